@@ -1,0 +1,3 @@
+#include "game/flow/Constants.h"
+
+// Constants are compile-time values; this unit keeps the header checked on its own.

@@ -1,0 +1,45 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace rc {
+
+Key KeyFromName(const std::string& name) {
+    std::string n = name;
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const std::pair<const char*, Key> names[] = {
+        {"space", Key::Space}, {"escape", Key::Escape}, {"enter", Key::Enter}, {"f3", Key::F3},
+        {"f12", Key::F12},     {"r", Key::R},           {"n", Key::N},         {"h", Key::H},
+        {"s", Key::S},         {"left", Key::Left},     {"right", Key::Right}, {"up", Key::Up},
+        {"down", Key::Down}};
+    for (const auto& [s, k] : names)
+        if (n == s) return k;
+    return Key::Count;
+}
+
+Input::Input() = default;
+
+void Input::Poll(double unscaledTime) {
+    previous_ = frame_;
+    InputFrame next;
+    // Held state carries over; backends change it on events.
+    for (int b = 0; b < 3; ++b) next.mouseHeld[b] = frame_.mouseHeld[b];
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) next.keyHeld[k] = frame_.keyHeld[k];
+    next.mousePosition = frame_.mousePosition;
+    if (backend_) backend_->Poll(next, previous_, unscaledTime);
+    frame_ = std::move(next);
+    consumed_ = false;
+}
+
+void Input::ConsumePointer() {
+    consumed_ = true;
+    for (int b = 0; b < 3; ++b) {
+        frame_.mouseDown[b] = false;
+        frame_.mouseHeld[b] = false;
+        frame_.mouseUp[b] = false;
+    }
+    frame_.touches.clear();
+}
+
+}  // namespace rc

@@ -1,0 +1,41 @@
+#include "platform/scene/Component.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/scene/Scene.h"
+
+namespace rc {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Scene& Component::GetScene() const { return owner_->GetScene(); }
+
+Engine& Component::GetEngine() const {
+    Engine* e = owner_->GetScene().GetEnginePtr();
+    if (!e) {
+        std::fprintf(stderr, "component used engine services in a scene without an engine\n");
+        std::abort();
+    }
+    return *e;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    owner_->GetScene().RefreshActivation(owner_);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->ActiveInHierarchy(); }
+
+bool Component::IsDestroyed() const { return destroyed_ || owner_->IsDestroyed(); }
+
+void Component::StartRoutine(Routine routine) {
+    if (IsDestroyed()) return;
+    owner_->GetScene().Routines().Start(*this, std::move(routine));
+}
+
+void Component::StopAllRoutines() { owner_->GetScene().Routines().StopAll(*this); }
+
+}  // namespace rc

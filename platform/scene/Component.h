@@ -1,0 +1,86 @@
+#pragma once
+#include <string>
+
+#include "platform/scene/Object.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/Routine.h"
+
+namespace rc {
+
+class SceneObject;
+class Scene;
+class Engine;
+class Transform;
+class Collider;
+struct Collision;
+class ComponentType;
+
+/// A behaviour on a scene object. The scene calls its hooks at fixed points of each frame and
+/// physics step; a disabled component, or one on an inactive object, gets no frame hooks.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    /// The registered type of this component (name, fields, operations).
+    virtual const ComponentType& Type() const = 0;
+
+    SceneObject& GameObject() const { return *owner_; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+    /// The engine that owns the scene (services: input, prefs, audio...).
+    Engine& GetEngine() const;
+
+    bool Enabled() const { return enabled_; }
+    /// Enable or disable; fires OnEnable/OnDisable when the effective state changes.
+    void SetEnabled(bool enabled);
+    /// Enabled and its object active in hierarchy.
+    bool IsActiveAndEnabled() const;
+    /// True once Destroy was called on this component or its object.
+    bool IsDestroyed() const;
+
+    /// Start a timed routine owned by this component; its first step runs inside this call.
+    void StartRoutine(Routine routine);
+    /// End every routine this component owns.
+    void StopAllRoutines();
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+
+    // Engine hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnValidate() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enableCalled_ = false;  // OnEnable delivered and OnDisable not yet
+    bool destroyed_ = false;
+};
+
+}  // namespace rc
+
+#include "platform/scene/SceneObject.h"
+
+namespace rc {
+template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+}  // namespace rc

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/Routine.h"
+
+namespace rc {
+
+class Component;
+
+/// Holds suspended routines by what they wait for and resumes them at the frame's fixed points.
+class RoutineScheduler {
+public:
+    enum class Wait { Time, Frame, PhysicsStep, EndOfFrame };
+
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// Start a routine owned by a component: runs its first step now.
+    void Start(Component& owner, Routine routine);
+    /// Destroy every waiting routine of an owner.
+    void StopAll(const Component& owner);
+
+    /// Register a suspended routine (called by the awaitables).
+    void Suspend(Routine::Handle h, Wait wait, float seconds);
+
+    /// Resume routines waiting on time (due) or on the next frame.
+    void RunTimeAndFrame(double gameTime, uint64_t frame);
+    /// Resume routines waiting for the physics step that just ran.
+    void RunPhysicsStep(uint64_t physicsStep);
+    /// Resume routines waiting for the end of this frame.
+    void RunEndOfFrame();
+
+    /// Current clocks, kept by the scene so waits can compute their targets.
+    void SetClock(double gameTime, uint64_t frame, uint64_t physicsStep) {
+        gameTime_ = gameTime;
+        frame_ = frame;
+        physicsStep_ = physicsStep;
+    }
+    /// Number of routines waiting (all kinds).
+    size_t WaitingCount() const;
+
+private:
+    struct Entry {
+        Routine::Handle handle;
+        double resumeAt;
+        uint64_t mark;  // frame or physics step at suspension
+    };
+    static bool OwnerAlive(Routine::Handle h);
+    void ResumeOrDrop(Routine::Handle h);
+    void DestroyAll(std::vector<Entry>& list);
+
+    std::vector<Entry> time_, frame_list_, physics_, endOfFrame_;
+    double gameTime_ = 0.0;
+    uint64_t frame_ = 0;
+    uint64_t physicsStep_ = 0;
+};
+
+}  // namespace rc

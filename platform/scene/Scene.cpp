@@ -1,0 +1,275 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+
+#include "platform/scene/Component.h"
+
+namespace rc {
+
+Scene::Scene(Engine* engine) : engine_(engine) {}
+
+Scene::~Scene() {
+    // Tear down roots last-first; hooks are not run during scene teardown.
+    while (!roots_.empty()) {
+        SceneObject* r = roots_.back();
+        DestroySubtreeNow(r);
+    }
+    objects_.clear();
+}
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject* raw = obj.get();
+    objects_.push_back(std::move(obj));
+    raw->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(raw);
+    else
+        roots_.push_back(raw);
+    if (parent && parent->destroyed_) raw->destroyed_ = true;
+    return raw;
+}
+
+void Scene::AdoptRoot(SceneObject* object) { roots_.push_back(object); }
+
+void Scene::DetachRoot(SceneObject* object) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
+}
+
+void Scene::OnComponentAttached(Component* c) {
+    components_.push_back(c);
+    if (c->owner_->destroyed_) c->destroyed_ = true;
+    if (building_ == 0) RefreshActivation(c->owner_);
+}
+
+void Scene::RefreshActivation(SceneObject* object) {
+    if (building_ > 0) return;
+    const bool active = object->ActiveInHierarchy() && !object->destroyed_;
+    // Components by index: hooks may add components or objects.
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component* c = object->components_[i].get();
+        if (c->destroyed_) continue;
+        if (active && !c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+            if (c->destroyed_ || object->destroyed_) continue;
+        }
+        const bool want = active && c->enabled_ && object->ActiveInHierarchy();
+        if (want && !c->enableCalled_) {
+            c->enableCalled_ = true;
+            if (!c->started_ && !c->startQueued_) {
+                c->startQueued_ = true;
+                pendingStarts_.push_back(Ref<Component>(c));
+            }
+            c->OnEnable();
+        } else if (!want && c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->OnDisable();
+        }
+    }
+    std::vector<SceneObject*> kids = object->children_;
+    for (SceneObject* child : kids) {
+        if (child->parent_ != object) continue;
+        RefreshActivation(child);
+    }
+}
+
+void Scene::Destroy(SceneObject* object) {
+    if (!object || object->destroyed_) return;
+    object->destroyed_ = true;
+    anyDestroyed_ = true;
+    for (auto& c : object->components_) c->destroyed_ = true;
+    for (SceneObject* child : object->children_) Destroy(child);
+}
+
+void Scene::Destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    component->destroyed_ = true;
+    anyDestroyed_ = true;
+}
+
+SceneObject* Scene::Find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->Name() != first) continue;
+        if (slash == std::string::npos) return r;
+        if (SceneObject* hit = r->FindPath(path.substr(slash + 1))) return hit;
+    }
+    return nullptr;
+}
+
+void Scene::AddSystem(SceneSystem* system) { systems_.push_back(system); }
+
+void Scene::RemoveSystem(SceneSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void Scene::RunPendingStarts() {
+    if (pendingStarts_.empty()) return;
+    std::vector<Ref<Component>> due;
+    due.swap(pendingStarts_);
+    for (auto& ref : due) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || c->IsDestroyed()) continue;
+        if (!c->enableCalled_) continue;  // queued again on its next OnEnable
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+template <class Fn> void Scene::ForEachReady(Fn&& fn) {
+    // Components added during the pass wait for their Start, so the count is fixed up front.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->destroyed_ || !c->enableCalled_ || !c->started_ || c->owner_->destroyed_) continue;
+        fn(c);
+    }
+}
+
+void Scene::PhysicsStep() {
+    RunPendingStarts();
+    time_.inFixedStep = true;
+    const float frameDelta = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    ForEachReady([](Component* c) { c->FixedUpdate(); });
+    for (SceneSystem* s : systems_) s->PhysicsStep(*this, time_.fixedDeltaTime);
+    ++time_.physicsStepCount;
+    time_.fixedTime += time_.fixedDeltaTime;
+    for (SceneSystem* s : systems_) s->DeliverEvents(*this);
+    time_.deltaTime = frameDelta;
+    time_.inFixedStep = false;
+    routines_.SetClock(time_.time, time_.frameCount, time_.physicsStepCount);
+    routines_.RunPhysicsStep(time_.physicsStepCount);
+}
+
+void Scene::Frame(float unscaledDeltaTime) {
+    // 2. Time.
+    float unscaled = std::clamp(unscaledDeltaTime, 0.0f, time_.maximumDeltaTime);
+    time_.unscaledDeltaTime = unscaled;
+    time_.deltaTime = unscaled * time_.timeScale;
+    time_.unscaledTime += unscaled;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+    routines_.SetClock(time_.time, time_.frameCount, time_.physicsStepCount);
+
+    // 3. Physics steps while the accumulator holds a fixed step.
+    accumulator_ += time_.deltaTime;
+    const double step = time_.fixedDeltaTime;
+    while (accumulator_ + 1e-7 >= step) {
+        accumulator_ -= step;
+        PhysicsStep();
+    }
+
+    // 4. Starts, Update, routines, LateUpdate, tweens and other late systems.
+    RunPendingStarts();
+    ForEachReady([](Component* c) { c->Update(); });
+    routines_.RunTimeAndFrame(time_.time, time_.frameCount);
+    ForEachReady([](Component* c) { c->LateUpdate(); });
+    for (SceneSystem* s : systems_) s->LateFrame(*this, time_.deltaTime);
+
+    // 5. Render.
+    for (SceneSystem* s : systems_) s->Render(*this);
+
+    // 6. End of frame.
+    routines_.RunEndOfFrame();
+    for (SceneSystem* s : systems_) s->EndFrame(*this);
+    RemoveDestroyed();
+}
+
+void Scene::DestroySubtreeNow(SceneObject* object) {
+    // Children first, last child first, so that parents outlive their children.
+    while (!object->children_.empty()) DestroySubtreeNow(object->children_.back());
+    if (object->parent_) {
+        auto& sib = object->parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), object), sib.end());
+    } else {
+        DetachRoot(object);
+    }
+    object->parent_ = nullptr;
+    for (auto& c : object->components_) {
+        Component* raw = c.get();
+        components_.erase(std::remove(components_.begin(), components_.end(), raw), components_.end());
+    }
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == object; });
+    if (it != objects_.end()) {
+        std::unique_ptr<SceneObject> owned = std::move(*it);
+        *it = std::move(objects_.back());
+        objects_.pop_back();
+        owned.reset();
+    }
+}
+
+void Scene::RemoveDestroyed() {
+    if (!anyDestroyed_) return;
+    anyDestroyed_ = false;
+    // Hooks first (OnDisable, OnDestroy) for every dying component, then free memory.
+    std::vector<Component*> dying;
+    for (Component* c : components_)
+        if (c->destroyed_ || c->owner_->destroyed_) dying.push_back(c);
+    for (Component* c : dying) {
+        if (c->enableCalled_) {
+            c->enableCalled_ = false;
+            c->OnDisable();
+        }
+        if (c->awoken_) c->OnDestroy();
+    }
+    // Components destroyed on their own (object still alive).
+    for (Component* c : dying) {
+        if (c->owner_->destroyed_) continue;
+        auto& list = c->owner_->components_;
+        components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+    }
+    // Whole objects: the topmost destroyed ones take their subtrees with them.
+    std::vector<SceneObject*> tops;
+    for (auto& o : objects_)
+        if (o->destroyed_ && (!o->parent_ || !o->parent_->destroyed_)) tops.push_back(o.get());
+    for (SceneObject* t : tops) DestroySubtreeNow(t);
+}
+
+}  // namespace rc
+
+#include "platform/scene/Template.h"
+#include "platform/scene/TypeRegistry.h"
+#include "platform/scene/ParseContext.h"
+
+namespace rc {
+
+SceneObject* Scene::Instantiate(const Template& tmpl, SceneObject* parent) {
+    if (tmpl.nodes.empty()) return nullptr;
+    BeginBuild();
+    InstantiateContext ic;
+    ic.objects.reserve(tmpl.nodes.size());
+    for (const TemplateNode& n : tmpl.nodes) {
+        SceneObject* p = n.parent < 0 ? parent : ic.objects[static_cast<size_t>(n.parent)];
+        SceneObject* o = CreateObject(n.name, p);
+        o->activeSelf_ = n.active;
+        o->transform_.SetLocal(n.position, n.rotation, n.scale);
+        ic.objects.push_back(o);
+        for (const ComponentSpec& spec : n.components) {
+            Component* c = o->Attach(spec.type->create());
+            c->enabled_ = spec.enabled;
+        }
+    }
+    // Fields after every object exists, so that references can be remapped.
+    for (size_t i = 0; i < tmpl.nodes.size(); ++i) {
+        const TemplateNode& n = tmpl.nodes[i];
+        SceneObject* o = ic.objects[i];
+        for (size_t k = 0; k < n.components.size(); ++k) {
+            const ComponentSpec& spec = n.components[k];
+            ic.nodeBase = spec.nodeBase;
+            Component* c = o->components_[k].get();
+            for (const auto& [field, value] : spec.values) field->apply(*c, value, ic);
+        }
+    }
+    EndBuild();
+    SceneObject* root = ic.objects.front();
+    RefreshActivation(root);
+    return root;
+}
+
+}  // namespace rc

@@ -1,0 +1,109 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Time.h"
+#include "platform/scene/Ref.h"
+#include "platform/scene/RoutineScheduler.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/SceneSystem.h"
+
+namespace rc {
+
+class Engine;
+class Component;
+class Template;
+
+/// The scene: owns every object, runs the frame loop and the component hooks in a fixed order.
+///
+/// Frame order: time; physics steps (pending Starts, FixedUpdate, systems' PhysicsStep, events,
+/// physics-step routines) while the accumulator holds a fixed step; pending Starts, Update,
+/// time and next-frame routines, LateUpdate, systems' LateFrame; Render; end-of-frame routines,
+/// then removal of destroyed objects.
+class Scene {
+public:
+    explicit Scene(Engine* engine = nullptr);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    /// The engine that owns this scene (nullptr for a bare scene in tests).
+    Engine* GetEnginePtr() const { return engine_; }
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    RoutineScheduler& Routines() { return routines_; }
+
+    /// Create an empty active object under a parent (nullptr: at the root), at local identity.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    /// Instantiate a template under a parent (nullptr: at the root); the root keeps the
+    /// template's local placement. Awake/OnEnable run for the active part before this returns.
+    SceneObject* Instantiate(const Template& tmpl, SceneObject* parent = nullptr);
+    /// Mark an object and its subtree for removal at the end of the frame.
+    void Destroy(SceneObject* object);
+    /// Mark one component for removal at the end of the frame.
+    void Destroy(Component* component);
+
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    /// Object by '/'-separated path of names from a root, or nullptr.
+    SceneObject* Find(const std::string& path) const;
+    /// First component of type T on an active object, roots in order, depth-first.
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    /// All components of type T, roots in order, depth-first.
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    /// Number of objects alive (marked ones included until removal).
+    size_t ObjectCount() const { return objects_.size(); }
+
+    /// Register a system (not owned); systems are called in registration order.
+    void AddSystem(SceneSystem* system);
+    void RemoveSystem(SceneSystem* system);
+
+    /// Run one whole frame with this unscaled delta (seconds).
+    void Frame(float unscaledDeltaTime);
+    /// Run the Start hooks that are due (normally called by Frame).
+    void RunPendingStarts();
+
+    // Used by SceneObject and the template instantiator.
+    void OnComponentAttached(Component* c);
+    void RefreshActivation(SceneObject* object);
+    void AdoptRoot(SceneObject* object);
+    void DetachRoot(SceneObject* object);
+    /// Suspend activation callbacks while a tree is being built.
+    void BeginBuild() { ++building_; }
+    void EndBuild() { --building_; }
+
+private:
+    void RemoveDestroyed();
+    void DestroySubtreeNow(SceneObject* object);
+    void PhysicsStep();
+    template <class Fn> void ForEachReady(Fn&& fn);
+
+    Engine* engine_;
+    Time time_;
+    double accumulator_ = 0.0;
+    RoutineScheduler routines_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;  // creation order; compacted at frame end
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<SceneSystem*> systems_;
+    bool anyDestroyed_ = false;
+    int building_ = 0;
+};
+
+template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (SceneObject* r : roots_)
+        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (SceneObject* r : roots_) {
+        auto part = r->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+}  // namespace rc

@@ -1,0 +1,136 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Object.h"
+#include "platform/scene/Transform.h"
+
+namespace rc {
+
+class Component;
+class Scene;
+class ComponentType;
+
+/// A node of the scene hierarchy: name, active flag, transform, ordered children, components.
+/// The scene owns objects; everybody else holds Ref handles.
+class SceneObject final : public Object {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    /// The object's own active flag.
+    bool ActiveSelf() const { return activeSelf_; }
+    /// Active flag of this object and all its ancestors.
+    bool ActiveInHierarchy() const;
+    /// Activate or deactivate; runs Awake/OnEnable/OnDisable on the components whose state changes.
+    void SetActive(bool active);
+    /// True once Destroy was called on this object or an ancestor.
+    bool IsDestroyed() const { return destroyed_; }
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+    SceneObject* Parent() const { return parent_; }
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    /// Reparent (nullptr: scene root). With worldPositionStays the world pose is kept.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    /// Child by name (direct children only), or nullptr.
+    SceneObject* FindChild(const std::string& name) const;
+    /// Descendant by a '/'-separated path of names, or nullptr.
+    SceneObject* FindPath(const std::string& path) const;
+    /// Position among the parent's children (or the scene's roots).
+    int SiblingIndex() const;
+    /// Names from the root down to this object, joined by '/'.
+    std::string HierarchyPath() const;
+
+    Scene& GetScene() const { return *scene_; }
+
+    /// Add a component of a registered type; Awake/OnEnable run when the object is active.
+    Component* AddComponent(const ComponentType& type);
+    template <class T> T* AddComponent();
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    /// First component of type T on this object (enabled or not).
+    template <class T> T* GetComponent() const;
+    /// First T on this object or its descendants, depth-first in child order.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    /// All T on this object and its descendants, depth-first in child order.
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// First T on this object or its ancestors (active objects only).
+    template <class T> T* GetComponentInParent() const;
+
+private:
+    friend class Scene;
+    friend class Component;
+    template <class T> void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    Component* Attach(std::unique_ptr<Component> c);
+
+    Scene* scene_;
+    std::string name_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    Transform transform_;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace rc
+
+#include "platform/scene/Component.h"
+
+namespace rc {
+
+template <class T> T* SceneObject::AddComponent() {
+    auto c = std::make_unique<T>();
+    return static_cast<T*>(Attach(std::move(c)));
+}
+
+template <class T> T* SceneObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (!c->IsDestroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (const auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (SceneObject* child : children_) {
+        if (!includeInactive && !child->activeSelf_) continue;
+        child->Collect(out, includeInactive, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    Collect(out, includeInactive, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T> std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    Collect(out, includeInactive, false);
+    return out;
+}
+
+template <class T> T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (!o->ActiveInHierarchy()) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace rc
