@@ -13,9 +13,10 @@ struct Table {
     std::vector<uint32_t> freeList;
     uint32_t live = 0;
 };
+// Never destroyed: objects owned by other statics may die after it during exit.
 Table& GetTable() {
-    static Table t;
-    return t;
+    static Table* t = new Table;
+    return *t;
 }
 }  // namespace
 

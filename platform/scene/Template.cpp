@@ -12,7 +12,8 @@
 namespace rc {
 
 const Component* PrototypeOf(const ComponentType* t) {
-    static std::map<const ComponentType*, std::unique_ptr<Component>> protos;
+    // One unattached instance per type, kept for the life of the process.
+    static auto& protos = *new std::map<const ComponentType*, std::unique_ptr<Component>>;
     auto it = protos.find(t);
     if (it != protos.end()) return it->second.get();
     std::unique_ptr<Component> p = t->create ? t->create() : nullptr;

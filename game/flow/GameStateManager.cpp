@@ -1,0 +1,92 @@
+#include "game/flow/GameStateManager.h"
+
+#include <cstdio>
+
+#include "game/flow/AllLevelsManager.h"
+#include "game/flow/Constants.h"
+#include "game/flow/InGameManager.h"
+#include "game/flow/RefGOManager.h"
+#include "platform/app/Engine.h"
+
+namespace rc {
+
+RC_REGISTER(GameStateManager, "GameStateManager") {
+    t.Field("RGOM", &GameStateManager::RGOM)
+        .Field("InGameUI", &GameStateManager::InGameUI)
+        .Field("LevelCompleteUI", &GameStateManager::LevelCompleteUI)
+        .Field("LevelFailedUI", &GameStateManager::LevelFailedUI)
+        .Op("OnNextLevelButtonPressed", &GameStateManager::OnNextLevelButtonPressed)
+        .Op("OnRetryButtonPressed", &GameStateManager::OnRetryButtonPressed)
+        .Op("OnLCRetryButtonPressed", &GameStateManager::OnLCRetryButtonPressed)
+        .Op("GotoLevelComplete", &GameStateManager::GotoLevelComplete)
+        .Op("GotoLevelFailed", &GameStateManager::GotoLevelFailed);
+}
+
+const char* GameStateName(GameState s) {
+    switch (s) {
+        case GameState::Unknown: return "Unknown";
+        case GameState::MainMenu: return "MainMenu";
+        case GameState::Settings: return "Settings";
+        case GameState::InGame: return "InGame";
+        case GameState::LevelFailed: return "LevelFailed";
+        case GameState::LevelComplete: return "LevelComplete";
+    }
+    return "Unknown";
+}
+
+void GameStateManager::Awake() {
+    // Launch counter.
+    PrefStore& prefs = GetEngine().Prefs();
+    if (prefs.HasKey(Constants::PPLaunchCount)) LaunchCount = prefs.GetInt(Constants::PPLaunchCount, 0);
+    ++LaunchCount;
+    prefs.SetInt(Constants::PPLaunchCount, LaunchCount);
+}
+
+void GameStateManager::Start() {
+    SetGameState(GameState::InGame);
+    GetEngine().targetFrameRate = 300;
+    GetEngine().sleepTimeout = Engine::kNeverSleep;
+}
+
+void GameStateManager::SetGameState(GameState state) {
+    if (state == CurGameState) return;
+    Engine& engine = GetEngine();
+    switch (state) {
+        case GameState::InGame:
+            engine.Analytics().GameStarted(GetLevelString());
+            RGOM->InGameMgr->StartNewGame();
+            break;
+        case GameState::LevelFailed:
+            engine.Analytics().GameFinished(false, 0, GetLevelString());
+            engine.GetHaptics().Play(HapticType::Failure);
+            break;
+        case GameState::LevelComplete:
+            engine.Analytics().GameFinished(true, 0, GetLevelString());
+            RGOM->AllLevelsMgr->OnLevelComplete();
+            engine.GetHaptics().Play(HapticType::Success);
+            break;
+        default: break;
+    }
+    InGameUI->SetActive(state == GameState::InGame);
+    LevelCompleteUI->SetActive(state == GameState::LevelComplete);
+    LevelFailedUI->SetActive(state == GameState::LevelFailed);
+    CurGameState = state;
+}
+
+void GameStateManager::OnNextLevelButtonPressed() {
+    RGOM->AllLevelsMgr->GotoNextLevel();
+    SetGameState(GameState::InGame);
+}
+
+void GameStateManager::OnRetryButtonPressed() { RGOM->InGameMgr->StartNewGame(); }
+
+void GameStateManager::OnLCRetryButtonPressed() { SetGameState(GameState::InGame); }
+
+std::string GameStateManager::GetLevelString() const {
+    const long long number = static_cast<long long>(RGOM->AllLevelsMgr->GetCurLevelIdx()) + 1;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Level_%04lld", number);
+    return buf;
+}
+
+}  // namespace rc

@@ -1,0 +1,147 @@
+#include "game/flow/InGameManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "game/flow/AllLevelsManager.h"
+#include "game/flow/Constants.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
+#include "platform/app/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Template.h"
+#include "platform/ui/TextLabel.h"
+
+namespace rc {
+
+RC_REGISTER(InGameManager, "InGameManager") {
+    t.Field("RGOM", &InGameManager::RGOM)
+        .Field("InGameDrawingPanelUI", &InGameManager::InGameDrawingPanelUI)
+        .Field("SettingsPanelGO", &InGameManager::SettingsPanelGO)
+        .Field("VideoFingerContainerGO", &InGameManager::VideoFingerContainerGO)
+        .Op("StartDropping", &InGameManager::StartDropping)
+        .Op("ShowSettingsScreen", &InGameManager::ShowSettingsScreen)
+        .Op("HideSettingsScreen", &InGameManager::HideSettingsScreen)
+        .Op("GotoLevelFailed", &InGameManager::GotoLevelFailed);
+}
+
+const char* InGameStateName(InGameState s) {
+    switch (s) {
+        case InGameState::Unknown: return "Unknown";
+        case InGameState::Loading: return "Loading";
+        case InGameState::InGameDrawing: return "InGameDrawing";
+        case InGameState::InGameDropping: return "InGameDropping";
+        case InGameState::LevelFailed: return "LevelFailed";
+        case InGameState::LevelComplete: return "LevelComplete";
+    }
+    return "Unknown";
+}
+
+glm::vec3 InGameManager::FitCameraPosition(const glm::vec3& position, float fovDegrees, float aspect) {
+    const float d = glm::length(position);
+    if (d <= 0.0f) return position;
+    const glm::vec3 u = -position / d;
+    const float t = std::tan(fovDegrees * 0.5f * 0.017453292f);
+    const float h = (d + d) * t;
+    const float w = h * aspect;
+    if (Constants::CameraMinFrustrumWidth > w) {
+        const float d2 = (Constants::CameraMinFrustrumWidth / aspect) * 0.5f / t;
+        return -u * d2;
+    }
+    return position;
+}
+
+void InGameManager::Awake() {
+    if (VideoFingerContainerGO) VideoFingerContainerGO->SetActive(false);
+    MainCamera = Camera::Main(GetScene());
+    if (!MainCamera) return;
+    Transform& ct = MainCamera->GetTransform();
+    ct.SetPosition(FitCameraPosition(ct.Position(), MainCamera->FieldOfView, MainCamera->Aspect()));
+}
+
+void InGameManager::StartNewGame() {
+    if (InGameContainerGO) {
+        GetScene().Destroy(InGameContainerGO.Get());
+        InGameContainerGO.Reset();
+    }
+    IsSettingsOpen = false;
+    SettingsPanelGO->SetActive(false);
+
+    SceneObject* container = GetScene().CreateObject("InGameContainerGO");
+    container->SetParent(&GameObject(), true);
+    InGameContainerGO = container;
+
+    AllLevelsManager* levels = RGOM->AllLevelsMgr.Get();
+    if (RGOM->LevelText) RGOM->LevelText->SetText("level : " + std::to_string(static_cast<long long>(levels->GetCurLevelIdx()) + 1));
+
+    std::shared_ptr<const Template> level = levels->GetLevelTemplate();
+    SceneObject* levelRoot = GetScene().Instantiate(*level, container);
+    LvlMgr = levelRoot->GetComponent<LevelManager>();
+    if (LvlMgr) LvlMgr->Init(RGOM.Get());
+
+    if (RGOM->RodsDrawHandlerTemplate) CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
+
+    SetInGameState(InGameState::InGameDrawing);
+}
+
+void InGameManager::SetInGameState(InGameState newState) {
+    if (newState == CurInGameState) return;
+    InGameDrawingPanelUI->SetActive(newState == InGameState::InGameDrawing);
+    GetScene().GetTime().timeScale = newState == InGameState::InGameDropping ? 2.0f : 1.0f;
+    CurInGameState = newState;
+}
+
+void InGameManager::StartDropping() { SetInGameState(InGameState::InGameDropping); }
+
+void InGameManager::GotoLevelComplete() {
+    if (CurInGameState != InGameState::InGameDropping) return;
+    SetInGameState(InGameState::LevelComplete);
+    StartRoutine(LevelCompleteRoutine());
+}
+
+Routine InGameManager::LevelCompleteRoutine() {
+    co_await WaitSeconds(1.5f);
+    RGOM->GameStateMgr->SetGameState(GameState::LevelComplete);
+}
+
+void InGameManager::GotoLevelFailed() {
+    SetInGameState(InGameState::LevelFailed);
+    RGOM->GameStateMgr->SetGameState(GameState::LevelFailed);
+}
+
+void InGameManager::ShowSettingsScreen() {
+    IsSettingsOpen = true;
+    SettingsPanelGO->SetActive(IsSettingsOpen);
+}
+
+void InGameManager::HideSettingsScreen() {
+    IsSettingsOpen = false;
+    SettingsPanelGO->SetActive(IsSettingsOpen);
+}
+
+void InGameManager::Update() {
+    const Input& in = GetEngine().GetInput();
+    bool down = false;
+    glm::vec3 pos(0.0f);
+    if (in.IsMousePointer()) {
+        if (in.GetMouseButtonDown(0) || in.GetMouseButton(0)) down = true;
+        else if (!in.GetMouseButtonUp(0)) return;
+        pos = in.MousePosition();
+    } else {
+        if (in.TouchCount() == 0) return;
+        const Touch& t = in.GetTouch(0);
+        down = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        pos = glm::vec3(t.position, 0.0f);
+    }
+    if (Constants::EnableTakingVideos) UpdateFingerPointer(down, pos);
+}
+
+void InGameManager::UpdateFingerPointer(bool down, const glm::vec3& position) {
+    if (!VideoFingerContainerGO) return;
+    VideoFingerContainerGO->SetActive(down);
+    if (!down) return;
+    VideoFingerContainerGO->GetTransform().SetLocalPosition(position);
+}
+
+}  // namespace rc

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/Reflect.h"
+
+namespace rc {
+
+class RefGOManager;
+class LevelManager;
+class Camera;
+
+enum class InGameState : int32_t {
+    Unknown = -1,
+    Loading = 0,
+    InGameDrawing = 1,
+    InGameDropping = 2,
+    LevelFailed = 3,
+    LevelComplete = 4
+};
+
+/// Name of a round state ("InGameDrawing").
+const char* InGameStateName(InGameState s);
+
+/// Runs one round: fits the camera once, builds each round in a fresh container, tracks the
+/// round state with its effects on the HUD and game speed, and plays the won round's ending.
+class InGameManager : public Component {
+    RC_COMPONENT(InGameManager)
+public:
+    Ref<RefGOManager> RGOM;
+    Ref<SceneObject> InGameDrawingPanelUI;
+    Ref<SceneObject> SettingsPanelGO;
+    bool IsSettingsOpen = false;
+    Ref<SceneObject> VideoFingerContainerGO;
+    Ref<SceneObject> InGameContainerGO;
+    Ref<Camera> MainCamera;
+    Ref<LevelManager> LvlMgr;
+    Ref<SceneObject> CurDrawHandler;
+    InGameState CurInGameState = InGameState::Unknown;
+
+    /// Build a fresh round from the current level.
+    void StartNewGame();
+    /// Round state change with its effects; a set to the current state does nothing.
+    void SetInGameState(InGameState newState);
+    InGameState GetInGameState() const { return CurInGameState; }
+    /// Start the spawner and enter the dropping state.
+    void StartDropping();
+    /// Start the level-complete sequence, once, while dropping.
+    void GotoLevelComplete();
+    /// Enter the failed state in both state machines.
+    void GotoLevelFailed();
+    void ShowSettingsScreen();
+    void HideSettingsScreen();
+    bool GetIsSettingsOpen() const { return IsSettingsOpen; }
+    SceneObject* GetCurDrawHandler() const { return CurDrawHandler.Get(); }
+
+    /// The camera fit: move the camera back along its line through the origin until at least
+    /// the minimum width is visible.
+    static glm::vec3 FitCameraPosition(const glm::vec3& position, float fovDegrees, float aspect);
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    Routine LevelCompleteRoutine();
+    void UpdateFingerPointer(bool down, const glm::vec3& position);
+};
+
+}  // namespace rc

@@ -1,0 +1,25 @@
+#include "game/flow/RefGOManager.h"
+
+#include "game/flow/AllLevelsManager.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/InGameManager.h"
+#include "platform/ui/TextLabel.h"
+
+namespace rc {
+
+RC_REGISTER(RefGOManager, "RefGOManager") {
+    t.Field("GameStateMgr", &RefGOManager::GameStateMgr)
+        .Field("AllLevelsMgr", &RefGOManager::AllLevelsMgr)
+        .Field("InGameMgr", &RefGOManager::InGameMgr)
+        .Field("RodsDrawHandlerTemplate", &RefGOManager::RodsDrawHandlerTemplate)
+        .Field("BallTemplate", &RefGOManager::BallTemplate)
+        .Field("BallCollectorEfxTemplates", &RefGOManager::BallCollectorEfxTemplates)
+        .Field("CollectStartCol", &RefGOManager::CollectStartCol)
+        .Field("CollectReachedCol", &RefGOManager::CollectReachedCol)
+        .Field("MainCanvas", &RefGOManager::MainCanvas)
+        .Field("LevelText", &RefGOManager::LevelText)
+        .Field("CoinImg", &RefGOManager::CoinImg)
+        .Field("CoinsViewGO", &RefGOManager::CoinsViewGO);
+}
+
+}  // namespace rc

@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rc {
+
+/// Everything the rollcup command line can say.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool windowed = false;
+    bool fullscreen = false;
+    int width = 540;
+    int height = 960;
+    std::string dataDir;
+    std::string userDir;
+    bool verbose = false;
+    float dt = 1.0f / 60.0f;
+    unsigned long long seed = 1;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    std::string reportFile;
+    std::optional<int> level;
+    std::string inputFile;
+    bool playSolution = false;
+    bool untilWon = false;
+    std::vector<std::string> screenshots;
+    std::vector<double> screenshotAt;
+};
+
+/// Parse arguments (without the program name). On a bad flag or value, returns nullopt and
+/// sets `error` to a message that points to --help.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+/// The --help text.
+std::string HelpText();
+
+}  // namespace rc

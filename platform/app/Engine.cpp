@@ -1,0 +1,56 @@
+#include "platform/app/Engine.h"
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Template.h"
+#include "platform/scene/TypeRegistry.h"
+
+namespace rc {
+
+Engine::Engine(const EngineOptions& options)
+    : options_(options),
+      assets_(options.dataDir),
+      prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir)),
+      analytics_(options.userDir.empty() ? AnalyticsQueue(options.version, options.seed)
+                                         : AnalyticsQueue::Open(options.userDir, options.version)),
+      screenSize_(options.screenSize) {
+    Random::Global().Seed(options.seed);
+    scene_ = std::make_unique<Scene>(this);
+    pool_ = std::make_unique<ObjectPool>(*scene_);
+    scene_->AddSystem(pool_.get());
+}
+
+Engine::~Engine() {
+    // The scene goes first: its components may still talk to services on the way out.
+    scene_.reset();
+    pool_.reset();
+}
+
+SceneObject* Engine::LoadMainScene(const std::string& id) {
+    std::shared_ptr<const Template> t = assets_.GetTemplate(id);
+    return scene_->Instantiate(*t, nullptr);
+}
+
+void Engine::Frame(float unscaledDeltaTime) {
+    const Time& time = scene_->GetTime();
+    input_.Poll(time.unscaledTime + static_cast<double>(unscaledDeltaTime));
+    for (auto& hook : afterInputHooks) hook(*this);
+    scene_->Frame(unscaledDeltaTime);
+}
+
+bool Engine::InvokeOperation(const std::string& name) {
+    std::vector<Component*> all;
+    for (SceneObject* r : scene_->Roots()) {
+        auto part = r->GetComponentsInChildren<Component>(true);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    for (Component* c : all) {
+        if (c->IsDestroyed()) continue;
+        if (const OpDesc* op = c->Type().FindOp(name)) {
+            op->invoke(*c);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace rc

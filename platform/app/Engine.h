@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/analytics/AnalyticsQueue.h"
+#include "platform/core/Random.h"
+#include "platform/feedback/Haptics.h"
+#include "platform/input/Input.h"
+#include "platform/pool/ObjectPool.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/scene/AssetDB.h"
+#include "platform/scene/Scene.h"
+
+namespace rc {
+
+class Camera;
+class Component;
+
+/// Options an engine is made with.
+struct EngineOptions {
+    std::filesystem::path dataDir;  ///< the asset folder
+    std::filesystem::path userDir;  ///< saved state (prefs, analytics); empty: in memory only
+    uint64_t seed = 1;
+    bool headless = true;
+    glm::vec2 screenSize{540.0f, 960.0f};
+    std::string version = ROLLCUP_VERSION;
+};
+
+/// The engine: the scene and the services game code reaches through its components
+/// (assets, input, saved state, analytics, haptics, the object pool, application settings).
+/// Backends (window, renderer, audio device) are plugged in by the application.
+class Engine {
+public:
+    explicit Engine(const EngineOptions& options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineOptions& Options() const { return options_; }
+    Scene& GetScene() { return *scene_; }
+    AssetDB& Assets() { return assets_; }
+    Input& GetInput() { return input_; }
+    PrefStore& Prefs() { return prefs_; }
+    AnalyticsQueue& Analytics() { return analytics_; }
+    Haptics& GetHaptics() { return haptics_; }
+    ObjectPool& Pool() { return *pool_; }
+    Random& Rng() { return Random::Global(); }
+
+    /// Drawable size in pixels.
+    glm::vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(glm::vec2 s) { screenSize_ = s; }
+    Camera* MainCamera() const { return mainCamera_; }
+    void SetMainCamera(Camera* c) { mainCamera_ = c; }
+
+    /// Application settings the game sets (applied by the window backend).
+    int targetFrameRate = -1;
+    int sleepTimeout = -2;  ///< -1 never sleep, -2 system setting
+    static constexpr int kNeverSleep = -1;
+
+    /// Load the main scene template by id and instantiate it (throws DataError on bad data).
+    SceneObject* LoadMainScene(const std::string& id);
+    /// Run one frame: input, then the scene's frame.
+    void Frame(float unscaledDeltaTime);
+    /// Invoke an operation by name on the first live component that has it; false when none.
+    bool InvokeOperation(const std::string& name);
+
+    /// Called after input is polled and before the scene runs (UI hit testing, debug keys).
+    std::vector<std::function<void(Engine&)>> afterInputHooks;
+
+private:
+    EngineOptions options_;
+    AssetDB assets_;
+    Input input_;
+    PrefStore prefs_;
+    AnalyticsQueue analytics_;
+    Haptics haptics_;
+    glm::vec2 screenSize_;
+    Camera* mainCamera_ = nullptr;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<ObjectPool> pool_;
+};
+
+}  // namespace rc

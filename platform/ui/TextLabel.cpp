@@ -1,0 +1,16 @@
+#include "platform/ui/TextLabel.h"
+
+namespace rc {
+
+RC_REGISTER(TextLabel, "TextLabel") {
+    t.Field("Text", &TextLabel::Text)
+        .Field("Color", &TextLabel::Color)
+        .Field("FontSize", &TextLabel::FontSize)
+        .Field("Bold", &TextLabel::Bold)
+        .Field("Align", &TextLabel::Align)
+        .Field("World", &TextLabel::World)
+        .Field("WorldHeight", &TextLabel::WorldHeight)
+        .Field("Outline", &TextLabel::Outline);
+}
+
+}  // namespace rc

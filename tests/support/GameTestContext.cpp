@@ -1,0 +1,97 @@
+#include "support/GameTestContext.h"
+
+#include <atomic>
+#include <random>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/input/ScriptedInput.h"
+
+namespace rc::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path p = fs::temp_directory_path() /
+                     ("rollcup-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path_ = p;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path GameTestContext::BuildAssetDir() { return ROLLCUP_TEST_ASSET_DIR; }
+
+GameTestContext::GameTestContext() : GameTestContext(Options{}) {}
+
+GameTestContext::GameTestContext(Options options) {
+    Log::Clear();
+    Log::SetEchoLevel(3);
+    if (options.userDir.empty()) {
+        tempUser_ = std::make_unique<TempDir>();
+        userDir_ = tempUser_->Path();
+    } else {
+        userDir_ = options.userDir;
+    }
+    CommandLine cl;
+    cl.headless = true;
+    cl.dt = options.dt;
+    cl.seed = options.seed;
+    cl.userDir = userDir_.string();
+    cl.dataDir = options.dataDir.empty() ? BuildAssetDir().string() : options.dataDir.string();
+    if (options.level >= 0) cl.level = options.level;
+    runner_ = std::make_unique<GameRunner>(cl);
+    std::string error;
+    if (!runner_->Setup(error)) throw std::runtime_error(error);
+    haptics_ = std::make_shared<RecordingHapticsBackend>();
+    GetEngine().GetHaptics().SetBackend(haptics_);
+}
+
+GameTestContext::~GameTestContext() = default;
+
+void GameTestContext::Step() { runner_->Frame(runner_->Options().dt); }
+
+void GameTestContext::Simulate(float seconds) {
+    const double end = GetScene().GetTime().unscaledTime + seconds - 1e-6;
+    while (GetScene().GetTime().unscaledTime < end) Step();
+}
+
+bool GameTestContext::Press(const std::string& operation) { return GetEngine().InvokeOperation(operation); }
+
+void GameTestContext::DrawStroke(const std::vector<glm::vec2>& points, float secondsPerPoint) {
+    if (points.empty()) return;
+    ScriptedInput* s = runner_->Script();
+    double t = GetScene().GetTime().unscaledTime + runner_->Options().dt;
+    auto ev = [&](ScriptedEvent::Kind k, glm::vec2 p) {
+        ScriptedEvent e;
+        e.t = t;
+        e.kind = k;
+        e.hasPosition = e.hasWorld = true;
+        e.world = glm::vec3(p, 0.0f);
+        s->Add(e);
+    };
+    ev(ScriptedEvent::Kind::PointerDown, points.front());
+    for (size_t i = 1; i < points.size(); ++i) {
+        t += secondsPerPoint;
+        ev(ScriptedEvent::Kind::PointerMove, points[i]);
+    }
+    t += secondsPerPoint;
+    ev(ScriptedEvent::Kind::PointerUp, points.back());
+    const double end = t + runner_->Options().dt * 2;
+    while (GetScene().GetTime().unscaledTime < end) Step();
+}
+
+nlohmann::json GameTestContext::Analytics() { return GetEngine().Analytics().SentThisRun(); }
+
+}  // namespace rc::test

@@ -1,0 +1,80 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "game/runner/GameRunner.h"
+#include "platform/feedback/RecordingHapticsBackend.h"
+
+namespace rc::test {
+
+/// A fresh temporary folder, removed again when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// The real game, headless: the main scene on the build's assets, a fixed frame step, a
+/// seeded Random, scripted input, recorded haptics, and helpers to drive a round.
+class GameTestContext {
+public:
+    struct Options {
+        std::filesystem::path userDir;  ///< empty: a fresh temporary folder
+        std::filesystem::path dataDir;  ///< empty: the build's asset folder
+        int level = -1;                 ///< >= 0: --level
+        float dt = 1.0f / 60.0f;
+        unsigned long long seed = 1;
+    };
+    GameTestContext();
+    explicit GameTestContext(Options options);
+    ~GameTestContext();
+
+    GameRunner& Runner() { return *runner_; }
+    Engine& GetEngine() { return runner_->GetEngine(); }
+    Scene& GetScene() { return GetEngine().GetScene(); }
+    const std::filesystem::path& UserDir() const { return userDir_; }
+
+    /// Run one frame.
+    void Step();
+    /// Run frames for this many unscaled seconds.
+    void Simulate(float seconds);
+    /// Run frames until the predicate holds or the unscaled time runs out; true when it held.
+    template <class Pred> bool SimulateUntil(Pred&& pred, float maxSeconds) {
+        const double end = GetScene().GetTime().unscaledTime + maxSeconds;
+        while (GetScene().GetTime().unscaledTime < end) {
+            if (pred()) return true;
+            Step();
+        }
+        return pred();
+    }
+    /// Invoke a UI operation by name (as a button would); false when no component has it.
+    bool Press(const std::string& operation);
+    /// Draw a stroke through world points on the plane z = 0 at a finger's pace.
+    void DrawStroke(const std::vector<glm::vec2>& points, float secondsPerPoint = 1.0f / 60.0f);
+
+    /// Analytics events sent in this run.
+    nlohmann::json Analytics();
+    /// Haptic pulses delivered.
+    const RecordingHapticsBackend& Haptics() const { return *haptics_; }
+    /// The run report.
+    nlohmann::ordered_json Report() { return runner_->Report(); }
+
+    static std::filesystem::path BuildAssetDir();
+
+private:
+    std::unique_ptr<TempDir> tempUser_;
+    std::filesystem::path userDir_;
+    std::unique_ptr<GameRunner> runner_;
+    std::shared_ptr<RecordingHapticsBackend> haptics_;
+};
+
+}  // namespace rc::test
