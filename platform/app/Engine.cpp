@@ -1,5 +1,7 @@
 #include "platform/app/Engine.h"
 
+#include "platform/audio/NullAudio.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
@@ -14,6 +16,9 @@ Engine::Engine(const EngineOptions& options)
                                          : AnalyticsQueue::Open(options.userDir, options.version)),
       screenSize_(options.screenSize) {
     Random::Global().Seed(options.seed);
+    renderer_ = std::make_unique<NullRenderer>();
+    audio_ = std::make_unique<NullAudio>();
+    audio_->SetAssetDir(options.dataDir);
     scene_ = std::make_unique<Scene>(this);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
@@ -23,6 +28,20 @@ Engine::~Engine() {
     // The scene goes first: its components may still talk to services on the way out.
     scene_.reset();
     pool_.reset();
+    audio_.reset();
+    renderer_.reset();
+}
+
+void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+
+void Engine::SetAudio(std::unique_ptr<AudioSystem> audio) {
+    if (!audio) {
+        audio = std::make_unique<NullAudio>();
+        audio->SetAssetDir(options_.dataDir);
+    }
+    audio_ = std::move(audio);
 }
 
 SceneObject* Engine::LoadMainScene(const std::string& id) {
@@ -35,6 +54,7 @@ void Engine::Frame(float unscaledDeltaTime) {
     input_.Poll(time.unscaledTime + static_cast<double>(unscaledDeltaTime));
     for (auto& hook : afterInputHooks) hook(*this);
     scene_->Frame(unscaledDeltaTime);
+    audio_->Update(unscaledDeltaTime);
 }
 
 bool Engine::InvokeOperation(const std::string& name) {

@@ -21,6 +21,8 @@ namespace rc {
 
 class Camera;
 class Component;
+class Renderer;
+class AudioSystem;
 
 /// Options an engine is made with.
 struct EngineOptions {
@@ -51,6 +53,12 @@ public:
     Haptics& GetHaptics() { return haptics_; }
     ObjectPool& Pool() { return *pool_; }
     Random& Rng() { return Random::Global(); }
+    /// The renderer (a null renderer until the application installs a real one).
+    Renderer& GetRenderer() { return *renderer_; }
+    void SetRenderer(std::unique_ptr<Renderer> renderer);
+    /// The audio backend (null audio until the application installs a device backend).
+    AudioSystem& Audio() { return *audio_; }
+    void SetAudio(std::unique_ptr<AudioSystem> audio);
 
     /// Drawable size in pixels.
     glm::vec2 ScreenSize() const { return screenSize_; }
@@ -82,6 +90,8 @@ private:
     Haptics haptics_;
     glm::vec2 screenSize_;
     Camera* mainCamera_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<ObjectPool> pool_;
 };

@@ -1,0 +1,160 @@
+#include "platform/analytics/AnalyticsQueue.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+
+namespace rc {
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t SystemUnixMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// ISO-8601 UTC with milliseconds, e.g. 2024-05-01T12:34:56.789Z.
+std::string IsoTime(int64_t unixMs) {
+    int64_t secs = unixMs / 1000;
+    int64_t ms = unixMs % 1000;
+    if (ms < 0) {
+        ms += 1000;
+        secs -= 1;
+    }
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    const size_t n = std::strftime(buf, sizeof(buf), "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(buf + n, sizeof(buf) - n, ".%03dZ", static_cast<int>(ms));
+    return buf;
+}
+
+std::mt19937_64 MakeRng(std::optional<uint64_t> seed) {
+    if (seed) return std::mt19937_64(*seed);
+    std::random_device rd;
+    const uint64_t hi = rd(), lo = rd();
+    return std::mt19937_64((hi << 32) ^ lo ^ static_cast<uint64_t>(SystemUnixMs()));
+}
+
+// True when the file exists, is not empty and its last byte is not a newline.
+bool EndsMidLine(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in.is_open() || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    char c = '\n';
+    in.get(c);
+    return c != '\n';
+}
+
+}  // namespace
+
+AnalyticsQueue::AnalyticsQueue(std::string version, std::optional<uint64_t> seed)
+    : version_(std::move(version)), rng_(MakeRng(seed)), clock_(SystemUnixMs) {
+    sessionId_ = NewId();
+}
+
+AnalyticsQueue AnalyticsQueue::Open(const fs::path& dir, std::string version, std::optional<uint64_t> seed) {
+    AnalyticsQueue q(std::move(version), seed);
+    const fs::path folder = dir / "analytics";
+    q.path_ = folder / "events.jsonl";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // A crash mid-write leaves a partial last line; end it so the next event starts a line of its own.
+    const bool partial = EndsMidLine(q.path_);
+    q.file_.reset(std::fopen(q.path_.c_str(), "ab"));
+    if (!q.file_) {
+        Log::Error("analytics: cannot open " + q.path_.string() + " (" + std::strerror(errno) +
+                   "); events are kept in memory only");
+        return q;
+    }
+    if (partial) q.Append("");
+    return q;
+}
+
+std::string AnalyticsQueue::NewId() {
+    char buf[33];
+    std::snprintf(buf, sizeof(buf), "%016llx%016llx", static_cast<unsigned long long>(rng_()),
+                  static_cast<unsigned long long>(rng_()));
+    return buf;
+}
+
+void AnalyticsQueue::GameStarted(std::string_view level) {
+    Send("game_started", {{"level", level}});
+}
+
+void AnalyticsQueue::GameFinished(bool won, int score, std::string_view level, const nlohmann::json& props) {
+    nlohmann::ordered_json fields = {{"won", won}, {"score", score}, {"level", level}};
+    if (props.is_object() && !props.empty()) {
+        fields["props"] = nlohmann::ordered_json::parse(props.dump());
+    } else if (!props.is_null() && !(props.is_object() && props.empty())) {
+        Log::Warning("analytics: game_finished props must be an object; dropped " + props.dump());
+    }
+    Send("game_finished", std::move(fields));
+}
+
+void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields) {
+    const int64_t now = clock_();
+    nlohmann::ordered_json e = {{"event", event}};
+    if (fields.is_object()) {
+        for (auto& [key, value] : fields.items()) e[key] = value;
+    }
+    e["event_id"] = NewId();
+    e["session_id"] = sessionId_;
+    e["seq"] = ++seq_;
+    e["time"] = IsoTime(now);
+    e["unix_ms"] = now;
+    e["version"] = version_;
+    const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    sent_.push_back(nlohmann::json::parse(line));
+    Append(line);
+}
+
+void AnalyticsQueue::Append(const std::string& line) {
+    if (!file_) return;
+    const std::string text = line + "\n";
+    const bool ok =
+        std::fwrite(text.data(), 1, text.size(), file_.get()) == text.size() && std::fflush(file_.get()) == 0;
+    if (!ok) Log::Error("analytics: cannot write " + path_.string() + ": " + std::strerror(errno));
+}
+
+nlohmann::json AnalyticsQueue::SentThisRun() const {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& e : sent_) out.push_back(e);
+    return out;
+}
+
+std::vector<nlohmann::json> AnalyticsQueue::ReadFile(const fs::path& path) {
+    std::vector<nlohmann::json> events;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return events;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        Log::Error("analytics: cannot read " + path.string() + ": " + std::strerror(errno));
+        return events;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    size_t last = lines.size();
+    while (last > 0 && lines[last - 1].empty()) --last;  // index past the last non-empty line
+
+    for (size_t i = 0; i < last; ++i) {
+        if (lines[i].empty()) continue;
+        nlohmann::json e = nlohmann::json::parse(lines[i], nullptr, false);
+        if (!e.is_discarded() && e.is_object()) {
+            events.push_back(std::move(e));
+        } else if (i + 1 == last) {
+            Log::Info("analytics: skipped a truncated last line in " + path.string());
+        } else {
+            Log::Warning("analytics: skipped corrupt line " + std::to_string(i + 1) + " of " + path.string());
+        }
+    }
+    return events;
+}
+
+}  // namespace rc

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rc {
+
+/// Game analytics events, appended one JSON object a line to `analytics/events.jsonl` and flushed
+/// as they are sent.
+///
+/// Each event carries an event id, the session id (random per run), a sequence number counted
+/// from 1 within the session, the UTC time and the game's version. Events sent in this run are
+/// also kept in memory for the headless report. Write failures are logged and never fatal.
+class AnalyticsQueue {
+public:
+    /// A queue that keeps events in memory only; `seed` makes the ids repeatable.
+    explicit AnalyticsQueue(std::string version = "0.0.0", std::optional<uint64_t> seed = std::nullopt);
+    /// A queue appending to `dir/analytics/events.jsonl` (folders created as needed).
+    static AnalyticsQueue Open(const std::filesystem::path& dir, std::string version,
+                               std::optional<uint64_t> seed = std::nullopt);
+
+    AnalyticsQueue(AnalyticsQueue&&) noexcept = default;
+    AnalyticsQueue& operator=(AnalyticsQueue&&) noexcept = default;
+
+    /// Send the game-started event for a level name ("Level_0001").
+    void GameStarted(std::string_view level);
+    /// Send the game-finished event; a non-empty object `props` goes under "props".
+    void GameFinished(bool won, int score, std::string_view level, const nlohmann::json& props = {});
+    /// Send any event: `fields` come after "event", then the common fields are added.
+    void Send(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
+
+    /// The events sent since this queue was made, as a JSON array, in order.
+    nlohmann::json SentThisRun() const;
+    /// This run's session id: 32 lowercase hex digits.
+    const std::string& SessionId() const { return sessionId_; }
+    /// The events file; empty for an in-memory queue.
+    const std::filesystem::path& FilePath() const { return path_; }
+    /// Replace the clock (milliseconds since the Unix epoch), for repeatable tests.
+    void SetClock(std::function<int64_t()> unixMs) { clock_ = std::move(unixMs); }
+
+    /// Read an events file: a truncated or corrupt last line is skipped, corrupt lines before it
+    /// are logged and skipped. A missing file reads as no events.
+    static std::vector<nlohmann::json> ReadFile(const std::filesystem::path& path);
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
+    std::string NewId();
+    void Append(const std::string& line);
+
+    std::string version_;
+    std::mt19937_64 rng_;
+    std::string sessionId_;
+    int64_t seq_ = 0;
+    std::filesystem::path path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::function<int64_t()> clock_;
+    std::vector<nlohmann::json> sent_;
+};
+
+}  // namespace rc

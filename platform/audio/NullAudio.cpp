@@ -1,0 +1,47 @@
+#include "platform/audio/NullAudio.h"
+
+#include "platform/audio/WavFile.h"
+
+namespace rc {
+namespace {
+// Slack for summed frame steps (ten steps of 0.1 s add up to slightly under 1 s).
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+NullAudio::NullAudio(std::filesystem::path assetDir) {
+    SetAssetDir(std::move(assetDir));
+}
+
+AudioClipPtr NullAudio::AddClip(const std::string& id, float durationSeconds) {
+    AudioClip clip;
+    clip.id = id;
+    clip.duration = durationSeconds > 0.0f ? durationSeconds : 0.0f;
+    return CacheClip(std::move(clip));
+}
+
+bool NullAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) {
+    const auto info = WavFile::ReadInfo(file, &error);
+    if (!info) return false;
+    clip.duration = static_cast<float>(info->Duration());
+    return true;
+}
+
+void NullAudio::StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) {
+    plays_.push_back({id, state.clip->id, volume});
+    if (!state.loop && state.clip->duration <= kTimeSlack) return;  // an empty clip is over at once
+    voices_[id] = {state.clip->duration, state.loop};
+}
+
+void NullAudio::AdvanceVoices(float dt) {
+    if (dt <= 0.0f) return;
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& v = it->second;
+        if (!v.loop) v.remaining -= dt;
+        if (!v.loop && v.remaining <= kTimeSlack)
+            it = voices_.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace rc

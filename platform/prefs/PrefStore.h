@@ -1,0 +1,62 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace rc {
+
+/// The player's saved key-value settings (ints and floats) in `prefs.json`.
+///
+/// Every change is written at once: the whole store goes to `prefs.json.tmp`, which is flushed,
+/// synced and renamed over `prefs.json`, so a crash leaves either the old or the new file. A key
+/// holds one value of one kind; writing the other kind replaces it. A store opened with no
+/// directory lives in memory only.
+class PrefStore {
+public:
+    /// An in-memory store that never touches the disk.
+    PrefStore() = default;
+
+    /// Open the store in `dir` (created if missing) and load `dir/prefs.json`. A corrupt or
+    /// unreadable file is renamed aside, the problem is logged, and the store starts empty.
+    static PrefStore Open(const std::filesystem::path& dir);
+
+    /// The directory the store writes to; empty for an in-memory store.
+    const std::filesystem::path& Dir() const { return dir_; }
+    /// Path of the prefs file; empty for an in-memory store.
+    std::filesystem::path FilePath() const;
+
+    /// True when the key holds a value of either kind.
+    bool HasKey(std::string_view key) const;
+    /// The int under the key, or `def` when absent or a float.
+    int GetInt(std::string_view key, int def = 0) const;
+    /// The float under the key, or `def` when absent or an int.
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    /// Store an int and persist.
+    void SetInt(std::string_view key, int value);
+    /// Store a float and persist; a non-finite value is refused with an error.
+    void SetFloat(std::string_view key, float value);
+    /// Remove a key and persist.
+    void DeleteKey(std::string_view key);
+    /// Remove every key and persist.
+    void DeleteAll();
+
+    /// Write the file now if a previous write failed; true when the file is up to date.
+    bool Save();
+    /// Number of keys held.
+    size_t Size() const { return values_.size(); }
+
+private:
+    using Value = std::variant<int, float>;
+
+    void Load();
+    void Set(std::string_view key, Value value);
+    bool Write();
+
+    std::filesystem::path dir_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool dirty_ = false;
+};
+
+}  // namespace rc

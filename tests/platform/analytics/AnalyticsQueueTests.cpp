@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/analytics/AnalyticsQueue.h"
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using rc::AnalyticsQueue;
+using rc::Log;
+
+namespace {
+
+bool IsHex32(const std::string& s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+class AnalyticsQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() /
+               ("rollcup-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir_);
+        Log::Clear();
+        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
+    }
+
+    fs::path EventsFile() const { return dir_ / "analytics" / "events.jsonl"; }
+    static std::vector<std::string> RawLines(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    void WriteRaw(const std::string& text) const {
+        fs::create_directories(EventsFile().parent_path());
+        std::ofstream(EventsFile(), std::ios::binary) << text;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(AnalyticsQueueTest, EventsAreFlushedAsOneObjectPerLineWithCommonFields) {
+    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "0.1.0", 42);
+    int64_t now = 1714566896789;  // 2024-05-01T12:34:56.789Z
+    q.SetClock([&] { return now; });
+    q.GameStarted("Level_0001");
+    now += 61000;
+    q.GameFinished(true, 0, "Level_0001");
+    q.GameFinished(false, 3, "Level_0002", json{{"moves", 2}});
+
+    // Read back while the queue is still open: every event is already on disk.
+    const auto lines = RawLines(EventsFile());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind(R"({"event":"game_started","level":"Level_0001","event_id":")", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind(R"({"event":"game_finished","won":true,"score":0,"level":"Level_0001",)", 0), 0u)
+        << lines[1];
+
+    std::vector<json> events;
+    for (const auto& l : lines) events.push_back(json::parse(l));
+    for (size_t i = 0; i < events.size(); ++i) {
+        const json& e = events[i];
+        EXPECT_TRUE(IsHex32(e["event_id"])) << e;
+        EXPECT_EQ(e["session_id"], q.SessionId());
+        EXPECT_EQ(e["seq"], i + 1);
+        EXPECT_EQ(e["version"], "0.1.0");
+        if (i < 2) {
+            EXPECT_FALSE(e.contains("props")) << "no props unless given";
+        }
+    }
+    EXPECT_TRUE(IsHex32(q.SessionId()));
+    EXPECT_NE(events[0]["event_id"], events[1]["event_id"]);
+    EXPECT_EQ(events[0]["time"], "2024-05-01T12:34:56.789Z");
+    EXPECT_EQ(events[0]["unix_ms"], 1714566896789);
+    EXPECT_EQ(events[1]["time"], "2024-05-01T12:35:57.789Z");
+    EXPECT_EQ(events[2]["won"], false);
+    EXPECT_EQ(events[2]["score"], 3);
+    EXPECT_EQ(events[2]["props"], json({{"moves", 2}}));
+
+    EXPECT_EQ(q.SentThisRun(), json(events));
+    EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()), events);
+    EXPECT_TRUE(Log::Lines().empty());
+}
+
+TEST_F(AnalyticsQueueTest, SessionIdsFollowTheSeedAndSequenceRestartsPerSession) {
+    EXPECT_EQ(AnalyticsQueue("v", 7).SessionId(), AnalyticsQueue("v", 7).SessionId());
+    EXPECT_NE(AnalyticsQueue("v", 7).SessionId(), AnalyticsQueue("v", 8).SessionId());
+    EXPECT_NE(AnalyticsQueue("v").SessionId(), AnalyticsQueue("v").SessionId());
+
+    AnalyticsQueue::Open(dir_, "v").GameStarted("Level_0001");
+    AnalyticsQueue second = AnalyticsQueue::Open(dir_, "v");
+    second.GameStarted("Level_0002");
+    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["seq"], 1);
+    EXPECT_EQ(events[1]["seq"], 1);
+    EXPECT_NE(events[0]["session_id"], events[1]["session_id"]);
+    EXPECT_EQ(second.SentThisRun().size(), 1u) << "only this run's events are reported";
+}
+
+TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptMiddleLines) {
+    WriteRaw(
+        "{\"event\":\"game_started\",\"seq\":1}\n"
+        "not json at all\n"
+        "[1,2]\n"
+        "\n"
+        "{\"event\":\"game_finished\",\"seq\":2}\n"
+        "{\"event\":\"game_sta");
+    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["seq"], 1);
+    EXPECT_EQ(events[1]["seq"], 2);
+    EXPECT_TRUE(Log::Contains("corrupt line 2"));
+    EXPECT_TRUE(Log::Contains("corrupt line 3"));
+    EXPECT_FALSE(Log::Contains("corrupt line 6"));
+    EXPECT_TRUE(Log::Contains("truncated last line"));
+
+    EXPECT_TRUE(AnalyticsQueue::ReadFile(dir_ / "missing.jsonl").empty());
+}
+
+TEST_F(AnalyticsQueueTest, AppendingAfterACrashStartsOnAFreshLine) {
+    WriteRaw("{\"event\":\"game_started\",\"seq\":1}\n{\"event\":\"game_fin");
+    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    q.GameStarted("Level_0003");
+
+    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    ASSERT_EQ(events.size(), 2u) << "the new event is not glued onto the cut-off line";
+    EXPECT_EQ(events[1]["level"], "Level_0003");
+}
+
+TEST_F(AnalyticsQueueTest, UnwritableFolderIsLoggedAndEventsStillReported) {
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "analytics") << "a file where the folder should be";
+    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    q.GameStarted("Level_0001");
+    EXPECT_TRUE(Log::Contains("analytics: cannot open"));
+    EXPECT_EQ(q.SentThisRun().size(), 1u);
+}
+
+TEST_F(AnalyticsQueueTest, MissingFoldersAreCreated) {
+    AnalyticsQueue q = AnalyticsQueue::Open(dir_ / "a" / "b", "v");
+    q.GameStarted("Level_0001");
+    EXPECT_EQ(AnalyticsQueue::ReadFile(dir_ / "a" / "b" / "analytics" / "events.jsonl").size(), 1u);
+}
+
+}  // namespace

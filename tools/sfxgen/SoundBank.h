@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rc {
+
+/// The game's synthesised sounds: each is a mono float signal in [-1, 1] at 44.1 kHz, made
+/// deterministically so every build writes the same files.
+class SoundBank {
+public:
+    static constexpr int kSampleRate = 44100;
+
+    /// One sound to write: file name without extension, samples, and whether it loops.
+    struct Sound {
+        std::string name;
+        std::vector<float> samples;
+        bool loop = false;
+    };
+
+    /// Confetti pop: a pitched pop with a crack and a few sparkles.
+    static std::vector<float> Pop();
+    /// Ball into cup: a bright two-note blip.
+    static std::vector<float> Collect();
+    /// A soft, low noise burst.
+    static std::vector<float> Explode();
+    /// A tiny tick when a ball appears.
+    static std::vector<float> Spawn();
+    /// A UI button click.
+    static std::vector<float> Click();
+    /// A short soft tick for each drawn point.
+    static std::vector<float> Draw();
+    /// An 8-second seamless loop of gentle chords.
+    static std::vector<float> Music();
+
+    /// Every sound of the game, in a fixed order.
+    static std::vector<Sound> All();
+    /// Convert to 16-bit samples, rounding and clamping.
+    static std::vector<int16_t> ToPcm16(const std::vector<float>& samples);
+    /// Write every sound as `<outDir>/<name>.wav`; false with `error` on the first failure.
+    static bool WriteAll(const std::filesystem::path& outDir, std::string* error = nullptr);
+};
+
+}  // namespace rc
