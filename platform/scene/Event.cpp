@@ -64,7 +64,7 @@ nlohmann::json FieldTraits<Event>::Dump(const Event& m) {
     nlohmann::json a = nlohmann::json::array();
     for (const auto& b : m.bindings) {
         Component* c = b.target.Get();
-        a.push_back({{"target", c ? c->GameObject().HierarchyPath() : ""},
+        a.push_back({{"target", c ? DataPathOf(c->GameObject()) : ""},
                      {"component", c ? c->Type().name : ""},
                      {"op", b.op ? b.op->name : ""}});
     }

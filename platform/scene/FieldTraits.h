@@ -33,6 +33,27 @@ glm::quat EulerDegreesToQuat(const glm::vec3& e);
 /// A rotation to Euler angles in degrees (inverse of EulerDegreesToQuat).
 glm::vec3 QuatToEulerDegrees(const glm::quat& q);
 
+/// Objects are written into data as paths relative to this root while a tool dumps fields
+/// ("." for the root itself); without a root, as full hierarchy paths.
+struct DumpRoot {
+    static const SceneObject*& Current() {
+        static const SceneObject* root = nullptr;
+        return root;
+    }
+};
+/// The data path of an object (see DumpRoot).
+inline std::string DataPathOf(const SceneObject& o) {
+    const SceneObject* root = DumpRoot::Current();
+    if (!root) return o.HierarchyPath();
+    if (&o == root) return ".";
+    std::string p = o.Name();
+    for (const SceneObject* a = o.Parent(); a; a = a->Parent()) {
+        if (a == root) return p;
+        p = a->Name() + "/" + p;
+    }
+    return o.HierarchyPath();
+}
+
 namespace detail {
 inline double Number(const nlohmann::json& j, ParseContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a number, got " + std::string(j.type_name()));
@@ -181,7 +202,7 @@ template <> struct FieldTraits<Ref<SceneObject>> {
     }
     static void Apply(Ref<SceneObject>& m, const Parsed& v, const InstantiateContext& ic) { m = ic.Object(v); }
     static nlohmann::json Dump(const Ref<SceneObject>& m) {
-        return m ? nlohmann::json(m->HierarchyPath()) : nlohmann::json(nullptr);
+        return m ? nlohmann::json(DataPathOf(*m.Get())) : nlohmann::json(nullptr);
     }
 };
 
@@ -207,7 +228,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         m = o ? o->GetComponent<T>() : nullptr;
     }
     static nlohmann::json Dump(const Ref<T>& m) {
-        return m ? nlohmann::json(m->GameObject().HierarchyPath()) : nlohmann::json(nullptr);
+        return m ? nlohmann::json(DataPathOf(m->GameObject())) : nlohmann::json(nullptr);
     }
 };
 
