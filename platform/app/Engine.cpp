@@ -1,6 +1,7 @@
 #include "platform/app/Engine.h"
 
 #include "platform/audio/NullAudio.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
@@ -20,12 +21,14 @@ Engine::Engine(const EngineOptions& options)
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);
     scene_ = std::make_unique<Scene>(this);
+    physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
 }
 
 Engine::~Engine() {
-    // The scene goes first: its components may still talk to services on the way out.
+    // Physics lets go of its world bodies first; then the scene and its components.
+    physics_.reset();
     scene_.reset();
     pool_.reset();
     audio_.reset();

@@ -23,6 +23,7 @@ class Camera;
 class Component;
 class Renderer;
 class AudioSystem;
+class PhysicsSystem;
 
 /// Options an engine is made with.
 struct EngineOptions {
@@ -52,6 +53,8 @@ public:
     AnalyticsQueue& Analytics() { return analytics_; }
     Haptics& GetHaptics() { return haptics_; }
     ObjectPool& Pool() { return *pool_; }
+    /// Rigid-body physics of the scene.
+    PhysicsSystem& Physics() { return *physics_; }
     Random& Rng() { return Random::Global(); }
     /// The renderer (a null renderer until the application installs a real one).
     Renderer& GetRenderer() { return *renderer_; }
@@ -93,6 +96,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Scene> scene_;
+    std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<ObjectPool> pool_;
 };
 
