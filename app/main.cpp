@@ -33,7 +33,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rollcup: %s\n", error.c_str());
             return 2;
         }
-        runner.RunHeadless();
+        int status = 0;
+        if (cl->headless) runner.RunHeadless();
+        else status = runner.RunWindowed();
+        if (!cl->headless && cl->reportFile.empty()) return status;
         std::string report = runner.Report().dump(2) + "\n";
         if (cl->reportFile.empty() || cl->reportFile == "-") {
             std::fputs(report.c_str(), stdout);

@@ -10,7 +10,13 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/audio/SdlMixerAudio.h"
 #include "platform/core/Log.h"
+#include "platform/feedback/GamepadHapticsBackend.h"
+#include "platform/input/CompositeInput.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderWindow.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/DataError.h"
@@ -21,7 +27,11 @@ namespace rc {
 namespace fs = std::filesystem;
 
 GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) {}
-GameRunner::~GameRunner() = default;
+GameRunner::~GameRunner() {
+    engine_.reset();
+    window_.reset();
+    if (sdlStarted_) SDL_Quit();
+}
 
 std::string GameRunner::DefaultDataDir() {
     if (char* base = SDL_GetBasePath()) {
@@ -77,10 +87,14 @@ bool GameRunner::Setup(std::string& error) {
         events = ScriptedInput::Parse(doc, cl_.inputFile);
     }
 
+    for (size_t i = 0; i < cl_.screenshots.size(); ++i)
+        shots_.push_back({cl_.screenshots[i], i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
+
     engine_ = std::make_unique<Engine>(eo);
     auto script = std::make_unique<ScriptedInput>(std::move(events));
     script_ = script.get();
     Engine* engine = engine_.get();
+    if ((!cl_.headless || !shots_.empty()) && !SetupVideo(error)) return false;
     script_->SetWorldToScreen([engine](const glm::vec3& w) {
         Camera* cam = engine->MainCamera();
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);
@@ -88,7 +102,14 @@ bool GameRunner::Setup(std::string& error) {
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op)) Log::Warning("scripted input: no component has the operation \"" + op + "\"");
     });
-    engine_->GetInput().SetBackend(std::move(script));
+    if (window_ && !cl_.headless) {
+        auto composite = std::make_unique<CompositeInput>();
+        composite->Add(std::make_unique<SdlInput>(window_->Window()));
+        composite->Add(std::move(script));
+        engine_->GetInput().SetBackend(std::move(composite));
+    } else {
+        engine_->GetInput().SetBackend(std::move(script));
+    }
 
     engine_->LoadMainScene("scenes/Main");
     if (cl_.level) {
@@ -101,8 +122,99 @@ GameStateManager* GameRunner::GameState() const { return engine_->GetScene().Fin
 InGameManager* GameRunner::InGame() const { return engine_->GetScene().FindObjectOfType<InGameManager>(true); }
 AllLevelsManager* GameRunner::Levels() const { return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true); }
 
+bool GameRunner::SetupVideo(std::string& error) {
+    if (cl_.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Uint32 flags = SDL_INIT_VIDEO;
+    if (!cl_.headless) flags |= SDL_INIT_GAMECONTROLLER;
+    if (SDL_Init(flags) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return false;
+    }
+    sdlStarted_ = true;
+    RenderWindowOptions wo;
+    wo.width = cl_.width;
+    wo.height = cl_.height;
+    wo.hidden = cl_.headless;
+    wo.offscreen = cl_.headless;
+    wo.fullscreen = cl_.fullscreen;
+    wo.vsync = !cl_.headless;
+    std::string why;
+    window_ = RenderWindow::Create(wo, &why);
+    if (!window_) {
+        error = "cannot open a window with OpenGL: " + why;
+        return false;
+    }
+    auto gl = std::make_unique<GlRenderer>(window_->IsEs());
+    if (!gl->Init(&why)) {
+        error = "cannot start the renderer: " + why;
+        return false;
+    }
+    engine_->SetRenderer(std::move(gl));
+    glm::ivec2 ws = window_->WindowSize();
+    engine_->SetScreenSize(glm::vec2(ws));
+    if (!cl_.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            if (auto audio = SdlMixerAudio::Open(engine_->Options().dataDir)) engine_->SetAudio(std::move(audio));
+        } else {
+            Log::Warning(std::string("no sound device: ") + SDL_GetError());
+        }
+        engine_->GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
+    }
+    return true;
+}
+
+bool GameRunner::SaveScreenshot(const std::string& file) {
+    if (!window_) {
+        Log::Error("screenshot " + file + ": no renderer to read from (headless without video)");
+        return false;
+    }
+    const bool ok = engine_->GetRenderer().SaveScreenshot(file);
+    if (ok) Log::Info("screenshot written to " + file);
+    else Log::Error("screenshot " + file + ": could not be written");
+    return ok;
+}
+
+void GameRunner::TakeDueScreenshots() {
+    const double now = engine_->GetScene().GetTime().time;
+    for (auto& s : shots_)
+        if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) {
+            s.ok = SaveScreenshot(s.file);
+            s.done = true;
+        }
+    if (engine_->GetInput().GetKeyDown(Key::F12)) {
+        fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
+        SaveScreenshot(p.string());
+    }
+}
+
+int GameRunner::RunWindowed() {
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool background = false;
+    while (!ShouldStop()) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        Frame(dt);
+        if (window_) window_->Present();
+        // Keep to the target frame rate when the display does not pace us.
+        const int target = engine_->targetFrameRate > 0 ? engine_->targetFrameRate : 60;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double budget = 1.0 / target;
+        if (spent < budget && !background) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    }
+    for (auto& s : shots_)
+        if (!s.done) {
+            s.ok = SaveScreenshot(s.file);
+            s.done = true;
+        }
+    engine_->Prefs().Save();
+    return 0;
+}
+
 void GameRunner::Frame(float dt) {
     engine_->Frame(dt);
+    TakeDueScreenshots();
     ++frames_;
     if (GameStateManager* gs = GameState())
         if (gs->GetGameState() == rc::GameState::LevelComplete) wonSeen_ = true;
@@ -121,6 +233,11 @@ void GameRunner::RunHeadless() {
     // Without a limit a headless run stops after ten seconds.
     if (!cl_.frames && !cl_.seconds) cl_.seconds = 10.0;
     while (!ShouldStop()) Frame(cl_.dt);
+    for (auto& sh : shots_)
+        if (!sh.done) {
+            sh.ok = SaveScreenshot(sh.file);
+            sh.done = true;
+        }
 }
 
 nlohmann::ordered_json GameRunner::Report() const {
@@ -143,6 +260,11 @@ nlohmann::ordered_json GameRunner::Report() const {
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (const auto& l : Log::Lines()) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
     r["log"] = log;
+    if (!shots_.empty()) {
+        nlohmann::ordered_json shots = nlohmann::ordered_json::array();
+        for (const auto& sh : shots_) shots.push_back({{"file", sh.file}, {"at", sh.at}, {"written", sh.ok}});
+        r["screenshots"] = shots;
+    }
     for (const auto& w : reportWriters) w(r);
     return r;
 }

@@ -15,6 +15,7 @@ class GameStateManager;
 class InGameManager;
 class AllLevelsManager;
 class ScriptedInput;
+class RenderWindow;
 
 /// Sets up the engine and the main scene from a command line and runs frames; used by the
 /// rollcup executable (headless and windowed) and by the end-to-end tests.
@@ -30,6 +31,12 @@ public:
     void Frame(float dt);
     /// Run headless frames until --frames / --seconds / --until-won says stop.
     void RunHeadless();
+    /// Run in the window at the display's pace until quit or a limit; returns the exit status.
+    int RunWindowed();
+    /// True when frames are drawn by a real GL renderer (window or offscreen).
+    bool HasVideo() const { return window_ != nullptr; }
+    /// Save a screenshot of the last frame; false (logged) on failure.
+    bool SaveScreenshot(const std::string& file);
     /// True once the run should stop (limits reached or the game won with --until-won).
     bool ShouldStop() const;
     /// The JSON report of the run so far.
@@ -54,8 +61,21 @@ public:
     static std::string DefaultUserDir();
 
 private:
+    bool SetupVideo(std::string& error);
+    void TakeDueScreenshots();
+
+    struct PendingShot {
+        std::string file;
+        double at;  // game time; negative: at the end of the run
+        bool done = false;
+        bool ok = false;
+    };
     CommandLine cl_;
+    bool sdlStarted_ = false;
+    std::unique_ptr<RenderWindow> window_;  // outlives the engine: the renderer needs its context
     std::unique_ptr<Engine> engine_;
+    std::vector<PendingShot> shots_;
+    int f12Count_ = 0;
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;

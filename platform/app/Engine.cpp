@@ -3,6 +3,7 @@
 #include "platform/audio/NullAudio.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/NullRenderer.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
@@ -24,6 +25,8 @@ Engine::Engine(const EngineOptions& options)
     physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
+    rendering_ = std::make_unique<RenderSystem>(*this);
+    scene_->AddSystem(rendering_.get());
 }
 
 Engine::~Engine() {
@@ -31,6 +34,7 @@ Engine::~Engine() {
     physics_.reset();
     scene_.reset();
     pool_.reset();
+    rendering_.reset();
     audio_.reset();
     renderer_.reset();
 }

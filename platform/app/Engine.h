@@ -24,6 +24,7 @@ class Component;
 class Renderer;
 class AudioSystem;
 class PhysicsSystem;
+class RenderSystem;
 
 /// Options an engine is made with.
 struct EngineOptions {
@@ -55,6 +56,8 @@ public:
     ObjectPool& Pool() { return *pool_; }
     /// Rigid-body physics of the scene.
     PhysicsSystem& Physics() { return *physics_; }
+    /// Draws the scene through the renderer each frame.
+    RenderSystem& Rendering() { return *rendering_; }
     Random& Rng() { return Random::Global(); }
     /// The renderer (a null renderer until the application installs a real one).
     Renderer& GetRenderer() { return *renderer_; }
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<ObjectPool> pool_;
+    std::unique_ptr<RenderSystem> rendering_;
 };
 
 }  // namespace rc
