@@ -9,7 +9,9 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/LevelHinter.h"
 #include "platform/audio/SdlMixerAudio.h"
 #include "platform/core/Log.h"
 #include "platform/feedback/GamepadHapticsBackend.h"
@@ -212,8 +214,53 @@ int GameRunner::RunWindowed() {
     return 0;
 }
 
+bool GameRunner::ScheduleSolution() {
+    InGameManager* ig = InGame();
+    if (!ig || !ig->LvlMgr) return false;
+    LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
+    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
+    if (!line || line->HintPoints.empty()) {
+        Log::Warning("--play-solution: the level has no ready hint line");
+        return false;
+    }
+    // A finger's pace: about 6 world units a second, at least one frame per point.
+    constexpr double kSpeed = 6.0;
+    double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
+    glm::vec3 prev{};
+    bool first = true;
+    for (const auto& ref : line->HintPoints) {
+        if (!ref) continue;
+        glm::vec3 p = ref->GetTransform().Position();
+        ScriptedEvent e;
+        e.hasPosition = e.hasWorld = true;
+        e.world = glm::vec3(p.x, p.y, 0.0f);
+        if (first) {
+            e.kind = ScriptedEvent::Kind::PointerDown;
+            first = false;
+        } else {
+            e.kind = ScriptedEvent::Kind::PointerMove;
+            t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
+        }
+        e.t = t;
+        prev = p;
+        script_->Add(e);
+    }
+    ScriptedEvent up;
+    up.kind = ScriptedEvent::Kind::PointerUp;
+    up.t = t + cl_.dt;
+    script_->Add(up);
+    return true;
+}
+
 void GameRunner::Frame(float dt) {
     engine_->Frame(dt);
+    if (cl_.playSolution && !solutionScheduled_) {
+        InGameManager* ig = InGame();
+        if (ig && ig->GetInGameState() == InGameState::InGameDrawing) {
+            solutionScheduled_ = true;
+            ScheduleSolution();
+        }
+    }
     TakeDueScreenshots();
     ++frames_;
     if (GameStateManager* gs = GameState())

@@ -62,6 +62,8 @@ public:
 
 private:
     bool SetupVideo(std::string& error);
+    /// Script the current level's first ready hint line as the player's stroke; false if none.
+    bool ScheduleSolution();
     void TakeDueScreenshots();
 
     struct PendingShot {
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<PendingShot> shots_;
     int f12Count_ = 0;
+    bool solutionScheduled_ = false;
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;
