@@ -3,9 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "game/balls/AllBallsManager.h"
+#include "game/balls/BallInactiveManager.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
+#include "game/balls/BallSpawnerManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
@@ -75,10 +78,13 @@ void InGameManager::StartNewGame() {
     AllLevelsManager* levels = RGOM->AllLevelsMgr.Get();
     if (RGOM->LevelText) RGOM->LevelText->SetText("level : " + std::to_string(static_cast<long long>(levels->GetCurLevelIdx()) + 1));
 
+    if (RGOM->AllBallsMgr) RGOM->AllBallsMgr->StartNewGame();
+
     std::shared_ptr<const Template> level = levels->GetLevelTemplate();
     SceneObject* levelRoot = GetScene().Instantiate(*level, container);
     LvlMgr = levelRoot->GetComponent<LevelManager>();
     if (LvlMgr) LvlMgr->Init(RGOM.Get());
+    for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>()) d->Init(RGOM.Get());
 
     if (RGOM->RodsDrawHandlerTemplate) CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
 
@@ -92,7 +98,18 @@ void InGameManager::SetInGameState(InGameState newState) {
     CurInGameState = newState;
 }
 
-void InGameManager::StartDropping() { SetInGameState(InGameState::InGameDropping); }
+void InGameManager::StartDropping() {
+    if (LvlMgr && LvlMgr->GetBallsSpawnerManager()) LvlMgr->GetBallsSpawnerManager()->StartSpawning();
+    SetInGameState(InGameState::InGameDropping);
+}
+
+BallSpawnerManager* InGameManager::GetBallsSpawnerManager() const {
+    return LvlMgr ? LvlMgr->GetBallsSpawnerManager() : nullptr;
+}
+
+BallCollectorManager* InGameManager::GetBallsCollectorManager() const {
+    return LvlMgr ? LvlMgr->GetBallsCollectorManager() : nullptr;
+}
 
 void InGameManager::GotoLevelComplete() {
     if (CurInGameState != InGameState::InGameDropping) return;

@@ -10,6 +10,8 @@ namespace rc {
 class RefGOManager;
 class LevelManager;
 class Camera;
+class BallSpawnerManager;
+class BallCollectorManager;
 
 enum class InGameState : int32_t {
     Unknown = -1,
@@ -54,6 +56,9 @@ public:
     void HideSettingsScreen();
     bool GetIsSettingsOpen() const { return IsSettingsOpen; }
     SceneObject* GetCurDrawHandler() const { return CurDrawHandler.Get(); }
+    /// The current level's spawner and cup (through the level root).
+    BallSpawnerManager* GetBallsSpawnerManager() const;
+    BallCollectorManager* GetBallsCollectorManager() const;
 
     /// The camera fit: move the camera back along its line through the origin until at least
     /// the minimum width is visible.

@@ -1,5 +1,6 @@
 #include "game/flow/RefGOManager.h"
 
+#include "game/balls/AllBallsManager.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
@@ -11,6 +12,7 @@ RC_REGISTER(RefGOManager, "RefGOManager") {
     t.Field("GameStateMgr", &RefGOManager::GameStateMgr)
         .Field("AllLevelsMgr", &RefGOManager::AllLevelsMgr)
         .Field("InGameMgr", &RefGOManager::InGameMgr)
+        .Field("AllBallsMgr", &RefGOManager::AllBallsMgr)
         .Field("RodsDrawHandlerTemplate", &RefGOManager::RodsDrawHandlerTemplate)
         .Field("BallTemplate", &RefGOManager::BallTemplate)
         .Field("BallCollectorEfxTemplates", &RefGOManager::BallCollectorEfxTemplates)

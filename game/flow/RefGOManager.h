@@ -11,6 +11,7 @@ namespace rc {
 class GameStateManager;
 class AllLevelsManager;
 class InGameManager;
+class AllBallsManager;
 class TextLabel;
 
 /// The hub of shared references: every manager reaches the others through it.
@@ -21,6 +22,7 @@ public:
     Ref<GameStateManager> GameStateMgr;
     Ref<AllLevelsManager> AllLevelsMgr;
     Ref<InGameManager> InGameMgr;
+    Ref<AllBallsManager> AllBallsMgr;
     std::shared_ptr<const Template> RodsDrawHandlerTemplate;
     std::shared_ptr<const Template> BallTemplate;
     std::vector<std::shared_ptr<const Template>> BallCollectorEfxTemplates;

@@ -1,0 +1,66 @@
+#include "game/balls/BallCollectorManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/balls/AllBallsManager.h"
+#include "game/balls/BallManager.h"
+#include "game/balls/BallsHub.h"
+#include "game/flow/RefGOManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/ui/TextLabel.h"
+
+namespace rc {
+
+RC_REGISTER(BallCollectorManager, "BallCollectorManager") {
+    t.Field("RGOM", &BallCollectorManager::RGOM)
+        .Field("TargetCollectCt", &BallCollectorManager::TargetCollectCt)
+        .Field("CollectBallCt", &BallCollectorManager::CollectBallCt)
+        .Field("CurTextLabel", &BallCollectorManager::CurTextLabel)
+        .Field("LastCollectTime", &BallCollectorManager::LastCollectTime)
+        .Field("beerCupMesh", &BallCollectorManager::beerCupMesh);
+}
+
+float BallCollectorManager::Now() const { return static_cast<float>(GetScene().GetTime().time); }
+
+std::string BallCollectorManager::LabelText(int count, int target) {
+    return std::to_string(count) + "|" + std::to_string(target);
+}
+
+glm::vec4 BallCollectorManager::LabelColor(int count, int target, const glm::vec4& startCol,
+                                           const glm::vec4& reachedCol) {
+    float t = static_cast<float>(count) / static_cast<float>(target);
+    // A target of 0 before the first ball gives 0/0: show the start colour.
+    if (std::isnan(t)) t = 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return startCol + (reachedCol - startCol) * t;
+}
+
+void BallCollectorManager::Init(RefGOManager* rgom, int targetCollectCt) {
+    RGOM = rgom;
+    TargetCollectCt = targetCollectCt;
+    CurTextLabel = GetComponentInChildren<TextLabel>();
+    UpdateCollectBallCt();
+    LastCollectTime = Now();
+}
+
+void BallCollectorManager::UpdateCollectBallCt() {
+    TextLabel* label = CurTextLabel.Get();
+    if (!label) return;
+    label->SetColor(LabelColor(CollectBallCt, TargetCollectCt, RGOM->CollectStartCol, RGOM->CollectReachedCol));
+    label->SetText(LabelText(CollectBallCt, TargetCollectCt));
+}
+
+bool BallCollectorManager::IsFinishedCollecting() const { return Now() - LastCollectTime > CollectCompleteDuration; }
+
+void BallCollectorManager::OnTriggerEnter(Collider& other) {
+    BallManager* ball = other.GameObject().GetComponent<BallManager>();
+    if (!ball) return;
+    ++CollectBallCt;
+    UpdateCollectBallCt();
+    ball->PlayBallCollectedFX();
+    if (AllBallsManager* reg = BallsHub::AllBalls(RGOM.Get())) reg->RemoveBallMgr(ball);
+    LastCollectTime = Now();
+}
+
+}  // namespace rc

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "BallsWorld.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/TextLabel.h"
+
+namespace rc::test {
+namespace {
+
+const glm::vec4 kRed(1, 0, 0, 1), kGreen(0, 1, 0, 1);
+
+void ExpectColor(const glm::vec4& got, const glm::vec4& want) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-6f) << "channel " << i;
+}
+
+TEST(CupLabel, ShowsCountAgainstTargetWithTheBlendedColour) {
+    struct Case {
+        int count, target;
+        const char* text;
+        glm::vec4 color;
+    } cases[] = {
+        {0, 20, "0|20", kRed},
+        {10, 20, "10|20", {0.5f, 0.5f, 0, 1}},
+        {5, 20, "5|20", {0.75f, 0.25f, 0, 1}},
+        {20, 20, "20|20", kGreen},
+        {23, 20, "23|20", kGreen},  // past the target the colour stays
+        {0, 0, "0|0", kRed},        // nothing to blend yet
+        {1, 0, "1|0", kGreen},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BallCollectorManager::LabelText(c.count, c.target), c.text);
+        ExpectColor(BallCollectorManager::LabelColor(c.count, c.target, kRed, kGreen), c.color);
+    }
+    // All four channels blend, alpha included.
+    ExpectColor(BallCollectorManager::LabelColor(1, 4, {0, 0, 0, 0}, {1, 1, 1, 1}), {0.25f, 0.25f, 0.25f, 0.25f});
+}
+
+TEST(Cup, CountsAndRemovesEveryBallThatEnters) {
+    BallsWorld w;
+    BallCollectorManager* cup = w.AddCup(20, {0, -1.5f, 0}, {2, 0.5f, 1});
+    TextLabel* label = cup->CurTextLabel.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text, "0|20");
+    ExpectColor(label->Color, kRed);
+
+    std::vector<Ref<BallManager>> balls;
+    for (int i = 0; i < 10; ++i) balls.emplace_back(w.Registry->SpawnPlayerBall({0, 0.4f * i, 0}));
+    ASSERT_TRUE(w.StepUntil([&] { return cup->GetCollectBallCt() == 10; }, 400));
+    w.Step();
+    EXPECT_EQ(label->Text, "10|20");
+    ExpectColor(label->Color, {0.5f, 0.5f, 0, 1});
+    EXPECT_TRUE(w.Registry->AllBallMgrs.empty());
+    for (const auto& b : balls) EXPECT_FALSE(b);  // destroyed
+}
+
+TEST(Cup, OnlyBallsCountAndStrayBallsStay) {
+    BallsWorld w;
+    BallCollectorManager* cup = w.AddCup(20, {0, -1.5f, 0}, {2, 0.5f, 1});
+    SceneObject* box = w.AddLooseBox({-0.5f, 0, 0}, {0.2f, 0.2f, 0.2f});
+    BallManager* stray = w.AddStrayBall({0.5f, 0, 0});
+    w.Step(60);
+    EXPECT_EQ(cup->GetCollectBallCt(), 1);  // the stray ball counts, the box does not
+    EXPECT_FALSE(box->IsDestroyed());
+    EXPECT_FALSE(stray->GameObject().IsDestroyed());  // unregistered: not removed
+    EXPECT_LT(stray->GetTransform().Position().y, -2.0f);  // it went through
+}
+
+TEST(Cup, SettlesOnlyAfterMoreThanTwoSecondsWithoutABall) {
+    BallsWorld w;
+    BallCollectorManager* cup = w.AddCup(20, {0, -1.5f, 0}, {2, 0.5f, 1});
+    w.Step(64);  // exactly 2 s of game time since Init
+    EXPECT_FALSE(cup->IsFinishedCollecting());
+    w.Step();
+    EXPECT_TRUE(cup->IsFinishedCollecting());
+
+    w.Registry->SpawnPlayerBall({0, 0, 0});
+    ASSERT_TRUE(w.StepUntil([&] { return cup->GetCollectBallCt() == 1; }, 200));
+    const double countedAt = w.Now();
+    EXPECT_FALSE(cup->IsFinishedCollecting());
+    ASSERT_TRUE(w.StepUntil([&] { return cup->IsFinishedCollecting(); }, 200));
+    EXPECT_GT(w.Now() - countedAt, 2.0 - 0.05);
+    EXPECT_LT(w.Now() - countedAt, 2.0 + 0.05);
+}
+
+TEST(KillBox, RemovesBallsWithoutCountingThem) {
+    BallsWorld w;
+    BallCollectorManager* cup = w.AddCup(20, {3, -1.5f, 0}, {1, 0.5f, 1});
+    w.AddKillBox({0, -1.5f, 0}, {2, 0.5f, 1});
+    Ref<BallManager> ball = w.Registry->SpawnPlayerBall({0, 0, 0});
+    SceneObject* box = w.AddLooseBox({-0.5f, 0, 0}, {0.2f, 0.2f, 0.2f});
+    w.Step(60);
+    EXPECT_FALSE(ball);
+    EXPECT_TRUE(w.Registry->AllBallMgrs.empty());
+    EXPECT_EQ(cup->GetCollectBallCt(), 0);
+    EXPECT_FALSE(box->IsDestroyed());
+}
+
+TEST(DormantBall, HangsFrozenUntilABallTouchesIt) {
+    BallsWorld w;
+    BallInactiveManager* dormant = w.AddDormantBall({0, -1, 0});
+    SceneObject* obj = &dormant->GameObject();
+    BallManager* mgr = obj->GetComponent<BallManager>();
+    EXPECT_FALSE(mgr->Enabled());
+    EXPECT_TRUE(dormant->CurRB->IsKinematic);
+    EXPECT_EQ(dormant->BallMgr.Get(), mgr);
+
+    // A falling box strikes it: it stays where it was, asleep and unregistered.
+    w.AddLooseBox({0.05f, 0, 0}, {0.2f, 0.2f, 0.2f});
+    w.Step(40);
+    EXPECT_NEAR(glm::distance(obj->GetTransform().Position(), glm::vec3(0, -1, 0)), 0.0f, 1e-5f);
+    EXPECT_FALSE(dormant->IsActivated);
+    EXPECT_FALSE(w.Registry->IsRegistered(mgr));
+    EXPECT_EQ(obj->GetTransform().LocalScale(), glm::vec3(1.0f));  // the level's look, no new size
+
+    // A ball lands on it: it wakes, joins the registry and falls.
+    w.Registry->SpawnPlayerBall({-0.05f, 0, 0});
+    ASSERT_TRUE(w.StepUntil([&] { return w.Registry->IsRegistered(mgr); }, 100));
+    EXPECT_TRUE(mgr->Enabled());
+    EXPECT_FALSE(obj->GetComponent<Rigidbody>()->IsKinematic);
+    const float s = obj->GetTransform().LocalScale().x;
+    EXPECT_GE(s, 1.0f);
+    EXPECT_LE(s, 1.4f);
+    w.Step();
+    EXPECT_EQ(obj->GetComponent<BallInactiveManager>(), nullptr);
+    w.Step(20);
+    EXPECT_LT(obj->GetTransform().Position().y, -1.1f);
+}
+
+TEST(DormantBall, WokenBallsWakeOthersInAChain) {
+    BallsWorld w;
+    SceneObject* top = &w.AddDormantBall({0, -1, 0})->GameObject();
+    SceneObject* low = &w.AddDormantBall({0.05f, -2, 0})->GameObject();
+    w.Registry->SpawnPlayerBall({-0.05f, 0, 0});
+    w.Step(120);
+    EXPECT_TRUE(w.Registry->IsRegistered(top->GetComponent<BallManager>()));
+    EXPECT_TRUE(w.Registry->IsRegistered(low->GetComponent<BallManager>()));
+    EXPECT_EQ(w.Registry->AllBallMgrs.size(), 3u);
+}
+
+TEST(DormantBall, ASecondTouchBeforeItsComponentIsGoneDoesNothing) {
+    BallsWorld w;
+    BallInactiveManager* dormant = w.AddDormantBall({0, -1, 0});
+    SceneObject* obj = &dormant->GameObject();
+    BallManager* hitter = w.AddStrayBall({3, 0, 0});
+    Collision byBall;
+    byBall.gameObject = &hitter->GameObject();
+    Collision byBox;
+    byBox.gameObject = w.AddBox({5, 0, 0}, {1, 1, 1});
+
+    dormant->OnCollisionEnter(byBox);
+    EXPECT_FALSE(dormant->IsActivated);
+    dormant->OnCollisionEnter(byBall);
+    ASSERT_TRUE(dormant->IsActivated);
+    const glm::vec3 scale = obj->GetTransform().LocalScale();
+    dormant->OnCollisionEnter(byBall);  // same frame: the component is not gone yet
+    EXPECT_EQ(obj->GetTransform().LocalScale(), scale);  // no second Init
+    EXPECT_EQ(w.Registry->AllBallMgrs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace rc::test
