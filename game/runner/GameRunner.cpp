@@ -21,7 +21,10 @@
 #include "platform/render/RenderWindow.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/DataError.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {
@@ -113,6 +116,8 @@ bool GameRunner::Setup(std::string& error) {
         engine_->GetInput().SetBackend(std::move(script));
     }
 
+    Tweens::Install(*engine_);
+    UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
     engine_->LoadMainScene("scenes/Main");
     if (cl_.level) {
         if (AllLevelsManager* lv = Levels()) lv->SetCurLevelIdx(*cl_.level);

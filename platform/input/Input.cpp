@@ -21,18 +21,21 @@ Key KeyFromName(const std::string& name) {
 Input::Input() = default;
 
 void Input::Poll(double unscaledTime) {
-    previous_ = frame_;
+    // A consumed frame carries the devices' real state forward, so a release still arrives.
+    previous_ = consumed_ ? raw_ : frame_;
+    const InputFrame& carry = previous_;
     InputFrame next;
     // Held state carries over; backends change it on events.
-    for (int b = 0; b < 3; ++b) next.mouseHeld[b] = frame_.mouseHeld[b];
-    for (int k = 0; k < static_cast<int>(Key::Count); ++k) next.keyHeld[k] = frame_.keyHeld[k];
-    next.mousePosition = frame_.mousePosition;
+    for (int b = 0; b < 3; ++b) next.mouseHeld[b] = carry.mouseHeld[b];
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) next.keyHeld[k] = carry.keyHeld[k];
+    next.mousePosition = carry.mousePosition;
     if (backend_) backend_->Poll(next, previous_, unscaledTime);
     frame_ = std::move(next);
     consumed_ = false;
 }
 
 void Input::ConsumePointer() {
+    if (!consumed_) raw_ = frame_;
     consumed_ = true;
     for (int b = 0; b < 3; ++b) {
         frame_.mouseDown[b] = false;

@@ -77,6 +77,7 @@ private:
     std::unique_ptr<InputBackend> backend_;
     InputFrame frame_;
     InputFrame previous_;
+    InputFrame raw_;  // the frame as polled, before a consume
     bool mousePointer_ = true;
     bool consumed_ = false;
 };

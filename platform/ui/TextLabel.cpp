@@ -10,7 +10,11 @@ RC_REGISTER(TextLabel, "TextLabel") {
         .Field("Align", &TextLabel::Align)
         .Field("World", &TextLabel::World)
         .Field("WorldHeight", &TextLabel::WorldHeight)
-        .Field("Outline", &TextLabel::Outline);
+        .Field("Outline", &TextLabel::Outline)
+        .Field("OutlineColor", &TextLabel::OutlineColor)
+        .Field("Shadow", &TextLabel::Shadow)
+        .Field("ShrinkToFit", &TextLabel::ShrinkToFit)
+        .Field("FaceCamera", &TextLabel::FaceCamera);
 }
 
 }  // namespace rc

@@ -1,0 +1,15 @@
+#include "game/util/TempScript.h"
+
+#include "game/drawing/DrawRod.h"
+#include "platform/app/Engine.h"
+
+namespace rc {
+
+RC_REGISTER(TempScript, "TempScript") { t.Field("dr", &TempScript::dr); }
+
+void TempScript::Update() {
+    if (GetEngine().GetInput().GetKeyDown(Key::Space))
+        if (DrawRod* rod = dr.Get()) rod->ActivateAllRods();
+}
+
+}  // namespace rc

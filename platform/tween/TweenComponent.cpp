@@ -1,0 +1,103 @@
+#include "platform/tween/TweenComponent.h"
+
+#include "platform/scene/Scene.h"
+
+namespace rc {
+
+RC_REGISTER(TweenComponent, "TweenComponent") {
+    t.Field("Target", &TweenComponent::Target)
+        .Field("Duration", &TweenComponent::Duration)
+        .Field("Delay", &TweenComponent::Delay)
+        .Field("Ease", &TweenComponent::EaseType)
+        .Field("Loops", &TweenComponent::Loops)
+        .Field("LoopType", &TweenComponent::Loop)
+        .Field("Autoplay", &TweenComponent::Autoplay)
+        .Field("RestartOnEnable", &TweenComponent::RestartOnEnable)
+        .Field("UnscaledTime", &TweenComponent::UnscaledTime)
+        .Op("Play", &TweenComponent::Play)
+        .Op("Pause", &TweenComponent::Pause)
+        .Op("Rewind", &TweenComponent::Rewind)
+        .Op("Complete", &TweenComponent::Complete)
+        .Op("Restart", &TweenComponent::Restart)
+        .Op("Kill", &TweenComponent::Kill);
+}
+
+SceneObject* TweenComponent::TargetObject() const {
+    if (Target.IsUnset()) return &GameObject();
+    return Target.Get();
+}
+
+Tween* TweenComponent::Ensure(Tweens& system) {
+    if (Tween* t = id_ ? system.Find(id_) : nullptr) return t;
+    SceneObject* target = TargetObject();
+    if (!target) return nullptr;
+    Tween t = Describe(*target);
+    t.target = target;
+    t.duration = Duration;
+    t.delay = Delay;
+    t.ease = EaseType;
+    t.loops = Loops;
+    t.loopType = Loop;
+    t.unscaled = UnscaledTime;
+    t.autoKill = false;
+    t.paused = true;
+    id_ = system.Start(std::move(t));
+    return system.Find(id_);
+}
+
+void TweenComponent::Play() {
+    Tweens* system = Tweens::Of(GetScene());
+    if (!system) return;
+    if (Ensure(*system)) system->Play(id_);
+}
+
+void TweenComponent::Pause() {
+    if (Tweens* system = Tweens::Of(GetScene())) system->Pause(id_);
+}
+
+void TweenComponent::Rewind() {
+    Tweens* system = Tweens::Of(GetScene());
+    if (system && Ensure(*system)) system->Rewind(id_);
+}
+
+void TweenComponent::Complete() {
+    Tweens* system = Tweens::Of(GetScene());
+    if (system && Ensure(*system)) system->Complete(id_);
+}
+
+void TweenComponent::Restart() {
+    Tweens* system = Tweens::Of(GetScene());
+    if (system && Ensure(*system)) system->Restart(id_);
+}
+
+void TweenComponent::Kill() {
+    if (Tweens* system = Tweens::Of(GetScene())) system->Kill(id_);
+    id_ = 0;
+}
+
+bool TweenComponent::IsPlaying() const {
+    const Tweens* system = Tweens::Of(GetScene());
+    return system && id_ && system->IsPlaying(id_);
+}
+
+void TweenComponent::OnEnable() {
+    if (!Tweens::Of(GetScene())) return;  // nothing can play without the engine's tween system
+    const bool first = !enabledOnce_;
+    enabledOnce_ = true;
+    if ((first && (Autoplay || RestartOnEnable)) || (!first && RestartOnEnable)) {
+        Restart();
+    } else if (resumeOnEnable_) {
+        Play();
+    }
+    resumeOnEnable_ = false;
+}
+
+void TweenComponent::OnDisable() {
+    // A tween paused by disabling goes on where it was when enabled again.
+    resumeOnEnable_ = IsPlaying();
+    Pause();
+}
+
+void TweenComponent::OnDestroy() { Kill(); }
+
+}  // namespace rc

@@ -1,0 +1,9 @@
+#include "platform/ui/CanvasGroup.h"
+
+namespace rc {
+
+RC_REGISTER(CanvasGroup, "CanvasGroup") {
+    t.Field("Alpha", &CanvasGroup::Alpha).Field("BlocksRaycasts", &CanvasGroup::BlocksRaycasts);
+}
+
+}  // namespace rc

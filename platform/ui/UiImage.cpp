@@ -1,0 +1,14 @@
+#include "platform/ui/UiImage.h"
+
+namespace rc {
+
+RC_REGISTER(UiImage, "UiImage") {
+    t.Field("Sprite", &UiImage::Sprite)
+        .Field("Color", &UiImage::Color)
+        .Field("RaycastTarget", &UiImage::RaycastTarget)
+        .Field("Sliced", &UiImage::Sliced)
+        .Field("BorderScale", &UiImage::BorderScale)
+        .Field("PreserveAspect", &UiImage::PreserveAspect);
+}
+
+}  // namespace rc
