@@ -197,64 +197,29 @@ void GameRunner::TakeDueScreenshots() {
 int GameRunner::RunWindowed() {
     Uint64 last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    bool background = false;
-    while (!ShouldStop()) {
+    for (;;) {
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / freq);
         last = now;
         Frame(dt);
+        const bool stop = ShouldStop();
+        // Screenshots read the finished frame before it is presented.
+        if (stop)
+            for (auto& s : shots_)
+                if (!s.done) {
+                    s.ok = SaveScreenshot(s.file);
+                    s.done = true;
+                }
         if (window_) window_->Present();
+        if (stop) break;
         // Keep to the target frame rate when the display does not pace us.
         const int target = engine_->targetFrameRate > 0 ? engine_->targetFrameRate : 60;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         const double budget = 1.0 / target;
-        if (spent < budget && !background) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
-    for (auto& s : shots_)
-        if (!s.done) {
-            s.ok = SaveScreenshot(s.file);
-            s.done = true;
-        }
     engine_->Prefs().Save();
     return 0;
-}
-
-bool GameRunner::ScheduleSolution() {
-    InGameManager* ig = InGame();
-    if (!ig || !ig->LvlMgr) return false;
-    LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
-    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
-    if (!line || line->HintPoints.empty()) {
-        Log::Warning("--play-solution: the level has no ready hint line");
-        return false;
-    }
-    // A finger's pace: about 6 world units a second, at least one frame per point.
-    constexpr double kSpeed = 6.0;
-    double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
-    glm::vec3 prev{};
-    bool first = true;
-    for (const auto& ref : line->HintPoints) {
-        if (!ref) continue;
-        glm::vec3 p = ref->GetTransform().Position();
-        ScriptedEvent e;
-        e.hasPosition = e.hasWorld = true;
-        e.world = glm::vec3(p.x, p.y, 0.0f);
-        if (first) {
-            e.kind = ScriptedEvent::Kind::PointerDown;
-            first = false;
-        } else {
-            e.kind = ScriptedEvent::Kind::PointerMove;
-            t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
-        }
-        e.t = t;
-        prev = p;
-        script_->Add(e);
-    }
-    ScriptedEvent up;
-    up.kind = ScriptedEvent::Kind::PointerUp;
-    up.t = t + cl_.dt;
-    script_->Add(up);
-    return true;
 }
 
 void GameRunner::Frame(float dt) {

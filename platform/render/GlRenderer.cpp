@@ -1,0 +1,395 @@
+#include "platform/render/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/render/GlShaderSources.h"
+#include "platform/render/MeshFactory.h"
+#include "platform/render/RenderMath.h"
+
+namespace rc {
+namespace {
+
+constexpr uint32_t kWobbleX = Material::Key("_WobbleX");
+constexpr uint32_t kWobbleZ = Material::Key("_WobbleZ");
+constexpr uint32_t kFillLevel = Material::Key("_FillLevel");
+constexpr uint32_t kFoamWidth = Material::Key("_FoamWidth");
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+}  // namespace
+
+GlRenderer::GlRenderer(bool es) : es_(es) {}
+
+GlRenderer::~GlRenderer() {
+    store_.Release();
+    const GLuint buffers[] = {instanceVbo_, lineVbo_, lineIbo_, uiVbo_, uiIbo_};
+    for (GLuint b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    const GLuint arrays[] = {emptyVao_, lineVao_, uiVao_};
+    for (GLuint a : arrays)
+        if (a) glDeleteVertexArrays(1, &a);
+}
+
+bool GlRenderer::Init(std::string* error) {
+    // Errors left by earlier callers are not ours.
+    while (glGetError() != GL_NO_ERROR) continue;
+    struct Entry {
+        GlProgram* program;
+        const char* name;
+        const char* vs;
+        const char* fs;
+        bool lighting;
+    };
+    const Entry entries[] = {
+        {&lit_, "lit", GlShaderSources::kMeshVertex, GlShaderSources::kLitFragment, true},
+        {&unlit_, "unlit", GlShaderSources::kMeshVertex, GlShaderSources::kUnlitFragment, false},
+        {&liquid_, "liquid", GlShaderSources::kMeshVertex, GlShaderSources::kLiquidFragment, true},
+        {&sphere_, "sphere", GlShaderSources::kSphereVertex, GlShaderSources::kSphereFragment, true},
+        {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false},
+        {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false},
+        {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false},
+        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment, false},
+    };
+    for (const Entry& e : entries) {
+        const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") + e.fs;
+        if (!e.program->Build(e.name, e.vs, fragment, es_, error)) return false;
+        e.program->Use();
+        glUniform1i(e.program->Uniform("uTex"), 0);
+        glUniform1i(e.program->Uniform("uSprites"), 0);
+        glUniform1i(e.program->Uniform("uFont"), 1);
+    }
+    glUseProgram(0);
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glGenBuffers(1, &lineIbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineIbo_);
+    constexpr GLsizei kLineStride = sizeof(LineVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kLineStride, Offset(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kLineStride, Offset(offsetof(LineVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kLineStride, Offset(offsetof(LineVertex, color)));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    constexpr GLsizei kUiStride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kUiStride, Offset(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kUiStride, Offset(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kUiStride, Offset(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, kUiStride, Offset(offsetof(UiVertex, params)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, kUiStride, Offset(offsetof(UiVertex, outline)));
+    glBindVertexArray(0);
+
+    spriteAtlas_ = &Sprites();
+    fontAtlas_ = Fonts();
+    const Image& sprites = spriteAtlas_->AtlasImage();
+    spriteTexture_ = store_.CreateTexture(sprites.Bytes().data(), sprites.Width(), sprites.Height(), 4, true, true);
+    if (fontAtlas_)
+        fontTexture_ = store_.CreateTexture(fontAtlas_->Pixels().data(), fontAtlas_->AtlasWidth(), fontAtlas_->AtlasHeight(), 1,
+                                            true, false);
+    RegisterBuiltinMeshes();
+    impostorQuad_ = store_.CreateMesh(MeshFactory::Quad(), MeshUsage::Static);
+    builtinSphere_ = FindMesh("sphere");
+    ready_ = glGetError() == GL_NO_ERROR;
+    if (!ready_ && error) *error = "GL error while creating renderer resources";
+    return ready_;
+}
+
+MeshHandle GlRenderer::CreateMesh(const MeshData& data, MeshUsage usage) { return store_.CreateMesh(data, usage); }
+
+bool GlRenderer::UpdateMesh(MeshHandle mesh, const MeshData& data) { return store_.UpdateMesh(mesh, data); }
+
+void GlRenderer::DestroyMesh(MeshHandle mesh) { store_.DestroyMesh(mesh); }
+
+TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool mipmaps) {
+    return store_.CreateTexture(image.Bytes().data(), image.Width(), image.Height(), 4, smooth, mipmaps);
+}
+
+void GlRenderer::DestroyTexture(TextureHandle texture) { store_.DestroyTexture(texture); }
+
+void GlRenderer::BeginFrame(const FrameParams& params) {
+    frame_ = params;
+    stats_ = {};
+    instances_.clear();
+    commands_.clear();
+    lineVertices_.clear();
+    lineIndices_.clear();
+    uiBatch_.Clear();
+    worldTextBatch_.Clear();
+    viewProj_ = params.projection * params.view;
+    cameraPos_ = RenderMath::CameraPosition(params.view);
+    ++frameNumber_;
+    inFrame_ = true;
+}
+
+void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count) {
+    Command c;
+    c.mesh = mesh;
+    c.shader = material.Shader();
+    c.texture = 0;
+    c.uvRect = {0, 0, 1, 1};
+    if (!material.Texture().empty()) {
+        if (TextureHandle t = FindTexture(material.Texture())) {
+            c.texture = store_.TextureId(t);
+        } else if (const Sprite* s = spriteAtlas_ ? spriteAtlas_->Find(material.Texture()) : nullptr) {
+            c.texture = store_.TextureId(spriteTexture_);
+            c.uvRect = {s->uvMin, s->uvMax - s->uvMin};
+        }
+    }
+    c.liquid = {material.FindKey(kWobbleX).value_or(0.0f), material.FindKey(kWobbleZ).value_or(0.0f),
+                material.FindKey(kFillLevel).value_or(0.0f), material.FindKey(kFoamWidth).value_or(0.06f)};
+    c.transparent = material.Transparent() || c.shader == ShaderKind::Particle;
+    c.doubleSided = material.DoubleSided() || c.shader == ShaderKind::Liquid || c.shader == ShaderKind::Particle;
+    c.firstInstance = firstInstance;
+    c.count = count;
+    c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
+    c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_);
+    commands_.push_back(c);
+}
+
+// Lit, untextured builtin spheres with round (uniform) scale, seen from outside, are drawn as impostors.
+bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const {
+    if (material.Shader() != ShaderKind::Lit || !material.Texture().empty() || mesh != builtinSphere_) return false;
+    for (uint32_t i = first; i < first + count; ++i) {
+        const glm::mat4& m = instances_[i].model;
+        const float a = glm::length(glm::vec3(m[0])), b = glm::length(glm::vec3(m[1])), c = glm::length(glm::vec3(m[2]));
+        if (a <= 0.0f || std::abs(a - b) > a * 1e-3f || std::abs(a - c) > a * 1e-3f) return false;
+        if (glm::distance(glm::vec3(m[3]), cameraPos_) < a * 0.5f * 1.5f) return false;
+    }
+    return true;
+}
+
+void GlRenderer::DrawMesh(MeshHandle mesh, const Material& material, const glm::mat4& model) {
+    ++stats_.submissions;
+    if (!inFrame_ || !store_.Mesh(mesh)) return;
+    instances_.push_back({model, material.Color()});
+    Record(mesh, material, uint32_t(instances_.size() - 1), 1);
+}
+
+void GlRenderer::DrawInstanced(MeshHandle mesh, const Material& material, std::span<const glm::mat4> models,
+                               std::span<const glm::vec4> colors) {
+    ++stats_.submissions;
+    if (!inFrame_ || models.empty() || !store_.Mesh(mesh)) return;
+    const uint32_t first = uint32_t(instances_.size());
+    for (size_t i = 0; i < models.size(); ++i)
+        instances_.push_back({models[i], i < colors.size() ? material.Color() * colors[i] : material.Color()});
+    Record(mesh, material, first, uint32_t(models.size()));
+}
+
+void GlRenderer::DrawLine(std::span<const glm::vec3> points, const LineStyle& style) {
+    ++stats_.submissions;
+    if (!inFrame_) return;
+    RibbonBuilder::Build(points, style, cameraPos_, lineVertices_, lineIndices_);
+}
+
+void GlRenderer::DrawSprite(const ScreenRect& rect, std::string_view spriteId, const SpriteStyle& style) {
+    ++stats_.submissions;
+    if (!inFrame_) return;
+    if (!spriteAtlas_) return;
+    const Sprite* s = spriteAtlas_->Find(spriteId);
+    if (!s) s = spriteAtlas_->Find("ui/white");
+    if (s) uiBatch_.AddSprite(rect, *s, style);
+}
+
+void GlRenderer::DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) {
+    ++stats_.submissions;
+    if (inFrame_ && fontAtlas_) uiBatch_.AddText(*fontAtlas_, text, anchor, style);
+}
+
+void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) {
+    ++stats_.submissions;
+    if (inFrame_ && fontAtlas_) worldTextBatch_.AddWorldText(*fontAtlas_, text, model, style);
+}
+
+GlProgram& GlRenderer::ProgramFor(ShaderKind kind) {
+    switch (kind) {
+        case ShaderKind::Lit: return lit_;
+        case ShaderKind::Liquid: return liquid_;
+        case ShaderKind::Particle: return particle_;
+        case ShaderKind::Unlit:
+        case ShaderKind::Ui:
+        case ShaderKind::Line: return unlit_;
+    }
+    return lit_;
+}
+
+void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
+    p.Use();
+    if (p.frameStamp == frameNumber_) return;
+    p.frameStamp = frameNumber_;
+    const LightSettings& l = frame_.light;
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame_.view));
+    glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+    glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(l.direction));
+    glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(l.color));
+    glUniform3fv(p.Uniform("uSky"), 1, glm::value_ptr(l.skyAmbient));
+    glUniform3fv(p.Uniform("uGround"), 1, glm::value_ptr(l.groundAmbient));
+    glUniform3fv(p.Uniform("uRimColor"), 1, glm::value_ptr(l.rimColor));
+    glUniform3f(p.Uniform("uRimParams"), l.rimStrength, l.rimPower, l.specular);
+}
+
+void GlRenderer::SetCull(bool on) {
+    if (on == cullOn_) return;
+    cullOn_ = on;
+    if (on)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawCommand(const Command& c) {
+    const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
+    if (!m || m->indexCount == 0) return;
+    GlProgram& p = c.impostor ? sphere_ : ProgramFor(c.shader);
+    UseWithFrameUniforms(p);
+    SetCull(!c.doubleSided && !c.impostor);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glUniform1f(p.Uniform("uUseTex"), c.texture ? 1.0f : 0.0f);
+    glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
+    glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
+    glBindVertexArray(m->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = size_t(c.firstInstance) * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 16 * i));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
+    ++stats_.drawCalls;
+    stats_.instances += c.count;
+    stats_.triangles += uint32_t(m->indexCount / 3) * c.count;
+}
+
+void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
+    if (batch.QuadCount() == 0) return;
+    uiProgram_.Use();
+    glUniformMatrix4fv(uiProgram_.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, store_.TextureId(fontTexture_));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, store_.TextureId(spriteTexture_));
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(UiVertex)), batch.Vertices().data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)),
+                 batch.Indices().data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(batch.Indices().size()), GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += uint32_t(batch.Indices().size() / 3);
+}
+
+void GlRenderer::EndFrame() {
+    if (!inFrame_ || !ready_) return;
+    inFrame_ = false;
+    const Viewport& vp = frame_.viewport;
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glDepthMask(GL_TRUE);
+    const glm::vec4& clear = frame_.backgroundTop;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    cullOn_ = false;
+
+    if (frame_.gradient) {
+        background_.Use();
+        glUniform4fv(background_.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
+        glUniform4fv(background_.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
+
+    // Front faces of meshes point out of the surface by the right-hand rule; whether they wind clockwise on
+    // screen depends on whether the camera matrices mirror the world.
+    glFrontFace(glm::determinant(viewProj_) < 0.0f ? GL_CCW : GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(),
+                 GL_STREAM_DRAW);
+
+    // Opaque: grouped by program, texture and mesh. Transparent: far to near.
+    order_.resize(commands_.size());
+    std::iota(order_.begin(), order_.end(), 0u);
+    auto opaqueEnd = std::stable_partition(order_.begin(), order_.end(),
+                                           [&](uint32_t i) { return !commands_[i].transparent; });
+    std::stable_sort(order_.begin(), opaqueEnd, [&](uint32_t a, uint32_t b) {
+        const Command &x = commands_[a], &y = commands_[b];
+        if (x.impostor != y.impostor) return x.impostor < y.impostor;
+        if (x.shader != y.shader) return x.shader < y.shader;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        return x.mesh.id < y.mesh.id;
+    });
+    std::stable_sort(opaqueEnd, order_.end(),
+                     [&](uint32_t a, uint32_t b) { return commands_[a].distance > commands_[b].distance; });
+    for (auto it = order_.begin(); it != opaqueEnd; ++it) DrawCommand(commands_[*it]);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (auto it = opaqueEnd; it != order_.end(); ++it) DrawCommand(commands_[*it]);
+
+    SetCull(false);
+    if (!lineIndices_.empty()) {
+        UseWithFrameUniforms(line_);
+        glBindVertexArray(lineVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(lineIndices_.size() * sizeof(uint32_t)),
+                     lineIndices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(lineIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += uint32_t(lineIndices_.size() / 3);
+    }
+
+    DrawBatch(worldTextBatch_, viewProj_);
+    glDisable(GL_DEPTH_TEST);
+    DrawBatch(uiBatch_, glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f));
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::ReadPixels(Image& out) {
+    if (!ready_) return false;
+    const Viewport& vp = frame_.viewport;
+    out = Image(vp.width, vp.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(vp.x, vp.y, vp.width, vp.height, GL_RGBA, GL_UNSIGNED_BYTE, out.Bytes().data());
+    out.FlipRows();
+    for (size_t i = 3; i < out.Bytes().size(); i += 4) out.Bytes()[i] = 255;  // the screen is opaque
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace rc

@@ -1,0 +1,92 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/render/GlProgram.h"
+#include "platform/render/GlResourceStore.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/RibbonBuilder.h"
+#include "platform/render/SpriteBatch.h"
+
+namespace rc {
+
+/// The OpenGL 3.3 core / GLES 3.0 renderer. Needs a current context (RenderWindow) for its whole life.
+class GlRenderer : public Renderer {
+public:
+    /// A renderer for a desktop (es = false) or GLES context; call Init before use.
+    explicit GlRenderer(bool es = false);
+    ~GlRenderer() override;
+
+    /// Compile the shaders, create the buffers and upload the UI atlases; false with a message on failure.
+    bool Init(std::string* error = nullptr);
+    /// True for a GLES context.
+    bool IsEs() const { return es_; }
+
+    const char* BackendName() const override { return "gl"; }
+    MeshHandle CreateMesh(const MeshData& data, MeshUsage usage = MeshUsage::Static) override;
+    bool UpdateMesh(MeshHandle mesh, const MeshData& data) override;
+    void DestroyMesh(MeshHandle mesh) override;
+    TextureHandle CreateTexture(const Image& image, bool smooth = true, bool mipmaps = true) override;
+    void DestroyTexture(TextureHandle texture) override;
+
+    void BeginFrame(const FrameParams& params) override;
+    void DrawMesh(MeshHandle mesh, const Material& material, const glm::mat4& model) override;
+    void DrawInstanced(MeshHandle mesh, const Material& material, std::span<const glm::mat4> models,
+                       std::span<const glm::vec4> colors = {}) override;
+    void DrawLine(std::span<const glm::vec3> points, const LineStyle& style) override;
+    void DrawSprite(const ScreenRect& rect, std::string_view spriteId, const SpriteStyle& style = {}) override;
+    void DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) override;
+    void DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) override;
+    void EndFrame() override;
+    bool ReadPixels(Image& out) override;
+
+private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+    };
+    struct Command {
+        MeshHandle mesh;
+        ShaderKind shader;
+        GLuint texture;
+        glm::vec4 uvRect;
+        glm::vec4 liquid;
+        bool transparent, doubleSided, impostor;
+        uint32_t firstInstance, count;
+        float distance;
+    };
+
+    void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
+    bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
+    GlProgram& ProgramFor(ShaderKind kind);
+    void UseWithFrameUniforms(GlProgram& program);
+    void DrawCommand(const Command& c);
+    void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
+    void SetCull(bool on);
+
+    bool es_;
+    bool ready_ = false;
+    GlResourceStore store_;
+    GlProgram lit_, unlit_, liquid_, sphere_, particle_, line_, uiProgram_, background_;
+    GLuint instanceVbo_ = 0, emptyVao_ = 0;
+    GLuint lineVao_ = 0, lineVbo_ = 0, lineIbo_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    TextureHandle spriteTexture_, fontTexture_;
+    MeshHandle impostorQuad_, builtinSphere_;
+    uint64_t frameNumber_ = 0;
+    bool inFrame_ = false;
+    bool cullOn_ = true;
+
+    std::vector<Instance> instances_;
+    std::vector<Command> commands_;
+    std::vector<uint32_t> order_;
+    std::vector<LineVertex> lineVertices_;
+    std::vector<uint32_t> lineIndices_;
+    SpriteBatch uiBatch_, worldTextBatch_;
+    const SpriteAtlas* spriteAtlas_ = nullptr;  // set by Init
+    const FontAtlas* fontAtlas_ = nullptr;
+    glm::mat4 viewProj_{1.0f};
+    glm::vec3 cameraPos_{0.0f};
+};
+
+}  // namespace rc

@@ -1,0 +1,329 @@
+#include "platform/render/GlShaderSources.h"
+
+namespace rc {
+
+
+const char* const GlShaderSources::kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec4 uUvRect;  // atlas offset (xy) and scale (zw); textures are stored top row first
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec3 vLocalPos;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vWorldPos = world.xyz;
+    // Inverse transpose of a rotation-and-scale matrix: the matrix itself with each axis divided by its
+    // squared length (no matrix inverse per vertex).
+    mat3 m3 = mat3(model);
+    vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
+    vLocalPos = aPos;
+    vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Soft casual lighting: wrapped key light, sky/ground ambient, a small highlight and a white rim.
+const char* const GlShaderSources::kLighting = R"(
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRimColor;
+uniform vec3 uRimParams;  // strength, power, specular
+vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
+    vec3 l = -normalize(uLightDir);
+    float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 color = albedo * (ambient + uLightColor * pow(wrap, 1.5));
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * uRimParams.z;
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimParams.y) * uRimParams.x;
+    return color + uLightColor * spec + uRimColor * rim * (0.35 + 0.65 * wrap);
+}
+)";
+
+const char* const GlShaderSources::kLitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec3 vLocalPos;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uUseTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec4 albedo = vColor;
+    if (uUseTex > 0.5) albedo *= texture(uTex, vUv);
+    fragColor = vec4(Shade(albedo.rgb, n, v), albedo.a);
+}
+)";
+
+const char* const GlShaderSources::kUnlitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec3 vLocalPos;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uUseTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uUseTex > 0.5) c *= texture(uTex, vUv);
+    fragColor = c;
+}
+)";
+
+// Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
+// faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
+const char* const GlShaderSources::kLiquidFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec3 vLocalPos;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uLiquid;  // wobble x, wobble z, fill level (object y), foam width
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float surface = uLiquid.z + uLiquid.x * vLocalPos.x + uLiquid.y * vLocalPos.z;
+    float below = surface - vLocalPos.y;
+    if (below < 0.0) discard;
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    if (!gl_FrontFacing) {
+        vec3 top = mix(vColor.rgb, vec3(1.0), 0.3) * (uSky * 0.35 + uLightColor * 0.75);
+        fragColor = vec4(top, vColor.a);
+        return;
+    }
+    vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
+    float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
+    c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
+    fragColor = vec4(c, vColor.a);
+}
+)";
+
+// Spheres as ray-cast impostors: one quad per instance, turned to face the camera and sized to cover the
+// sphere's silhouette exactly; the fragment shader intersects the view ray with the sphere and writes the hit's
+// depth, so balls have perfect outlines for two triangles each.
+const char* const GlShaderSources::kSphereVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uView;
+uniform vec3 uCameraPos;
+out vec3 vWorldPos;
+flat out vec4 vSphere;
+out vec4 vColor;
+void main() {
+    vec3 centre = aModel3.xyz;
+    float radius = 0.5 * length(aModel0.xyz);
+    vec3 toCentre = centre - uCameraPos;
+    float d = length(toCentre);
+    vec3 f = toCentre / d;
+    vec3 up = vec3(uView[0][1], uView[1][1], uView[2][1]);
+    vec3 r = normalize(cross(up, f));
+    vec3 u = cross(f, r);
+    float halfSize = radius / sqrt(max(1.0 - (radius * radius) / (d * d), 1e-4)) * 1.02;
+    vWorldPos = centre + (r * aPos.x + u * aPos.y) * 2.0 * halfSize;
+    vSphere = vec4(centre, radius);
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(vWorldPos, 1.0);
+}
+)";
+
+const char* const GlShaderSources::kSphereFragment = R"(
+in vec3 vWorldPos;
+flat in vec4 vSphere;
+in vec4 vColor;
+uniform mat4 uViewProj;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec3 dir = normalize(vWorldPos - uCameraPos);
+    vec3 oc = uCameraPos - vSphere.xyz;
+    float b = dot(dir, oc);
+    float disc = b * b - (dot(oc, oc) - vSphere.w * vSphere.w);
+    if (disc < 0.0) discard;
+    float t = -b - sqrt(disc);
+    vec3 hit = uCameraPos + dir * t;
+    vec3 n = (hit - vSphere.xyz) / vSphere.w;
+    vec4 clip = uViewProj * vec4(hit, 1.0);
+    gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+    fragColor = vec4(Shade(vColor.rgb, n, -dir), vColor.a);
+}
+)";
+
+// Particles: instanced quads turned to face the camera; the instance matrix gives centre, size (x and y
+// scale) and spin (rotation about z).
+const char* const GlShaderSources::kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uView;
+uniform vec4 uUvRect;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+    vec3 centre = aModel3.xyz;
+    vec2 size = vec2(length(aModel0.xyz), length(aModel1.xyz));
+    float spin = atan(aModel0.y, aModel0.x);
+    vec3 right = vec3(uView[0][0], uView[1][0], uView[2][0]);
+    vec3 up = vec3(uView[0][1], uView[1][1], uView[2][1]);
+    vec2 q = aPos.xy * size;
+    float c = cos(spin), s = sin(spin);
+    vec2 r = vec2(c * q.x - s * q.y, s * q.x + c * q.y);
+    vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
+    vLocal = aPos.xy * 2.0;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(centre + right * r.x + up * r.y, 1.0);
+}
+)";
+
+const char* const GlShaderSources::kParticleFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uUseTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uUseTex > 0.5) {
+        c *= texture(uTex, vUv);
+    } else {
+        c.a *= 1.0 - smoothstep(0.7, 1.0, length(vLocal));
+    }
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+const char* const GlShaderSources::kLineVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// uv.y runs -1..1 across the ribbon; the edges fade over one pixel.
+const char* const GlShaderSources::kLineFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float edge = 1.0 - abs(vUv.y);
+    float aa = clamp(edge / max(fwidth(vUv.y), 1e-4), 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * aa);
+}
+)";
+
+const char* const GlShaderSources::kUiVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec4 aOutline;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+out vec4 vOutline;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    vOutline = aOutline;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+// Sprites sample the RGBA atlas; text samples the font's distance atlas (params.x = 1), with an outline
+// that moves the edge outwards by params.y.
+const char* const GlShaderSources::kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+in vec4 vOutline;
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    if (vParams.x < 0.5) {
+        fragColor = vColor * texture(uSprites, vUv);
+        return;
+    }
+    const float edge = 128.0 / 255.0;
+    float d = texture(uFont, vUv).r;
+    float w = max(fwidth(d) * 0.7, 1.0 / 255.0);
+    float fill = smoothstep(edge - w, edge + w, d);
+    float shift = vParams.y;
+    vec4 c = vColor;
+    if (shift > 0.0) {
+        float outer = smoothstep(edge - shift - w, edge - shift + w, d);
+        c = mix(vOutline, vColor, fill);
+        c.a = outer * mix(vOutline.a, vColor.a, fill);
+    } else {
+        c.a *= fill;
+    }
+    fragColor = c;
+}
+)";
+
+const char* const GlShaderSources::kBackgroundVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// Vertical gradient with a soft light spot in the upper middle and a little dither against banding.
+const char* const GlShaderSources::kBackgroundFragment = R"(
+in vec2 vUv;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float t = smoothstep(0.0, 1.0, vUv.y);
+    vec3 c = mix(uBottom.rgb, uTop.rgb, t);
+    vec2 d = (vUv - vec2(0.5, 0.62)) * vec2(1.0, 1.6);
+    c += vec3(0.07) * (1.0 - smoothstep(0.0, 0.75, length(d)));
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c += (n - 0.5) / 255.0;
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace rc

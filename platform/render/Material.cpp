@@ -1,0 +1,53 @@
+#include "platform/render/Material.h"
+
+namespace rc {
+namespace {
+constexpr const char* kShaderNames[] = {"lit", "unlit", "liquid", "ui", "particle", "line"};
+}
+
+Material::Material(std::string id, ShaderKind shader, glm::vec4 color)
+    : id_(std::move(id)), color_(color), shader_(shader) {
+    transparent_ = shader == ShaderKind::Ui || shader == ShaderKind::Particle || shader == ShaderKind::Line;
+}
+
+bool Material::SetFloat(std::string_view name, float value) {
+    const uint32_t key = Key(name);
+    for (int i = 0; i < count_; ++i) {
+        if (props_[i].key == key) {
+            props_[i].value = value;
+            return true;
+        }
+    }
+    if (count_ >= kMaxProperties) return false;
+    props_[count_++] = {key, value};
+    return true;
+}
+
+std::optional<float> Material::FindKey(uint32_t key) const {
+    for (int i = 0; i < count_; ++i)
+        if (props_[i].key == key) return props_[i].value;
+    return std::nullopt;
+}
+
+float Material::GetFloat(std::string_view name, float fallback) const { return FindKey(Key(name)).value_or(fallback); }
+
+bool Material::HasFloat(std::string_view name) const { return FindKey(Key(name)).has_value(); }
+
+bool Material::SameLookIgnoringColor(const Material& o) const {
+    if (shader_ != o.shader_ || transparent_ != o.transparent_ || doubleSided_ != o.doubleSided_ ||
+        count_ != o.count_ || texture_ != o.texture_)
+        return false;
+    for (int i = 0; i < count_; ++i)
+        if (o.FindKey(props_[i].key) != props_[i].value) return false;
+    return true;
+}
+
+std::optional<ShaderKind> Material::ParseShader(std::string_view name) {
+    for (int i = 0; i < 6; ++i)
+        if (name == kShaderNames[i]) return ShaderKind(i);
+    return std::nullopt;
+}
+
+const char* Material::ShaderName(ShaderKind kind) { return kShaderNames[int(kind)]; }
+
+}  // namespace rc

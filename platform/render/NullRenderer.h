@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include "platform/render/Renderer.h"
+
+namespace rc {
+
+/// The renderer of headless runs: keeps handles and counts the frame's draw submissions, draws nothing.
+class NullRenderer : public Renderer {
+public:
+    NullRenderer();
+    ~NullRenderer() override;
+
+    const char* BackendName() const override { return "null"; }
+    MeshHandle CreateMesh(const MeshData& data, MeshUsage usage = MeshUsage::Static) override;
+    bool UpdateMesh(MeshHandle mesh, const MeshData& data) override;
+    void DestroyMesh(MeshHandle mesh) override;
+    TextureHandle CreateTexture(const Image& image, bool smooth = true, bool mipmaps = true) override;
+    void DestroyTexture(TextureHandle texture) override;
+
+    void BeginFrame(const FrameParams& params) override;
+    void DrawMesh(MeshHandle mesh, const Material& material, const glm::mat4& model) override;
+    void DrawInstanced(MeshHandle mesh, const Material& material, std::span<const glm::mat4> models,
+                       std::span<const glm::vec4> colors = {}) override;
+    void DrawLine(std::span<const glm::vec3> points, const LineStyle& style) override;
+    void DrawSprite(const ScreenRect& rect, std::string_view spriteId, const SpriteStyle& style = {}) override;
+    void DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) override;
+    void DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) override;
+    void EndFrame() override;
+
+    /// Frames finished so far.
+    uint64_t FrameCount() const { return frames_; }
+    /// Meshes currently alive.
+    size_t LiveMeshes() const;
+
+private:
+    void Count(uint32_t instances, uint32_t triangles);
+
+    std::vector<int64_t> meshTriangles_;  // per handle slot; -1 when freed
+    uint32_t nextTexture_ = 1;
+    uint64_t frames_ = 0;
+};
+
+}  // namespace rc

@@ -1,0 +1,112 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "platform/app/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/scene/Scene.h"
+
+namespace rc {
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+
+int RenderSystem::AddOverlay(Overlay overlay) {
+    overlays_.emplace_back(nextOverlay_, std::move(overlay));
+    return nextOverlay_++;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.first == id; }),
+                    overlays_.end());
+}
+
+void RenderSystem::AddMesh(MeshRenderer& mr) {
+    const MeshHandle mesh = mr.ResolveMesh(*renderer_);
+    if (!mesh) return;
+    const Material& mat = mr.DrawnMaterial();
+    const glm::mat4& model = mr.GetTransform().LocalToWorld();
+    if (!mat.Transparent()) {
+        for (size_t i = 0; i < groupCount_; ++i) {
+            Group& g = groups_[i];
+            if (g.mesh == mesh && !g.material->Transparent() && g.material->SameLookIgnoringColor(mat)) {
+                g.models.push_back(model);
+                g.colors.push_back(mat.Color());
+                return;
+            }
+        }
+    }
+    if (groupCount_ == groups_.size()) groups_.emplace_back();
+    Group& g = groups_[groupCount_++];
+    g.mesh = mesh;
+    g.material = &mat;
+    g.models.assign(1, model);
+    g.colors.assign(1, mat.Color());
+}
+
+void RenderSystem::Collect(SceneObject& object, double now) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) return;
+    for (const auto& c : object.Components()) {
+        if (!c->Enabled() || c->IsDestroyed()) continue;
+        Component* comp = c.get();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+            AddMesh(*mr);
+        } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
+            lines_.push_back(lr);
+        } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
+            tr->Advance(now);
+            trails_.push_back(tr);
+        }
+    }
+    for (SceneObject* child : object.Children()) Collect(*child, now);
+}
+
+void RenderSystem::Render(Scene& scene) {
+    renderer_ = &engine_.GetRenderer();
+    Renderer& r = *renderer_;
+    const glm::vec2 screen = engine_.ScreenSize();
+    frame_ = FrameParams{};
+    frame_.viewport = {0, 0, std::max(int(screen.x), 1), std::max(int(screen.y), 1)};
+    frame_.light = light_;
+    Camera* cam = Camera::Main(scene);
+    if (cam && cam->IsActiveAndEnabled()) {
+        frame_.view = cam->ViewMatrix();
+        frame_.projection = cam->ProjectionMatrix();
+        frame_.backgroundTop = cam->BackgroundTop;
+        frame_.backgroundBottom = cam->BackgroundBottom;
+    }
+    r.BeginFrame(frame_);
+
+    groupCount_ = 0;
+    lines_.clear();
+    trails_.clear();
+    const double now = scene.GetTime().time;
+    for (SceneObject* root : scene.Roots()) Collect(*root, now);
+
+    for (size_t i = 0; i < groupCount_; ++i) {
+        Group& g = groups_[i];
+        if (g.models.size() == 1) {
+            r.DrawMesh(g.mesh, *g.material, g.models[0]);
+        } else {
+            Material white = *g.material;
+            white.SetColor(glm::vec4(1.0f));
+            r.DrawInstanced(g.mesh, white, g.models, g.colors);
+        }
+    }
+    for (LineRenderer* lr : lines_) {
+        lr->WorldPoints(points_);
+        if (points_.size() >= 2) r.DrawLine(points_, lr->Style());
+    }
+    for (TrailRenderer* tr : trails_) {
+        tr->Polyline(points_);
+        if (points_.size() >= 2) r.DrawLine(points_, tr->Style());
+    }
+    for (auto& [id, overlay] : overlays_) overlay(r, scene);
+    r.EndFrame();
+    renderer_ = nullptr;
+}
+
+}  // namespace rc

@@ -1,0 +1,122 @@
+#include "platform/render/RenderWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace rc {
+namespace {
+
+struct Attempt {
+    bool es;
+    int samples;
+};
+
+}  // namespace
+
+std::unique_ptr<RenderWindow> RenderWindow::Create(const RenderWindowOptions& options, std::string* error) {
+    if (options.offscreen && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Desktop GL 3.3 core first (unless GLES is asked for), each with MSAA and then without.
+    std::vector<Attempt> attempts;
+    for (bool es : {false, true}) {
+        if ((es && options.api == GlApi::Desktop) || (!es && options.api == GlApi::Es)) continue;
+        if (options.msaaSamples > 0) attempts.push_back({es, options.msaaSamples});
+        attempts.push_back({es, 0});
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.hidden || options.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+    std::string lastError = "no GL context";
+    for (const Attempt& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            a.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
+        SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              options.width, options.height, flags);
+        if (!window) {
+            lastError = std::string("window: ") + SDL_GetError();
+            continue;
+        }
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context) {
+            lastError = std::string("GL context: ") + SDL_GetError();
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        std::unique_ptr<RenderWindow> w(new RenderWindow());
+        w->window_ = window;
+        w->context_ = context;
+        w->es_ = !epoxy_is_desktop_gl();
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        w->samples_ = samples;
+        if (!w->es_) glEnable(GL_MULTISAMPLE);
+        w->SetVsync(options.vsync);
+        return w;
+    }
+    if (error) *error = lastError;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+}
+
+RenderWindow::~RenderWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 RenderWindow::DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 RenderWindow::WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
+Viewport RenderWindow::FullViewport() const {
+    const glm::ivec2 s = DrawableSize();
+    return {0, 0, s.x, s.y};
+}
+
+bool RenderWindow::SetVsync(bool on) {
+    if (!on) return SDL_GL_SetSwapInterval(0) == 0;
+    // Adaptive vsync first, then plain.
+    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+}
+
+void RenderWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+void RenderWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+std::string RenderWindow::Describe() const {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string s = version ? version : "?";
+    s += " | ";
+    s += renderer ? renderer : "?";
+    if (samples_ > 0) s += " | MSAA " + std::to_string(samples_) + "x";
+    return s;
+}
+
+}  // namespace rc

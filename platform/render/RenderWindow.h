@@ -1,0 +1,71 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/RenderTypes.h"
+
+struct SDL_Window;
+
+namespace rc {
+
+/// Which OpenGL flavour to ask for.
+enum class GlApi { Auto, Desktop, Es };
+
+/// How to open the window.
+struct RenderWindowOptions {
+    std::string title = "rollcup";
+    int width = 540;  ///< window size in window pixels (portrait by default)
+    int height = 960;
+    bool hidden = false;     ///< create the window without showing it
+    bool offscreen = false;  ///< use SDL's offscreen video driver (EGL, no display needed)
+    bool resizable = true;
+    bool highDpi = true;
+    bool fullscreen = false;
+    bool vsync = true;
+    int msaaSamples = 4;      ///< 0 for none; falls back to none when unavailable
+    GlApi api = GlApi::Auto;  ///< Auto: GL 3.3 core, else GLES 3.0
+};
+
+/// An SDL2 window with a current OpenGL context. The viewport follows the drawable size, which differs from
+/// the window size on high-DPI screens.
+class RenderWindow {
+public:
+    /// Open a window and its context; nullptr with a message when no context could be made.
+    static std::unique_ptr<RenderWindow> Create(const RenderWindowOptions& options, std::string* error = nullptr);
+    ~RenderWindow();
+    RenderWindow(const RenderWindow&) = delete;
+    RenderWindow& operator=(const RenderWindow&) = delete;
+
+    /// The SDL window.
+    SDL_Window* Window() const { return window_; }
+    /// Framebuffer size in pixels.
+    glm::ivec2 DrawableSize() const;
+    /// Window size in window pixels (input coordinates).
+    glm::ivec2 WindowSize() const;
+    /// The whole drawable area as a viewport.
+    Viewport FullViewport() const;
+    /// True for a GLES context.
+    bool IsEs() const { return es_; }
+    /// Multisample count of the framebuffer (0 without MSAA).
+    int Samples() const { return samples_; }
+    /// Turn vsync on or off; false when the driver refuses.
+    bool SetVsync(bool on);
+    /// Make the context current on this thread.
+    void MakeCurrent();
+    /// Show the finished frame.
+    void Present();
+    /// "GL version | renderer" of the context.
+    std::string Describe() const;
+
+private:
+    RenderWindow() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool es_ = false;
+    int samples_ = 0;
+};
+
+}  // namespace rc

@@ -1,0 +1,83 @@
+#include "platform/render/Renderer.h"
+
+#include <atomic>
+
+#include "platform/render/MeshFactory.h"
+
+namespace rc {
+
+Renderer::Renderer() {
+    static std::atomic<uint64_t> next{1};
+    serial_ = next++;
+}
+
+Renderer::~Renderer() = default;
+
+MeshHandle Renderer::RegisterMesh(const std::string& name, const MeshData& data, MeshUsage usage) {
+    auto it = meshNames_.find(name);
+    if (it != meshNames_.end()) DestroyMesh(it->second);
+    const MeshHandle h = CreateMesh(data, usage);
+    meshNames_[name] = h;
+    return h;
+}
+
+MeshHandle Renderer::FindMesh(std::string_view name) const {
+    auto it = meshNames_.find(std::string(name));
+    return it == meshNames_.end() ? MeshHandle{} : it->second;
+}
+
+void Renderer::RegisterBuiltinMeshes() {
+    RegisterMesh("sphere", MeshFactory::Sphere());
+    RegisterMesh("box", MeshFactory::Box());
+    RegisterMesh("cylinder", MeshFactory::Cylinder());
+    RegisterMesh("capsule", MeshFactory::Capsule());
+    RegisterMesh("cup", MeshFactory::Cup());
+    RegisterMesh("funnel", MeshFactory::Funnel());
+    RegisterMesh("quad", MeshFactory::Quad());
+}
+
+TextureHandle Renderer::RegisterTexture(const std::string& name, const Image& image, bool smooth) {
+    auto it = textureNames_.find(name);
+    if (it != textureNames_.end()) DestroyTexture(it->second);
+    const TextureHandle h = CreateTexture(image, smooth, true);
+    textureNames_[name] = h;
+    return h;
+}
+
+TextureHandle Renderer::FindTexture(std::string_view name) const {
+    auto it = textureNames_.find(std::string(name));
+    return it == textureNames_.end() ? TextureHandle{} : it->second;
+}
+
+void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color) {
+    SpriteStyle style;
+    style.color = color;
+    DrawSprite(rect, "ui/white", style);
+}
+
+bool Renderer::ReadPixels(Image&) { return false; }
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+    Image img;
+    return ReadPixels(img) && img.SavePng(path);
+}
+
+const FontAtlas* Renderer::Fonts() const {
+    if (!fontsTried_) {
+        fontsTried_ = true;
+        fonts_ = FontAtlas::Shared();
+    }
+    return fonts_.get();
+}
+
+const SpriteAtlas& Renderer::Sprites() const {
+    if (!sprites_) sprites_ = SpriteAtlas::SharedUi();
+    return *sprites_;
+}
+
+glm::vec2 Renderer::MeasureText(std::string_view text, float size, FontStyle font) const {
+    const FontAtlas* f = Fonts();
+    return f ? f->Measure(text, size, font) : glm::vec2(0.0f);
+}
+
+}  // namespace rc

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/MeshFactory.h"
+#include "platform/render/RenderMath.h"
+#include "tests/render/GlTestContext.h"
+
+namespace rc {
+namespace {
+
+constexpr int kW = 160, kH = 240;
+const glm::vec4 kBackground{0.2f, 0.3f, 0.4f, 1.0f};
+
+// Camera at (0, 0, -10) looking along +z over a plain background.
+FrameParams Frame(int w = kW, int h = kH) {
+    FrameParams f;
+    f.viewport = {0, 0, w, h};
+    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
+    f.projection = RenderMath::Perspective(60.0f, f.viewport.Aspect(), 0.3f, 100.0f);
+    f.gradient = false;
+    f.backgroundTop = kBackground;
+    return f;
+}
+
+glm::ivec2 Project(const FrameParams& f, glm::vec3 p) {
+    const glm::vec3 s = RenderMath::WorldToScreen(f.view, f.projection, f.viewport, p);
+    return {int(s.x), int(s.y)};
+}
+
+bool Near(glm::u8vec4 c, glm::vec4 want, int tolerance = 3) {
+    const glm::ivec4 w(glm::round(want * 255.0f));
+    return std::abs(c.r - w.r) <= tolerance && std::abs(c.g - w.g) <= tolerance && std::abs(c.b - w.b) <= tolerance;
+}
+
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { RC_OPEN_GL_OR_SKIP(ctx, kW, kH); }
+    Image Capture() {
+        Image img;
+        EXPECT_TRUE(r().ReadPixels(img));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return img;
+    }
+    GlRenderer& r() { return *ctx.renderer; }
+    test::GlTestContext ctx;
+};
+
+TEST_F(GlRendererTest, RedSphereInFrontOfTheCamera) {
+    const FrameParams f = Frame();
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                 glm::scale(glm::mat4(1), glm::vec3(3)));
+    r().EndFrame();
+    const Image img = Capture();
+    const glm::u8vec4 centre = img.AtBottomLeft(kW / 2, kH / 2);
+    EXPECT_GT(centre.r, 150);
+    EXPECT_LT(centre.g, 90);
+    EXPECT_LT(centre.b, 90);
+    EXPECT_TRUE(Near(img.AtBottomLeft(2, 2), kBackground));
+    EXPECT_TRUE(Near(img.AtBottomLeft(kW - 3, kH - 3), kBackground));
+    EXPECT_EQ(r().Stats().drawCalls, 1u);
+}
+
+TEST_F(GlRendererTest, InstancedSpheresLandWhereTheCameraProjectsThem) {
+    const FrameParams f = Frame();
+    const glm::vec3 at[3] = {{-2, 2, 0}, {0, 0, 0}, {2, -2, 0}};
+    const glm::vec4 colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    std::vector<glm::mat4> models;
+    for (const auto& p : at) models.push_back(glm::scale(glm::translate(glm::mat4(1), p), glm::vec3(1.2f)));
+    r().BeginFrame(f);
+    r().DrawInstanced(r().FindMesh("sphere"), Material("ball", ShaderKind::Unlit), models, colors);
+    r().EndFrame();
+    EXPECT_EQ(r().Stats().drawCalls, 1u);
+    EXPECT_EQ(r().Stats().instances, 3u);
+    const Image img = Capture();
+    for (int i = 0; i < 3; ++i) {
+        const glm::ivec2 s = Project(f, at[i]);
+        EXPECT_TRUE(Near(img.AtBottomLeft(s.x, s.y), colors[i])) << i;
+    }
+    // World +x is on the right of the screen, +y at the top.
+    EXPECT_GT(Project(f, at[2]).x, kW / 2);
+    EXPECT_LT(Project(f, at[2]).y, kH / 2);
+}
+
+TEST_F(GlRendererTest, LitSpheresDrawnAsImpostorsMatchTheMesh) {
+    // Round lit spheres take the ray-cast path; a slightly squashed one takes the mesh path.
+    const FrameParams f = Frame();
+    const Material lit("ball", ShaderKind::Lit, {1, 0.5f, 0, 1});
+    auto coverage = [&](glm::vec3 scale) {
+        r().BeginFrame(f);
+        r().DrawMesh(r().FindMesh("sphere"), lit, glm::scale(glm::translate(glm::mat4(1), {1.5f, 2.5f, -2}), scale));
+        r().DrawMesh(r().FindMesh("box"), Material("wall", ShaderKind::Unlit, {0, 0, 1, 1}),
+                     glm::scale(glm::translate(glm::mat4(1), {3.5f, 2.5f, -2}), glm::vec3(2)));
+        r().EndFrame();
+        const Image img = Capture();
+        std::vector<bool> mask;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) mask.push_back(img.AtBottomLeft(x, y).r > 128);
+        return mask;
+    };
+    const auto impostor = coverage(glm::vec3(3));
+    const auto mesh = coverage(glm::vec3(3, 3.003f, 3));
+    int covered = 0, differ = 0;
+    for (size_t i = 0; i < mesh.size(); ++i) {
+        covered += mesh[i];
+        differ += mesh[i] != impostor[i];
+    }
+    EXPECT_GT(covered, 1500);
+    EXPECT_LT(differ, covered / 30) << "same outline, and the box cuts both the same way";
+}
+
+TEST_F(GlRendererTest, TransparentDrawsBlendOverOpaqueWhateverTheOrder) {
+    const FrameParams f = Frame();
+    Material glass("glass", ShaderKind::Unlit, {1, 0, 0, 0.5f});
+    glass.SetTransparent(true);
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("quad"), glass, glm::scale(glm::translate(glm::mat4(1), {0, 0, -1}), glm::vec3(4)));
+    r().DrawMesh(r().FindMesh("quad"), Material("wall", ShaderKind::Unlit, {0, 0, 1, 1}),
+                 glm::scale(glm::mat4(1), glm::vec3(6)));
+    r().EndFrame();
+    const Image img = Capture();
+    EXPECT_TRUE(Near(img.AtBottomLeft(kW / 2, kH / 2), {0.5f, 0, 0.5f, 1}, 6));
+}
+
+TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
+    const FrameParams f = Frame();
+    Material liquid("liquid", ShaderKind::Liquid, {0.2f, 0.5f, 1.0f, 1});
+    liquid.SetFloat("_FillLevel", 0.0f);
+    liquid.SetFloat("_FoamWidth", 0.0001f);
+    const glm::mat4 model = glm::scale(glm::mat4(1), glm::vec3(4, 2, 4));  // y from -2 to 2 in the world
+    auto frame = [&](float wobbleX) {
+        liquid.SetFloat("_WobbleX", wobbleX);
+        r().BeginFrame(f);
+        r().DrawMesh(r().FindMesh("cylinder"), liquid, model);
+        r().EndFrame();
+        return Capture();
+    };
+    // Front surface points in object space (x, y) with z on the side facing the camera.
+    auto pixel = [&](const Image& img, float x, float y) {
+        const glm::vec3 local(x, y, -std::sqrt(0.25f - x * x));
+        const glm::ivec2 s = Project(f, glm::vec3(model * glm::vec4(local, 1)));
+        return img.AtBottomLeft(s.x, s.y);
+    };
+    const Image level = frame(0.0f);
+    EXPECT_FALSE(Near(pixel(level, 0.0f, -0.4f), kBackground, 20)) << "below the surface: liquid";
+    EXPECT_TRUE(Near(pixel(level, 0.0f, 0.4f), kBackground)) << "above the surface: cut away";
+    EXPECT_FALSE(Near(pixel(level, 0.3f, -0.1f), kBackground, 20));
+    // Tilted: the surface rises with +x and falls with -x.
+    const Image tilted = frame(1.0f);
+    EXPECT_FALSE(Near(pixel(tilted, 0.3f, 0.15f), kBackground, 20));
+    EXPECT_TRUE(Near(pixel(tilted, -0.3f, -0.15f), kBackground));
+}
+
+TEST_F(GlRendererTest, LineRibbonHasItsWidthAndColour) {
+    const FrameParams f = Frame();
+    const glm::vec3 line[] = {{-3, 0, 0}, {0, 0, 0}, {3, 0, 0}};
+    LineStyle style;
+    style.startWidth = style.endWidth = 1.0f;
+    style.startColor = style.endColor = {1, 1, 0, 1};
+    r().BeginFrame(f);
+    r().DrawLine(line, style);
+    r().EndFrame();
+    const Image img = Capture();
+    const glm::ivec2 c = Project(f, {0, 0, 0});
+    EXPECT_TRUE(Near(img.AtBottomLeft(c.x, c.y), {1, 1, 0, 1}));
+    const glm::ivec2 inside = Project(f, {1, 0.4f, 0}), outside = Project(f, {1, 0.6f, 0});
+    EXPECT_TRUE(Near(img.AtBottomLeft(inside.x, inside.y), {1, 1, 0, 1}, 8));
+    EXPECT_TRUE(Near(img.AtBottomLeft(outside.x, outside.y), kBackground));
+}
+
+TEST_F(GlRendererTest, DynamicMeshFollowsItsUpdates) {
+    const FrameParams f = Frame();
+    MeshData quad = MeshFactory::Quad({2, 2});
+    const MeshHandle mesh = r().CreateMesh(quad, MeshUsage::Dynamic);
+    const Material white("w", ShaderKind::Unlit, {1, 1, 1, 1});
+    const glm::ivec2 left = Project(f, {-2, 0, 0}), right = Project(f, {2, 0, 0});
+    for (float x : {-2.0f, 2.0f}) {
+        MeshData moved = quad;
+        moved.Transform(glm::translate(glm::mat4(1), {x, 0, 0}));
+        ASSERT_TRUE(r().UpdateMesh(mesh, moved));
+        r().BeginFrame(f);
+        r().DrawMesh(mesh, white, glm::mat4(1));
+        r().EndFrame();
+        const Image img = Capture();
+        EXPECT_EQ(Near(img.AtBottomLeft(left.x, left.y), {1, 1, 1, 1}), x < 0);
+        EXPECT_EQ(Near(img.AtBottomLeft(right.x, right.y), {1, 1, 1, 1}), x > 0);
+    }
+    r().DestroyMesh(mesh);
+    r().BeginFrame(f);
+    r().DrawMesh(mesh, white, glm::mat4(1));
+    r().EndFrame();
+    EXPECT_EQ(r().Stats().drawCalls, 0u);
+}
+
+TEST_F(GlRendererTest, BackFacesAreCulledUnlessDoubleSided) {
+    const FrameParams f = Frame();
+    const glm::mat4 turned = glm::rotate(glm::mat4(1), 3.1415926f, glm::vec3(0, 1, 0));
+    const glm::mat4 left = glm::translate(glm::mat4(1), {-2, 0, 0}), right = glm::translate(glm::mat4(1), {2, 0, 0});
+    Material one("one", ShaderKind::Unlit, {1, 1, 1, 1});
+    Material two = one;
+    two.SetDoubleSided(true);
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("quad"), one, left);                      // faces the camera
+    r().DrawMesh(r().FindMesh("quad"), one, turned);                    // faces away: culled
+    r().DrawMesh(r().FindMesh("quad"), two, right * turned);            // faces away, double-sided
+    r().EndFrame();
+    const Image img = Capture();
+    for (auto [x, visible] : {std::pair{-2.0f, true}, {0.0f, false}, {2.0f, true}}) {
+        const glm::ivec2 s = Project(f, {x, 0, 0});
+        EXPECT_EQ(Near(img.AtBottomLeft(s.x, s.y), {1, 1, 1, 1}), visible) << x;
+    }
+}
+
+TEST_F(GlRendererTest, UiSpritesUseScreenPixelsFromTheBottomLeft) {
+    r().BeginFrame(Frame());
+    r().DrawRect({0, 0, 40, 30}, {1, 0, 0, 1});
+    SpriteStyle white;
+    r().DrawSprite({80, 120, 64, 64}, "ui/circle", white);
+    r().EndFrame();
+    EXPECT_EQ(r().Stats().drawCalls, 1u) << "the whole UI layer is one draw";
+    const Image img = Capture();
+    EXPECT_TRUE(Near(img.AtBottomLeft(5, 5), {1, 0, 0, 1}));
+    EXPECT_TRUE(Near(img.At(5, 5), kBackground)) << "row 0 of the image is the top of the screen";
+    EXPECT_TRUE(Near(img.AtBottomLeft(112, 152), {1, 1, 1, 1}));
+    EXPECT_TRUE(Near(img.AtBottomLeft(82, 122), kBackground)) << "corner of the circle's rect stays clear";
+}
+
+TEST_F(GlRendererTest, TextDrawsInsideItsMeasuredBox) {
+    const FrameParams f = Frame();
+    r().BeginFrame(f);
+    r().EndFrame();
+    const Image empty = Capture();
+    TextStyle style;
+    style.size = 36;
+    style.color = {1, 1, 1, 1};
+    const glm::vec2 anchor(80, 120);
+    r().BeginFrame(f);
+    r().DrawText("Hi 12", anchor, style);
+    r().EndFrame();
+    const Image text = Capture();
+    const glm::vec2 box = r().MeasureText("Hi 12", 36);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (text.AtBottomLeft(x, y) == empty.AtBottomLeft(x, y)) continue;
+            ++changed;
+            if (std::abs(x + 0.5f - anchor.x) > box.x * 0.5f + 2 || std::abs(y + 0.5f - anchor.y) > box.y * 0.5f + 2)
+                ++outside;
+        }
+    EXPECT_GT(changed, 150);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRendererTest, WorldTextAppearsWhereItsAnchorProjects) {
+    const FrameParams f = Frame();
+    TextStyle style;
+    style.size = 1.0f;
+    style.color = {1, 1, 1, 1};
+    r().BeginFrame(f);
+    r().DrawWorldText("88", glm::translate(glm::mat4(1), {1.5f, 2.0f, 0}), style);
+    r().EndFrame();
+    const Image img = Capture();
+    const glm::ivec2 at = Project(f, {1.5f, 2.0f, 0});
+    int near = 0, far = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (Near(img.AtBottomLeft(x, y), kBackground, 2)) continue;
+            (std::abs(x - at.x) < 20 && std::abs(y - at.y) < 15 ? near : far)++;
+        }
+    EXPECT_GT(near, 60);
+    EXPECT_EQ(far, 0);
+}
+
+TEST_F(GlRendererTest, ScreenshotPngRoundTrip) {
+    r().BeginFrame(Frame());
+    r().DrawRect({0, 0, 20, 20}, {0, 1, 0, 1});
+    r().DrawRect({kW - 20.0f, kH - 20.0f, 20, 20}, {1, 0, 1, 1});
+    r().EndFrame();
+    const std::string path = testing::TempDir() + "rollcup_render_roundtrip.png";
+    ASSERT_TRUE(r().SaveScreenshot(path));
+    const Image frame = Capture();
+    const Image png = Image::LoadFile(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(png.Width(), kW);
+    ASSERT_EQ(png.Height(), kH);
+    EXPECT_EQ(png.Bytes(), frame.Bytes());
+    EXPECT_TRUE(Near(png.At(5, kH - 5), {0, 1, 0, 1})) << "bottom-left of the screen is the PNG's last rows";
+    EXPECT_TRUE(Near(png.At(kW - 5, 5), {1, 0, 1, 1}));
+}
+
+TEST(GlesContext, ShadersCompileAsGlsl300Es) {
+    test::GlTestContext ctx;
+    RC_OPEN_GL_OR_SKIP(ctx, 64, 64, GlApi::Es);
+    ASSERT_TRUE(ctx.renderer->IsEs());
+    FrameParams f = Frame(64, 64);
+    ctx.renderer->BeginFrame(f);
+    ctx.renderer->DrawMesh(ctx.renderer->FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                           glm::scale(glm::mat4(1), glm::vec3(3)));
+    ctx.renderer->DrawText("ok", {32, 10}, {});
+    ctx.renderer->EndFrame();
+    Image img;
+    ASSERT_TRUE(ctx.renderer->ReadPixels(img));
+    EXPECT_GT(img.AtBottomLeft(32, 32).r, 150);
+    EXPECT_LT(img.AtBottomLeft(32, 32).g, 90);
+}
+
+}  // namespace
+}  // namespace rc

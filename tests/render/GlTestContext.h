@@ -1,0 +1,55 @@
+#pragma once
+// An offscreen window with a GL renderer for render tests (SDL's offscreen driver: EGL, no display).
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderWindow.h"
+
+namespace rc::test {
+
+/// Keep one tiny GL window for the life of the process, so the GL driver stays loaded between tests and
+/// its own allocations stay reachable (the leak checker would otherwise see the unloaded driver's memory).
+inline void KeepGlLoaded() {
+    static SDL_Window* keep = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
+        return SDL_CreateWindow("keep", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    (void)keep;
+}
+
+struct GlTestContext {
+    std::unique_ptr<RenderWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::string error;
+
+    /// Open a hidden offscreen window of a size and a renderer on it; error says why when it fails.
+    bool Open(int width, int height, GlApi api = GlApi::Auto) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        KeepGlLoaded();
+        RenderWindowOptions o;
+        o.width = width;
+        o.height = height;
+        o.offscreen = true;
+        o.vsync = false;
+        o.api = api;
+        window = RenderWindow::Create(o, &error);
+        if (!window) return false;
+        renderer = std::make_unique<GlRenderer>(window->IsEs());
+        if (!renderer->Init(&error)) return false;
+        return true;
+    }
+};
+
+}  // namespace rc::test
+
+/// Open a GL context or skip the test with the reason.
+#define RC_OPEN_GL_OR_SKIP(ctx, w, h, ...)                                                   \
+    do {                                                                                     \
+        if (!(ctx).Open((w), (h), ##__VA_ARGS__))                                            \
+            GTEST_SKIP() << "no offscreen GL context (SDL offscreen driver): " << (ctx).error; \
+    } while (0)
