@@ -222,6 +222,44 @@ int GameRunner::RunWindowed() {
     return 0;
 }
 
+bool GameRunner::ScheduleSolution() {
+    InGameManager* ig = InGame();
+    if (!ig || !ig->LvlMgr) return false;
+    LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
+    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
+    if (!line || line->HintPoints.empty()) {
+        Log::Warning("--play-solution: the level has no ready hint line");
+        return false;
+    }
+    // A finger's pace: about 6 world units a second, at least one frame per point.
+    constexpr double kSpeed = 6.0;
+    double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
+    glm::vec3 prev{};
+    bool first = true;
+    for (const auto& ref : line->HintPoints) {
+        if (!ref) continue;
+        glm::vec3 p = ref->GetTransform().Position();
+        ScriptedEvent e;
+        e.hasPosition = e.hasWorld = true;
+        e.world = glm::vec3(p.x, p.y, 0.0f);
+        if (first) {
+            e.kind = ScriptedEvent::Kind::PointerDown;
+            first = false;
+        } else {
+            e.kind = ScriptedEvent::Kind::PointerMove;
+            t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
+        }
+        e.t = t;
+        prev = p;
+        script_->Add(e);
+    }
+    ScriptedEvent up;
+    up.kind = ScriptedEvent::Kind::PointerUp;
+    up.t = t + cl_.dt;
+    script_->Add(up);
+    return true;
+}
+
 void GameRunner::Frame(float dt) {
     engine_->Frame(dt);
     if (cl_.playSolution && !solutionScheduled_) {
