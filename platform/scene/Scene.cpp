@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/scene/Component.h"
 
@@ -146,7 +147,14 @@ void Scene::PhysicsStep() {
     routines_.RunPhysicsStep(time_.physicsStepCount);
 }
 
+namespace {
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 void Scene::Frame(float unscaledDeltaTime) {
+    const double t0 = Now();
     // 2. Time.
     float unscaled = std::clamp(unscaledDeltaTime, 0.0f, time_.maximumDeltaTime);
     time_.unscaledDeltaTime = unscaled;
@@ -164,6 +172,7 @@ void Scene::Frame(float unscaledDeltaTime) {
         PhysicsStep();
     }
 
+    const double t1 = Now();
     // 4. Starts, Update, routines, LateUpdate, tweens and other late systems.
     RunPendingStarts();
     ForEachReady([](Component* c) { c->Update(); });
@@ -171,13 +180,16 @@ void Scene::Frame(float unscaledDeltaTime) {
     ForEachReady([](Component* c) { c->LateUpdate(); });
     for (SceneSystem* s : systems_) s->LateFrame(*this, time_.deltaTime);
 
+    const double t2 = Now();
     // 5. Render.
     for (SceneSystem* s : systems_) s->Render(*this);
+    const double t3 = Now();
 
     // 6. End of frame.
     routines_.RunEndOfFrame();
     for (SceneSystem* s : systems_) s->EndFrame(*this);
     RemoveDestroyed();
+    timings_ = {t1 - t0, t2 - t1, t3 - t2, Now() - t0};
 }
 
 void Scene::DestroySubtreeNow(SceneObject* object) {

@@ -15,6 +15,14 @@ class Engine;
 class Component;
 class Template;
 
+/// Where the last frame's time went, in seconds of wall clock.
+struct FrameTimings {
+    double physics = 0.0;  ///< FixedUpdate hooks and the systems' physics steps and events
+    double logic = 0.0;    ///< Starts, Update, routines, LateUpdate, late systems
+    double render = 0.0;   ///< the systems' Render
+    double total = 0.0;    ///< the whole frame
+};
+
 /// The scene: owns every object, runs the frame loop and the component hooks in a fixed order.
 ///
 /// Frame order: time; physics steps (pending Starts, FixedUpdate, systems' PhysicsStep, events,
@@ -33,6 +41,8 @@ public:
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
     RoutineScheduler& Routines() { return routines_; }
+    /// Time spent in the phases of the last frame.
+    const FrameTimings& Timings() const { return timings_; }
 
     /// Create an empty active object under a parent (nullptr: at the root), at local identity.
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -80,6 +90,7 @@ private:
 
     Engine* engine_;
     Time time_;
+    FrameTimings timings_;
     double accumulator_ = 0.0;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
