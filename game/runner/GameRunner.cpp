@@ -116,6 +116,7 @@ bool GameRunner::Setup(std::string& error) {
         engine_->GetInput().SetBackend(std::move(script));
     }
 
+    rounds_.Attach(*this);
     Tweens::Install(*engine_);
     UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
     engine_->LoadMainScene("scenes/Main");

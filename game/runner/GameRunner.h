@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/runner/CommandLine.h"
+#include "game/runner/RoundObserver.h"
 #include "platform/app/Engine.h"
 
 namespace rc {
@@ -49,6 +50,7 @@ public:
     AllLevelsManager* Levels() const;
     ScriptedInput* Script() const { return script_; }
     long long Frames() const { return frames_; }
+    const RoundObserver& Rounds() const { return rounds_; }
 
     /// Extra report sections (added by later subsystems: rounds, screenshots...).
     std::vector<std::function<void(nlohmann::ordered_json&)>> reportWriters;
@@ -79,6 +81,7 @@ private:
     std::vector<PendingShot> shots_;
     int f12Count_ = 0;
     bool solutionScheduled_ = false;
+    RoundObserver rounds_;
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;

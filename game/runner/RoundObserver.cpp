@@ -1,0 +1,113 @@
+#include "game/runner/RoundObserver.h"
+
+#include "game/balls/AllBallsManager.h"
+#include "game/balls/BallCollectorManager.h"
+#include "game/balls/BallManager.h"
+#include "game/balls/BallSpawnerManager.h"
+#include "game/flow/AllLevelsManager.h"
+#include "game/flow/GameStateManager.h"
+#include "game/flow/InGameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
+#include "game/runner/GameRunner.h"
+#include "platform/rope/RodActor.h"
+#include "platform/ui/TextLabel.h"
+
+namespace rc {
+
+void RoundObserver::Attach(GameRunner& runner) {
+    runner.frameHooks.push_back([this](GameRunner& r) { Observe(r); });
+    runner.reportWriters.push_back([this](nlohmann::ordered_json& j) { j["rounds"] = ToJson(); });
+}
+
+void RoundObserver::Observe(GameRunner& runner) {
+    InGameManager* ig = runner.InGame();
+    GameStateManager* gs = runner.GameState();
+    if (!ig || !gs || !ig->InGameContainerGO) return;
+    SceneObject* container = ig->InGameContainerGO.Get();
+    const double now = runner.GetEngine().GetScene().GetTime().time;
+
+    if (container->HandleIndex() != containerIndex_ || container->HandleGeneration() != containerGeneration_) {
+        containerIndex_ = container->HandleIndex();
+        containerGeneration_ = container->HandleGeneration();
+        Round r;
+        if (AllLevelsManager* lv = runner.Levels()) r.levelIndex = lv->GetCurLevelIdx();
+        if (ig->LvlMgr) r.levelName = ig->LvlMgr->GameObject().Name();
+        rounds_.push_back(r);
+        balls_.clear();
+        lastCupCount_ = 0;
+        wasDropping_ = false;
+    }
+    Round& r = rounds_.back();
+    BallSpawnerManager* spawner = ig->GetBallsSpawnerManager();
+    BallCollectorManager* cup = ig->GetBallsCollectorManager();
+    if (spawner) r.ballsSpawned = spawner->CurSpawnCt;
+    const int cupCount = cup ? cup->CollectBallCt : 0;
+    r.ballsCollected = cupCount;
+    if (cup && cup->CurTextLabel) r.cupText = cup->CurTextLabel->Text;
+
+    // Balls that left the registry this frame: below the fall-out height they fell; the cup's
+    // new count accounts for collected ones; the rest were killed.
+    if (AllBallsManager* reg = gs->RGOM ? gs->RGOM->AllBallsMgr.Get() : nullptr) {
+        std::unordered_map<uint64_t, glm::vec3> current;
+        for (const auto& ref : reg->AllBallMgrs) {
+            BallManager* b = ref.Get();
+            if (!b) continue;
+            uint64_t key = (static_cast<uint64_t>(b->HandleIndex()) << 32) | b->HandleGeneration();
+            current[key] = b->GetTransform().Position();
+        }
+        int collectedNow = cupCount - lastCupCount_;
+        for (const auto& [key, pos] : balls_) {
+            if (current.count(key)) continue;
+            if (pos.y < AllBallsManager::FallOutY + 1.0f) ++r.ballsFallen;
+            else if (collectedNow > 0) --collectedNow;
+            else ++r.ballsKilled;
+        }
+        balls_ = std::move(current);
+    }
+    lastCupCount_ = cupCount;
+
+    const bool dropping = ig->GetInGameState() == InGameState::InGameDropping;
+    if (dropping && !wasDropping_) r.dropStart = now;
+    wasDropping_ = dropping;
+    if (ig->GetInGameState() == InGameState::LevelComplete && r.dropToWinSeconds < 0.0 && r.dropStart >= 0.0)
+        r.dropToWinSeconds = now - r.dropStart;
+    if (gs->GetGameState() == GameState::LevelComplete) r.result = "won";
+
+    if (SceneObject* handler = ig->GetCurDrawHandler()) {
+        auto rods = handler->GetComponentsInChildren<RodActor>(true);
+        bool kept = false;
+        float len = 0.0f;
+        for (RodActor* a : rods)
+            if (!a->IsDestroyed()) {
+                kept = true;
+                len = a->GetRestLength();
+            }
+        if (r.dropStart >= 0.0 || kept) {
+            r.rodRetained = kept;
+            if (kept) r.rodRestLength = len;
+        }
+    }
+}
+
+nlohmann::ordered_json RoundObserver::ToJson() const {
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const Round& r : rounds_) {
+        nlohmann::ordered_json j;
+        j["levelIndex"] = r.levelIndex;
+        j["levelName"] = r.levelName;
+        j["result"] = r.result;
+        j["ballsSpawned"] = r.ballsSpawned;
+        j["ballsCollected"] = r.ballsCollected;
+        j["ballsKilled"] = r.ballsKilled;
+        j["ballsFallen"] = r.ballsFallen;
+        j["cupText"] = r.cupText;
+        j["rodRetained"] = r.rodRetained;
+        j["rodRestLength"] = r.rodRestLength;
+        j["dropToWinSeconds"] = r.dropToWinSeconds >= 0.0 ? nlohmann::ordered_json(r.dropToWinSeconds) : nlohmann::ordered_json(nullptr);
+        a.push_back(j);
+    }
+    return a;
+}
+
+}  // namespace rc

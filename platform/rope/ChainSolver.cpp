@@ -1,0 +1,255 @@
+#include "platform/rope/ChainSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rope/RopeMath.h"
+
+namespace rc {
+namespace {
+
+using ropemath::AddXyz;
+using ropemath::Dot;
+using ropemath::InvSqrt;
+using ropemath::Load;
+using ropemath::Store;
+using ropemath::V4;
+using ropemath::Normalised;
+using ropemath::ThirdDirector;
+using ropemath::Xyz;
+
+inline float SafeInverse(float x) { return x > 1e-12f ? 1.0f / x : 0.0f; }
+
+// q * (0, v): a quaternion times a pure one.
+inline glm::quat MulPure(const glm::quat& q, const glm::vec3& v) {
+    return glm::quat(-(q.x * v.x + q.y * v.y + q.z * v.z), q.w * v.x + q.y * v.z - q.z * v.y,
+                     q.w * v.y + q.z * v.x - q.x * v.z, q.w * v.z + q.x * v.y - q.y * v.x);
+}
+
+// (0, v) * q: a pure quaternion times a quaternion.
+inline glm::quat PureMul(const glm::vec3& v, const glm::quat& q) {
+    return glm::quat(-(v.x * q.x + v.y * q.y + v.z * q.z), q.w * v.x + v.y * q.z - v.z * q.y,
+                     q.w * v.y + v.z * q.x - v.x * q.z, q.w * v.z + v.x * q.y - v.y * q.x);
+}
+
+// Stretch-shear of one rod segment: the edge vector over rest length should equal the
+// segment's third director.
+inline void StretchShear(ParticleArrays& p, SegmentArrays& s, int seg, int i) {
+    const float inv = s.invDenom[seg];
+    if (inv == 0.0f) return;
+    const float wi = p.invMass[i], wj = p.invMass[i + 1], wq = s.invInertia[seg];
+    glm::quat& q = s.orientation[seg];
+    const glm::vec3 gamma =
+        ((Xyz(p.positions[i + 1]) - Xyz(p.positions[i])) * s.invRestLength[seg] - ThirdDirector(q)) * inv;
+    AddXyz(p.positions[i], wi * gamma);
+    AddXyz(p.positions[i + 1], -wj * gamma);
+    if (wq > 0.0f) {
+        // q += (0, gamma) * q * conj(e3), scaled.
+        const glm::quat qe3(q.z, -q.y, q.x, -q.w);
+        const glm::quat dq = PureMul(gamma, qe3);
+        // Left unnormalised: the bend-twist sweep that follows normalises every segment.
+        const float k = 2.0f * wq * s.restLength[seg];
+        q = glm::quat(q.w + dq.w * k, q.x + dq.x * k, q.y + dq.y * k, q.z + dq.z * k);
+    }
+}
+
+// Bend-twist between two consecutive rod segments towards the rest Darboux quaternion.
+inline void BendTwist(SegmentArrays& s, int seg, const glm::quat& rest) {
+    const float inv = s.invDenomBend[seg];
+    if (inv == 0.0f) return;
+    const float w0 = s.invInertia[seg], w1 = s.invInertia[seg + 1];
+    glm::quat& q0 = s.orientation[seg];
+    glm::quat& q1 = s.orientation[seg + 1];
+    const glm::quat omega = glm::conjugate(q0) * q1;
+    // Compare with whichever of +rest and -rest is nearer (q and -q are the same rotation).
+    const float side = omega.w * rest.w + omega.x * rest.x + omega.y * rest.y + omega.z * rest.z < 0.0f ? -1.0f : 1.0f;
+    const glm::vec3 o((omega.x - side * rest.x) * inv, (omega.y - side * rest.y) * inv, (omega.z - side * rest.z) * inv);
+    const glm::quat c0 = MulPure(q1, o);
+    const glm::quat c1 = MulPure(q0, o);
+    q0 = Normalised(glm::quat(q0.w + c0.w * w0, q0.x + c0.x * w0, q0.y + c0.y * w0, q0.z + c0.z * w0));
+    q1 = Normalised(glm::quat(q1.w - c1.w * w1, q1.x - c1.x * w1, q1.y - c1.y * w1, q1.z - c1.z * w1));
+}
+
+inline void Distance(ParticleArrays& p, SegmentArrays& s, int seg, int i, float invH2) {
+    const float inv = s.invDenom[seg];
+    if (inv == 0.0f) return;
+    const V4 xi = Load(p.positions[i]), xj = Load(p.positions[i + 1]);
+    const V4 d = xj - xi;
+    const float l2 = Dot(d, d);
+    if (l2 < 1e-18f) return;
+    const float invLen = InvSqrt(l2);
+    const float dl = (l2 * invLen - s.restLength[seg]) * inv;
+    const V4 n = d * (dl * invLen);
+    Store(p.positions[i], xi + n * p.invMass[i]);
+    Store(p.positions[i + 1], xj - n * p.invMass[i + 1]);
+    s.tension[seg] = std::max(s.tension[seg], dl * invH2);
+}
+
+// Bending of three consecutive rope particles: the middle one may leave the triple's centroid
+// by up to maxBending before the constraint pushes back.
+inline void Bend(ParticleArrays& p, const SegmentArrays& s, int seg, int i, float maxBending) {
+    const float inv = s.invDenomBend[seg];
+    if (inv == 0.0f) return;
+    const V4 x0 = Load(p.positions[i]), x1 = Load(p.positions[i + 1]), x2 = Load(p.positions[i + 2]);
+    const V4 d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+    const float l2 = Dot(d, d);
+    if (l2 <= maxBending * maxBending || l2 < 1e-18f) return;
+    const float invLen = InvSqrt(l2);
+    const V4 u = d * ((l2 * invLen - maxBending) * inv * invLen * (1.0f / 3.0f));
+    Store(p.positions[i], x0 + u * p.invMass[i]);
+    Store(p.positions[i + 1], x1 - u * (2.0f * p.invMass[i + 1]));
+    Store(p.positions[i + 2], x2 + u * p.invMass[i + 2]);
+}
+
+// Direct solve of the chain's edge constraints e_k = x(k+1) - x(k) - l_k d3(q_k) = 0 for all k
+// at once: J W J^T is tridiagonal (diagonal w_k + w_(k+1), off-diagonal -w_(k+1)) and shared by
+// the three axes. It depends only on the inverse masses, so it is factored once per step and
+// each sub-step runs one forward and one back substitution. Support from the chain's pins thus
+// reaches every particle within one iteration.
+void DirectEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
+    const int n = a.segmentCount;
+    const int p0 = a.particleOffset, s0 = a.segmentOffset;
+    const float* c = s.solveC.data() + s0;
+    const float* inv = s.solveInv.data() + s0;
+    const float* w = p.invMass.data() + p0;
+    const float* rest = s.restLength.data() + s0;
+    const glm::quat* q = s.orientation.data() + s0;
+    glm::vec3* d = s.solveD.data() + s0;
+    glm::vec4* x = p.positions.data() + p0;
+    glm::vec3 prev(0.0f);
+    for (int k = 0; k < n; ++k) {
+        const glm::vec3 rhs = rest[k] * ThirdDirector(q[k]) - (Xyz(x[k + 1]) - Xyz(x[k]));
+        prev = (rhs + w[k] * prev) * inv[k];  // A(k, k-1) = -w_k
+        d[k] = prev;
+    }
+    for (int k = n - 2; k >= 0; --k) d[k] -= c[k] * d[k + 1];
+    // dx_k = w_k (lambda_(k-1) - lambda_k).
+    AddXyz(x[0], -w[0] * d[0]);
+    for (int k = 1; k < n; ++k) AddXyz(x[k], w[k] * (d[k - 1] - d[k]));
+    AddXyz(x[n], w[n] * d[n - 1]);
+}
+
+}  // namespace
+
+void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
+    const int n = a.segmentCount;
+    if (n == 0) return;
+    const float invH2 = 1.0f / (h * h);
+    const float aStretch = a.stretchCompliance * invH2, aBend = a.bendCompliance * invH2;
+    const float* w = p.invMass.data() + a.particleOffset;
+    const int s0 = a.segmentOffset;
+    if (a.kind == ActorKind::Rope) {
+        for (int k = 0; k < n; ++k) {
+            const float sum = w[k] + w[k + 1];
+            s.invDenom[s0 + k] = sum > 0.0f ? 1.0f / (sum + aStretch) : 0.0f;
+            const float bend = k + 1 < n ? (w[k] + 4.0f * w[k + 1] + w[k + 2]) * (1.0f / 9.0f) : 0.0f;
+            s.invDenomBend[s0 + k] = bend > 0.0f ? 1.0f / (bend + aBend) : 0.0f;
+        }
+        return;
+    }
+    float prevC = 0.0f;
+    for (int k = 0; k < n; ++k) {
+        const int seg = s0 + k;
+        const float l = s.restLength[seg], wq = s.invInertia[seg];
+        s.invDenom[seg] = l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq * l + aStretch * l) : 0.0f;
+        const float wq2 = k + 1 < n ? wq + s.invInertia[seg + 1] : 0.0f;
+        s.invDenomBend[seg] = wq2 > 0.0f ? 1.0f / (wq2 + aBend) : 0.0f;
+        // Factor the edge system (see DirectEdges).
+        const float lower = k > 0 ? -w[k] : 0.0f;
+        const float diag = w[k] + w[k + 1] + aStretch - lower * prevC;
+        s.solveInv[seg] = SafeInverse(diag);  // 0: both ends held, the row decouples
+        s.solveC[seg] = -w[k + 1] * s.solveInv[seg];
+        prevC = s.solveC[seg];
+    }
+}
+
+void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity, float h,
+                          float damping) {
+    const float keep = std::max(0.0f, 1.0f - damping * h);
+    const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
+    const int end = a.particleOffset + a.particleCount;
+    for (int i = a.particleOffset; i < end; ++i) {
+        const V4 x = Load(p.positions[i]);
+        Store(p.previous[i], x);
+        if (p.invMass[i] <= 0.0f) continue;
+        const V4 v = (Load(p.velocities[i]) + dv) * keep;
+        Store(p.velocities[i], v);
+        Store(p.positions[i], x + v * h);
+    }
+    if (a.kind != ActorKind::Rod) return;
+    const int segEnd = a.segmentOffset + a.segmentCount;
+    const float k2 = 0.5f * h;
+    for (int k = a.segmentOffset; k < segEnd; ++k) {
+        const glm::quat q = s.orientation[k];
+        s.previousOrientation[k] = q;
+        if (s.invInertia[k] <= 0.0f) continue;
+        const glm::vec3 w = s.angularVelocity[k] * keep;
+        s.angularVelocity[k] = w;
+        const glm::quat dq = PureMul(w, q);
+        s.orientation[k] = Normalised(glm::quat(q.w + dq.w * k2, q.x + dq.x * k2, q.y + dq.y * k2, q.z + dq.z * k2));
+    }
+}
+
+void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse) {
+    const bool keepShape = a.blueprint && a.blueprint->KeepsInitialShape();
+    const glm::quat straight(1.0f, 0.0f, 0.0f, 0.0f);
+    const int n = a.segmentCount;
+    // Red-black order: constraints of one parity share nothing, so they run without a
+    // dependency chain; the parity order alternates between sub-steps.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int parity = reverse ? 1 - pass : pass;
+        for (int k = parity; k < n; k += 2) StretchShear(p, s, a.segmentOffset + k, a.particleOffset + k);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const int parity = reverse ? 1 - pass : pass;
+        for (int k = parity; k + 1 < n; k += 2) {
+            const int seg = a.segmentOffset + k;
+            BendTwist(s, seg, keepShape ? s.restDarboux[seg] : straight);
+        }
+    }
+    if (n == 1) s.orientation[a.segmentOffset] = Normalised(s.orientation[a.segmentOffset]);
+}
+
+void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
+    if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
+}
+
+void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse) {
+    const float invH2 = 1.0f / (h * h);
+    const int n = a.segmentCount;
+    // Red-black order for distances, three colours for bending triples (see SolveRod).
+    for (int pass = 0; pass < 2; ++pass) {
+        const int parity = reverse ? 1 - pass : pass;
+        for (int k = parity; k < n; k += 2) {
+            const int seg = a.segmentOffset + k;
+            if (!s.broken[seg]) Distance(p, s, seg, a.particleOffset + k, invH2);
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        const int colour = reverse ? 2 - pass : pass;
+        for (int k = colour; k + 1 < n; k += 3) {
+            const int seg = a.segmentOffset + k;
+            if (!s.broken[seg] && !s.broken[seg + 1]) Bend(p, s, seg, a.particleOffset + k, a.maxBending);
+        }
+    }
+}
+
+void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
+    const float invH = 1.0f / h;
+    const int end = a.particleOffset + a.particleCount;
+    for (int i = a.particleOffset; i < end; ++i)
+        Store(p.velocities[i], (Load(p.positions[i]) - Load(p.previous[i])) * invH);
+    if (a.kind != ActorKind::Rod) return;
+    const int segEnd = a.segmentOffset + a.segmentCount;
+    for (int k = a.segmentOffset; k < segEnd; ++k) {
+        // omega = 2 Im(q * conj(p)) / h, on the short way round.
+        const glm::quat& q = s.orientation[k];
+        const glm::quat& pr = s.previousOrientation[k];
+        const glm::vec3 qv(q.x, q.y, q.z), pv(pr.x, pr.y, pr.z);
+        const float w = q.w * pr.w + glm::dot(qv, pv);
+        const glm::vec3 v = pr.w * qv - q.w * pv - glm::cross(qv, pv);
+        s.angularVelocity[k] = v * ((w < 0.0f ? -2.0f : 2.0f) * invH);
+    }
+}
+
+}  // namespace rc

@@ -1,0 +1,31 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "platform/rope/SolverData.h"
+
+namespace rc {
+
+/// The per-actor XPBD kernels: prediction, one iteration of the internal constraints, and the
+/// velocity update. One iteration per sub-step; sweeps run along the chain and alternate their
+/// direction between sub-steps, so a pin's hold travels the whole chain within one sweep.
+/// Denominators depend only on masses, rest values and the sub-step length, so PrepareStep
+/// computes them once per step.
+class ChainSolver {
+public:
+    /// Per-step constants of the actor's constraints (after the pins of the step are known).
+    static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
+    static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity, float h,
+                        float damping);
+    /// Rods: stretch-shear and bend-twist constraints towards the rest lengths and Darboux values.
+    static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse);
+    /// Rods: direct solve of every edge against its segment orientation; run last so the chain
+    /// leaves each sub-step exactly at rest length.
+    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
+    /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending.
+    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse);
+    /// Derive velocities (and rod angular velocities) from the sub-step's motion.
+    static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+};
+
+}  // namespace rc

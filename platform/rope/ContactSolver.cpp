@@ -1,0 +1,360 @@
+#include "platform/rope/ContactSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/CollisionFilter.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsCollider.h"
+#include "platform/rope/ClosestPoints.h"
+#include "platform/rope/RopeMath.h"
+
+namespace rc {
+namespace {
+
+constexpr float kSlack = 0.02f;    // extra reach of candidate boxes
+constexpr int kMaxQueryCells = 64;  // bigger boxes scan every segment instead
+
+using ropemath::AddXyz;
+using ropemath::Xyz;
+
+bool Overlap(const glm::vec3& alo, const glm::vec3& ahi, const glm::vec3& blo, const glm::vec3& bhi) {
+    return !(alo.x > bhi.x || alo.y > bhi.y || alo.z > bhi.z || ahi.x < blo.x || ahi.y < blo.y || ahi.z < blo.z);
+}
+
+}  // namespace
+
+ColliderId ContactSolver::Add(PhysicsCollider* object, uint32_t filter) {
+    uint32_t index;
+    if (!freeColliders_.empty()) {
+        index = freeColliders_.back();
+        freeColliders_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(colliders_.size());
+        colliders_.emplace_back();
+    }
+    Collider& c = colliders_[index];
+    c.alive = true;
+    c.enabled = true;
+    c.object = object;
+    c.filter = filter;
+    c.impulse = c.force = 0.0f;
+    Invalidate();
+    return ColliderId{index, c.generation};
+}
+
+void ContactSolver::Remove(ColliderId id) {
+    if (!Contains(id)) return;
+    Collider& c = colliders_[id.index];
+    c.alive = false;
+    c.object = nullptr;
+    ++c.generation;
+    freeColliders_.push_back(id.index);
+    Invalidate();
+}
+
+bool ContactSolver::Contains(ColliderId id) const {
+    return id.index < colliders_.size() && colliders_[id.index].alive && colliders_[id.index].generation == id.generation;
+}
+
+void ContactSolver::SetFilter(ColliderId id, uint32_t filter) {
+    if (Contains(id)) colliders_[id.index].filter = filter;
+}
+
+void ContactSolver::SetEnabled(ColliderId id, bool enabled) {
+    if (!Contains(id)) return;
+    colliders_[id.index].enabled = enabled;
+    Invalidate();
+}
+
+float ContactSolver::NormalForce(ColliderId id) const { return Contains(id) ? colliders_[id.index].force : 0.0f; }
+
+int ContactSolver::ColliderCount() const {
+    return static_cast<int>(colliders_.size() - freeColliders_.size());
+}
+
+int ContactSolver::MeshIndex(const std::shared_ptr<const TriangleMeshData>& mesh) {
+    for (size_t i = 0; i < meshes_.size(); ++i)
+        if (meshes_[i].data == mesh) return static_cast<int>(i);
+    // First sight of a mesh: bin its triangles once (meshes are immutable).
+    MeshCache cache;
+    cache.data = mesh;
+    const auto& v = mesh->vertices;
+    const auto& idx = mesh->indices;
+    float extent = 0.0f;
+    const size_t tris = idx.size() / 3;
+    for (size_t t = 0; t < tris; ++t) {
+        const glm::vec3 lo = glm::min(v[idx[3 * t]], glm::min(v[idx[3 * t + 1]], v[idx[3 * t + 2]]));
+        const glm::vec3 hi = glm::max(v[idx[3 * t]], glm::max(v[idx[3 * t + 1]], v[idx[3 * t + 2]]));
+        const glm::vec3 e = hi - lo;
+        extent += std::max(e.x, std::max(e.y, e.z));
+    }
+    cache.grid.Begin(tris > 0 ? std::max(extent / static_cast<float>(tris), 0.05f) : 1.0f);
+    for (size_t t = 0; t < tris; ++t) {
+        const glm::vec3 lo = glm::min(v[idx[3 * t]], glm::min(v[idx[3 * t + 1]], v[idx[3 * t + 2]]));
+        const glm::vec3 hi = glm::max(v[idx[3 * t]], glm::max(v[idx[3 * t + 1]], v[idx[3 * t + 2]]));
+        cache.grid.Add(static_cast<int>(t), lo, hi);
+    }
+    cache.grid.End();
+    meshes_.push_back(std::move(cache));
+    return static_cast<int>(meshes_.size()) - 1;
+}
+
+void ContactSolver::AddPrimitive(int collider) {
+    PhysicsCollider* c = colliders_[collider].object;
+    const ColliderShape& shape = c->Shape();
+    Primitive prim{};
+    prim.collider = collider;
+    prim.shape = shape.type;
+    prim.body = c->Body();
+    prim.dynamic = prim.body && prim.body->Type() == BodyType::Dynamic && prim.body->InverseMass() > 0.0f;
+    prim.ball = prim.dynamic && shape.type == ShapeType::Sphere;
+    prim.halfExtents = shape.halfExtents;
+    prim.radius = shape.radius;
+    prim.halfSegment = std::max(0.0f, 0.5f * shape.height - shape.radius);
+    prim.mesh = -1;
+    prim.coupled = -1;
+    if (shape.type == ShapeType::Mesh) {
+        if (!shape.mesh || shape.mesh->indices.size() < 3) return;
+        prim.mesh = MeshIndex(shape.mesh);
+    }
+    if (prim.dynamic) {
+        const glm::quat bodyRot = prim.body->Rotation();
+        const glm::quat inv = glm::conjugate(bodyRot);
+        prim.localPosition = inv * (c->WorldCenter() - prim.body->CenterOfMass());
+        prim.localRotation = inv * c->WorldRotation();
+    }
+    primitives_.push_back(prim);
+}
+
+void ContactSolver::PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos,
+                                  glm::quat& rot) const {
+    if (bodies && prim.coupled >= 0) {
+        const glm::quat& r = bodies->Rotation(prim.coupled);
+        pos = bodies->Position(prim.coupled) + r * prim.localPosition;
+        rot = r * prim.localRotation;
+        return;
+    }
+    const PhysicsCollider* c = colliders_[prim.collider].object;
+    pos = c->WorldCenter();
+    rot = c->WorldRotation();
+}
+
+void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors,
+                              float dt) {
+    dt_ = dt;
+    primitives_.clear();
+    candidates_.clear();
+    triangles_.clear();
+    for (size_t c = 0; c < colliders_.size(); ++c) {
+        const Collider& col = colliders_[c];
+        if (!col.alive || !col.enabled || !col.object || (col.filter >> 16) == 0) continue;
+        if (col.object->IsTrigger() || !col.object->InWorld()) continue;
+        AddPrimitive(static_cast<int>(c));
+    }
+    if (primitives_.empty()) return;
+
+    // Segment boxes of every simulated actor, grown by one step of motion.
+    segmentActor_.clear();
+    segmentSlot_.clear();
+    segLo_.clear();
+    segHi_.clear();
+    float extent = 0.0f;
+    for (size_t ai = 0; ai < actors.size(); ++ai) {
+        const ActorRecord& a = actors[ai];
+        if (!a.alive || !a.enabled || a.particleCount == 0) continue;
+        for (int k = 0; k < a.segmentCount; ++k) {
+            const int seg = a.segmentOffset + k;
+            if (s.broken[seg]) continue;
+            const int i = a.particleOffset + k;
+            const glm::vec3 xa = Xyz(p.positions[i]), xb = Xyz(p.positions[i + 1]);
+            const float speed = std::max(glm::length(Xyz(p.velocities[i])), glm::length(Xyz(p.velocities[i + 1])));
+            const float margin = std::max(p.radius[i], p.radius[i + 1]) + speed * dt + kSlack;
+            const glm::vec3 lo = glm::min(xa, xb) - margin, hi = glm::max(xa, xb) + margin;
+            segmentActor_.push_back(seg);
+            segmentSlot_.push_back(static_cast<int>(ai));
+            segLo_.push_back(lo);
+            segHi_.push_back(hi);
+            const glm::vec3 e = hi - lo;
+            extent += std::max(e.x, std::max(e.y, e.z));
+        }
+    }
+    const int boxes = static_cast<int>(segLo_.size());
+    if (boxes == 0) return;
+    grid_.Begin(extent / static_cast<float>(boxes));
+    for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
+    grid_.End();
+
+    const int prims = static_cast<int>(primitives_.size());
+    for (int pi = 0; pi < prims; ++pi) {
+        const Primitive& prim = primitives_[pi];
+        const Aabb bounds = colliders_[prim.collider].object->Bounds();
+        float reach = kSlack;
+        if (prim.body) reach += glm::length(prim.body->LinearVelocity()) * dt;
+        const glm::vec3 lo = bounds.min - reach, hi = bounds.max + reach;
+        auto visit = [&](int b) {
+            AddCandidates(pi, b, actors, p, s, glm::max(lo, segLo_[b]), glm::min(hi, segHi_[b]));
+        };
+        if (grid_.CellsCovered(lo, hi) > kMaxQueryCells) {
+            for (int b = 0; b < boxes; ++b)
+                if (Overlap(segLo_[b], segHi_[b], lo, hi)) visit(b);
+        } else {
+            grid_.Query(lo, hi, visit);
+        }
+    }
+}
+
+void ContactSolver::AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
+                                  const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
+                                  const glm::vec3& hi) {
+    const Primitive& prim = primitives_[primitive];
+    const uint32_t filter = colliders_[prim.collider].filter;
+    const ActorRecord& a = actors[segmentSlot_[box]];
+    const int segment = segmentActor_[box];
+    const int k = segment - a.segmentOffset;
+    const int i = a.particleOffset + k;
+    Candidate c{};
+    c.primitive = primitive;
+    c.particle = i;
+    c.segment = segment;
+    c.hasPrevious = k > 0 && !s.broken[segment - 1];
+    c.triangle = -1;
+    auto push = [&](Mode mode) {
+        const int owner = mode == Mode::SecondParticle ? i + 1 : i;
+        if (!FiltersCollide(p.filter[owner], filter)) return;
+        c.mode = mode;
+        if (prim.shape != ShapeType::Mesh) {
+            candidates_.push_back(c);
+            return;
+        }
+        const size_t first = triangles_.size();
+        GatherTriangles(primitive, lo, hi);
+        for (size_t t = first; t < triangles_.size(); ++t) {
+            c.triangle = static_cast<int>(t);
+            candidates_.push_back(c);
+        }
+    };
+    if (prim.ball || a.surfaceCollisions) {
+        push(Mode::Capsule);
+    } else {
+        push(Mode::FirstParticle);
+        const bool lastOfChain = k == a.segmentCount - 1 || s.broken[segment + 1];
+        if (lastOfChain) push(Mode::SecondParticle);
+    }
+}
+
+void ContactSolver::GatherTriangles(int primitive, const glm::vec3& lo, const glm::vec3& hi) {
+    const Primitive& prim = primitives_[primitive];
+    MeshCache& mesh = meshes_[prim.mesh];
+    glm::vec3 pos;
+    glm::quat rot;
+    PrimitivePose(prim, nullptr, pos, rot);
+    // The query box in the mesh's frame: bounds of the world box's corners.
+    const glm::quat inv = glm::conjugate(rot);
+    glm::vec3 llo(3.4e38f), lhi(-3.4e38f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 w((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        const glm::vec3 l = inv * (w - pos);
+        llo = glm::min(llo, l);
+        lhi = glm::max(lhi, l);
+    }
+    const auto& v = mesh.data->vertices;
+    const auto& idx = mesh.data->indices;
+    mesh.grid.Query(llo, lhi, [&](int t) {
+        std::array<glm::vec3, 3> tri;
+        for (int j = 0; j < 3; ++j) tri[j] = pos + rot * v[idx[3 * t + j]];
+        triangles_.push_back(tri);
+    });
+}
+
+void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::vector<ActorRecord>& actors,
+                          BodyCoupling& bodies, float h) {
+    if (candidates_.empty()) return;
+    for (Primitive& prim : primitives_) prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
+    for (const Candidate& c : candidates_) {
+        const Primitive& prim = primitives_[c.primitive];
+        Collider& col = colliders_[prim.collider];
+        const int i = c.particle, j = c.particle + 1;
+        glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
+        if (c.mode == Mode::FirstParticle) b = a;
+        if (c.mode == Mode::SecondParticle) a = b;
+        glm::vec3 pos;
+        glm::quat rot;
+        if (prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies, pos, rot);
+        SegmentContact sc;
+        switch (prim.shape) {
+            case ShapeType::Sphere:
+                sc = closest::SegmentSphere(a, b, pos, prim.radius);
+                break;
+            case ShapeType::Capsule: {
+                const glm::vec3 axis = rot * glm::vec3(0.0f, prim.halfSegment, 0.0f);
+                sc = closest::SegmentCapsule(a, b, pos - axis, pos + axis, prim.radius);
+                break;
+            }
+            case ShapeType::Box: {
+                const glm::quat inv = glm::conjugate(rot);
+                sc = closest::SegmentBoxLocal(inv * (a - pos), inv * (b - pos), prim.halfExtents);
+                sc.onShape = pos + rot * sc.onShape;
+                sc.normal = rot * sc.normal;
+                break;
+            }
+            case ShapeType::Mesh: {
+                const auto& tri = triangles_[c.triangle];
+                sc = closest::SegmentTriangle(a, b, tri[0], tri[1], tri[2]);
+                break;
+            }
+        }
+        float t = sc.t;
+        if (c.mode == Mode::FirstParticle) t = 0.0f;
+        if (c.mode == Mode::SecondParticle) t = 1.0f;
+        // A joint between two segments is handled by the earlier one.
+        if (c.mode == Mode::Capsule && prim.shape != ShapeType::Mesh && t <= 1e-6f && c.hasPrevious) continue;
+        const float ba = 1.0f - t, bb = t;
+        const float rSeg = ba * p.radius[i] + bb * p.radius[j];
+        const float pen = rSeg - sc.distance;
+        if (pen <= 0.0f) continue;
+        const bool coupled = prim.coupled >= 0;
+        const float wa = coupled ? p.contactInvMass[i] : p.invMass[i];
+        const float wb = coupled ? p.contactInvMass[j] : p.invMass[j];
+        const float ws = ba * ba * wa + bb * bb * wb;
+        const glm::vec3 n = sc.normal;
+        const glm::vec3 r = coupled ? sc.onShape - bodies.Position(prim.coupled) : glm::vec3(0.0f);
+        const float wn = coupled ? bodies.InverseMass(prim.coupled, r, n) : 0.0f;
+        if (ws + wn <= 0.0f) continue;
+        const float dl = pen / (ws + wn);
+        AddXyz(p.positions[i], n * (dl * ba * wa));
+        AddXyz(p.positions[j], n * (dl * bb * wb));
+        if (coupled) bodies.ApplyImpulse(prim.coupled, r, -n * dl);
+        col.impulse += dl / h;
+
+        // Friction: cancel the tangential slip of this sub-step up to the Coulomb limit.
+        const glm::vec3 segMove =
+            ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
+        glm::vec3 surfMove(0.0f);
+        if (coupled)
+            surfMove = bodies.PointDisplacement(prim.coupled, r);
+        else if (prim.body && prim.body->Type() == BodyType::Kinematic)
+            surfMove = prim.body->PointVelocity(sc.onShape) * h;
+        glm::vec3 slip = segMove - surfMove;
+        slip -= n * glm::dot(n, slip);
+        const float slipLen = glm::length(slip);
+        if (slipLen < 1e-9f) continue;
+        const glm::vec3 dir = slip / slipLen;
+        const float wt = coupled ? bodies.InverseMass(prim.coupled, r, dir) : 0.0f;
+        const int owner = c.mode == Mode::SecondParticle ? j : i;
+        const float mu = 0.5f * (col.object->Friction() + actors[p.actor[owner]].friction);
+        const float ft = std::min(slipLen / (ws + wt), mu * dl);
+        AddXyz(p.positions[i], dir * (-ft * ba * wa));
+        AddXyz(p.positions[j], dir * (-ft * bb * wb));
+        if (coupled) bodies.ApplyImpulse(prim.coupled, r, dir * ft);
+    }
+}
+
+void ContactSolver::EndStep(float dt) {
+    for (Collider& c : colliders_) {
+        c.force = dt > 0.0f ? c.impulse / dt : 0.0f;
+        c.impulse = 0.0f;
+    }
+}
+
+}  // namespace rc

@@ -1,0 +1,111 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/rope/BodyCoupling.h"
+#include "platform/rope/SolverData.h"
+#include "platform/rope/SpatialHash.h"
+
+namespace rc {
+
+class PhysicsCollider;
+
+/// Contacts between rope particles/segments and physics-world colliders. Candidates are found once per
+/// step (a hashed grid of segment boxes, grown by the motion of one step) and resolved in every
+/// sub-step from the current poses. Dynamic bodies take part two-way through BodyCoupling;
+/// static and kinematic ones push one-way; triggers are ignored. Dynamic spheres (balls) always
+/// meet segments as capsules; other colliders meet capsules or particle spheres as the actor's
+/// surface-collision setting says. Friction is position-level Coulomb friction with the
+/// average of the collider's and the actor's coefficients, so balls roll.
+class ContactSolver {
+public:
+    /// Register a collider with its filter word.
+    ColliderId Add(PhysicsCollider* collider, uint32_t filter);
+    /// Unregister a collider.
+    void Remove(ColliderId id);
+    /// True while the id names a registered collider.
+    bool Contains(ColliderId id) const;
+    /// Change a collider's filter word (effective from the next step).
+    void SetFilter(ColliderId id, uint32_t filter);
+    /// Switch a collider off or on without unregistering it.
+    void SetEnabled(ColliderId id, bool enabled);
+    /// Mean normal force the rope pushed on the collider with during the last step (newtons).
+    float NormalForce(ColliderId id) const;
+    /// Number of registered colliders.
+    int ColliderCount() const;
+    /// Candidate pairs found for the current step.
+    int CandidateCount() const { return static_cast<int>(candidates_.size()); }
+
+    /// Find candidate pairs for a step of length dt.
+    void BeginStep(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors, float dt);
+    /// Resolve every candidate once against the current poses.
+    void Solve(ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors,
+               BodyCoupling& bodies, float h);
+    /// Close the step: turn the gathered impulses into forces.
+    void EndStep(float dt);
+    /// Drop the candidates (topology changed); the next Solve finds none until BeginStep.
+    void Invalidate() { candidates_.clear(); }
+
+private:
+    enum class Mode : uint8_t { Capsule, FirstParticle, SecondParticle };
+    struct Collider {
+        uint32_t generation = 1;
+        bool alive = false;
+        bool enabled = true;
+        PhysicsCollider* object = nullptr;
+        uint32_t filter = 0;
+        float impulse = 0.0f;  // summed this step
+        float force = 0.0f;    // last step
+    };
+    struct Primitive {
+        int collider;
+        ShapeType shape;
+        bool dynamic;
+        bool ball;
+        glm::vec3 halfExtents;
+        float radius;
+        float halfSegment;  // capsule: half the axis length (along local y)
+        PhysicsBody* body;  // the collider's body, if any
+        glm::vec3 localPosition;  // dynamic: shape pose relative to the body pose
+        glm::quat localRotation;
+        int mesh;      // mesh cache index
+        int coupled;   // BodyCoupling index this sub-step (dynamic only)
+    };
+    struct MeshCache {
+        std::shared_ptr<const TriangleMeshData> data;
+        SpatialHash grid;  // triangles in the mesh's frame
+    };
+    struct Candidate {
+        int primitive;
+        int particle;  // first particle of the segment (global)
+        int segment;   // global
+        Mode mode;
+        bool hasPrevious;  // an unbroken segment precedes this one
+        int triangle;      // mesh only
+    };
+
+    void AddPrimitive(int collider);
+    int MeshIndex(const std::shared_ptr<const TriangleMeshData>& mesh);
+    void GatherTriangles(int primitive, const glm::vec3& lo, const glm::vec3& hi);
+    void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors, const ParticleArrays& p,
+                       const SegmentArrays& s, const glm::vec3& lo, const glm::vec3& hi);
+    void PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos, glm::quat& rot) const;
+
+    std::vector<Collider> colliders_;
+    std::vector<uint32_t> freeColliders_;
+    std::vector<Primitive> primitives_;
+    std::vector<Candidate> candidates_;
+    std::vector<std::array<glm::vec3, 3>> triangles_;
+    std::vector<MeshCache> meshes_;
+    std::vector<int> segmentActor_;  // global segment of each box
+    std::vector<int> segmentSlot_;   // owning actor slot of each box
+    std::vector<glm::vec3> segLo_, segHi_;
+    SpatialHash grid_;
+    float dt_ = 0.02f;
+};
+
+}  // namespace rc

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "RopeTestWorld.h"
+
+namespace rc::test {
+namespace {
+
+glm::vec3 P(const RopeWorld& w, int i) { return glm::vec3(w.GetPositions()[i]); }
+
+// Distance from a point to the actor's current polyline.
+float DistanceToChain(const RopeWorld& w, ActorId a, const glm::vec3& x) {
+    const auto idx = w.GetSolverIndices(a);
+    float best = 1e30f;
+    for (size_t k = 0; k + 1 < idx.size(); ++k) {
+        const glm::vec3 p0 = P(w, idx[k]), p1 = P(w, idx[k + 1]);
+        const glm::vec3 d = p1 - p0;
+        const float t = std::clamp(glm::dot(x - p0, d) / glm::dot(d, d), 0.0f, 1.0f);
+        best = std::min(best, glm::length(x - (p0 + t * d)));
+    }
+    return best;
+}
+
+float ChainLength(const RopeWorld& w, ActorId a) {
+    const auto idx = w.GetSolverIndices(a);
+    float len = 0.0f;
+    for (size_t k = 0; k + 1 < idx.size(); ++k) len += glm::length(P(w, idx[k + 1]) - P(w, idx[k]));
+    return len;
+}
+
+std::vector<glm::vec3> Line(const glm::vec3& from, const glm::vec3& to, int points) {
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i < points; ++i) pts.push_back(glm::mix(from, to, static_cast<float>(i) / (points - 1)));
+    return pts;
+}
+
+// A rod across the given points, pinned (static, orientation held) at its first and last group.
+ActorId PinnedRod(RopeTestWorld& t, const std::vector<glm::vec3>& pts, float thickness) {
+    auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>(pts, 10.0f, thickness);
+    const ActorId rod = t.Rope().CreateActor(ActorKind::Rod);
+    t.Rope().SetBlueprint(rod, bp);
+    t.Pin(rod, 0, true);
+    t.Pin(rod, static_cast<int>(bp->Groups().size()) - 1, true);
+    return rod;
+}
+
+TEST(RodShape, ArcPinnedAtBothEndsKeepsItsShapeUnderGravity) {
+    RopeTestWorld t;
+    // A semicircular arch of radius 1.5 sampled like a drawn stroke.
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= 24; ++i) {
+        const float a = std::numbers::pi_v<float> * (1.0f - static_cast<float>(i) / 24.0f);
+        pts.emplace_back(1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f);
+    }
+    const ActorId rod = PinnedRod(t, pts, 0.1f);
+    const auto idx = t.Rope().GetSolverIndices(rod);
+    std::vector<glm::vec3> rest;
+    for (int i : idx) rest.push_back(P(t.Rope(), i));
+    const float length = t.Rope().GetRestLength(rod);
+    ASSERT_NEAR(length, 1.5f * std::numbers::pi_v<float>, 0.05f);
+
+    t.Simulate(5.0f, 8);
+    float worst = 0.0f;
+    for (size_t k = 0; k < idx.size(); ++k) worst = std::max(worst, glm::length(P(t.Rope(), idx[k]) - rest[k]));
+    EXPECT_LT(worst, 0.02f * length);
+}
+
+class BallDrop : public ::testing::TestWithParam<int> {};
+
+TEST_P(BallDrop, ThirtyBallsNeverPassThroughAPinnedThinRod) {
+    const int substeps = GetParam();
+    RopeTestWorld t;
+    const float rodRadius = 0.1f, ballRadius = 0.5f;
+    const ActorId rod = PinnedRod(t, Line({-8, 0, 0}, {8, 0, 0}, 81), rodRadius);
+    std::vector<PhysicsBody*> balls;
+    for (int i = 0; i < 30; ++i) {
+        const float x = -7.35f + 1.05f * static_cast<float>(i % 15);
+        const float y = 3.0f + rodRadius + ballRadius + 1.2f * static_cast<float>(i / 15);
+        balls.push_back(t.CreateBall({x, y, 0}, ballRadius, 1.0f));
+    }
+    float closest = 1e30f;
+    t.Simulate(4.0f, substeps, [&] {
+        for (PhysicsBody* b : balls) {
+            const glm::vec3 c = b->CenterOfMass();
+            if (std::abs(c.x) < 7.5f) closest = std::min(closest, DistanceToChain(t.Rope(), rod, c));
+        }
+    });
+    // Contact may sink in by a few percent of the radii, never through.
+    EXPECT_GT(closest, 0.9f * (ballRadius + rodRadius));
+    for (PhysicsBody* b : balls) {
+        const glm::vec3 c = b->CenterOfMass();
+        if (std::abs(c.x) < 7.5f) {
+            EXPECT_GT(c.y, 0.0f) << "ball at x " << c.x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SubSteps, BallDrop, ::testing::Values(1, 8));
+
+TEST(BallContact, BallRollsDownAnInclinedRodWithSteadyNormalForce) {
+    RopeTestWorld t;
+    const float angle = std::numbers::pi_v<float> / 6.0f;
+    const glm::vec3 down(std::cos(angle), -std::sin(angle), 0.0f);
+    const glm::vec3 top(-4.0f, 2.0f, 0.0f);
+    PinnedRod(t, Line(top, top + 8.0f * down, 41), 0.1f);
+    const glm::vec3 normal(std::sin(angle), std::cos(angle), 0.0f);
+    ColliderId id;
+    PhysicsBody* ball = t.CreateBall(top + 1.0f * down + normal * 0.6f, 0.5f, 1.0f, &id);
+
+    std::vector<float> forces;
+    float elapsed = 0.0f, travelled = 0.0f, speed = 0.0f, surfaceSpeed = 0.0f;
+    const glm::vec3 start = ball->CenterOfMass();
+    t.Simulate(3.0f, 8, [&] {
+        elapsed += RopeTestWorld::kStep;
+        travelled = glm::dot(ball->CenterOfMass() - start, down);
+        if (elapsed > 0.3f && travelled < 6.0f) {
+            forces.push_back(t.Rope().GetColliderNormalForce(id));
+            speed = glm::length(ball->LinearVelocity());
+            surfaceSpeed = std::abs(ball->AngularVelocity().z) * 0.5f;
+        }
+    });
+    ASSERT_GT(travelled, 6.0f) << "the ball should roll all the way down";
+    ASSERT_GT(forces.size(), 20u);
+    double mean = 0.0, var = 0.0;
+    for (float f : forces) mean += f;
+    mean /= forces.size();
+    for (float f : forces) var += (f - mean) * (f - mean);
+    const double rms = std::sqrt(var / forces.size());
+    EXPECT_NEAR(mean, 9.81 * std::cos(angle), 0.1 * 9.81 * std::cos(angle));
+    EXPECT_LT(rms, 0.1 * mean);
+    // Rolling, not sliding: the surface speed matches the centre speed.
+    EXPECT_NEAR(surfaceSpeed, speed, 0.05f * speed);
+}
+
+TEST(RopeAttachment, RopePinnedAtTheTopHoldsAHeavyBoxThroughADynamicAttachment) {
+    RopeTestWorld t;
+    const glm::vec3 top(0, 5, 0), bottom(0, 3, 0);
+    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(Line(top, bottom, 21), 10.0f, 0.05f, 0.1f);
+    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+    t.Rope().SetBlueprint(rope, bp);
+    t.Pin(rope, 0, false);
+    PhysicsBody* box = t.CreateBox(bottom - glm::vec3(0, 0.2f, 0), glm::vec3(0.2f), 5.0f);
+    const AttachmentId a = t.Rope().CreateAttachment(rope);
+    t.Rope().SetAttachmentGroup(a, static_cast<int>(bp->Groups().size()) - 1);
+    t.Rope().SetAttachmentType(a, AttachmentType::Dynamic);
+    AttachmentTarget target;
+    target.body = box;
+    t.Rope().SetAttachmentTarget(a, target);
+    box->SetLinearVelocity(glm::vec3(1.0f, 0, 0));  // a swing as well as the load
+
+    const float rest = t.Rope().GetRestLength(rope);
+    float worstStretch = 0.0f;
+    bool finite = true;
+    t.Simulate(20.0f, 8, [&] {
+        worstStretch = std::max(worstStretch, ChainLength(t.Rope(), rope) / rest - 1.0f);
+        for (const glm::vec4& p : t.Rope().GetPositions()) finite = finite && std::isfinite(p.x + p.y + p.z);
+        const glm::vec3 b = box->CenterOfMass();
+        finite = finite && std::isfinite(b.x + b.y + b.z);
+    });
+    ASSERT_TRUE(finite);
+    EXPECT_LT(worstStretch, 0.1f);
+    // The box still hangs from the rope's end.
+    EXPECT_NEAR(glm::length(box->CenterOfMass() - top), rest + 0.2f, 0.1f * rest);
+}
+
+}  // namespace
+}  // namespace rc::test
