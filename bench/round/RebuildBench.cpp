@@ -4,12 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
 #include "platform/app/Engine.h"
-#include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/rope/RodActor.h"
 #include "platform/scene/Template.h"
@@ -33,7 +31,6 @@ void BM_RodRebuildAt100thSample(benchmark::State& state) {
     EngineOptions o;
     o.dataDir = ROLLCUP_BENCH_ASSET_DIR;
     Engine engine(o);
-    auto physics = std::make_unique<PhysicsSystem>(engine.GetScene());
     Scene& scene = engine.GetScene();
     SceneObject* cam = scene.CreateObject("Main Camera");
     cam->GetTransform().SetPosition({0.0f, 0.0f, -10.0f});
@@ -64,7 +61,6 @@ void BM_RodRebuildAt100thSample(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["particles"] = static_cast<double>(rod->active_Rod->GetSolverIndices().size());
-    physics.reset();
 }
 BENCHMARK(BM_RodRebuildAt100thSample)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallInactiveManager.h"
+#include "game/drawing/DrawRod.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
@@ -86,7 +87,10 @@ void InGameManager::StartNewGame() {
     if (LvlMgr) LvlMgr->Init(RGOM.Get());
     for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>()) d->Init(RGOM.Get());
 
-    if (RGOM->RodsDrawHandlerTemplate) CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
+    if (RGOM->RodsDrawHandlerTemplate) {
+        CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
+        if (DrawRod* rod = CurDrawHandler->GetComponent<DrawRod>()) rod->Init(RGOM.Get());
+    }
 
     SetInGameState(InGameState::InGameDrawing);
 }

@@ -1,0 +1,167 @@
+#include "game/drawing/DrawRod.h"
+
+#include <string>
+
+#include <glm/gtx/quaternion.hpp>
+
+#include "game/drawing/DrawPoints.h"
+#include "game/drawing/ObjectLayer.h"
+#include "game/drawing/RodInfo.h"
+#include "game/drawing/RopeBrain.h"
+#include "game/drawing/RopeSettings.h"
+#include "game/flow/RefGOManager.h"
+#include "platform/app/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/rope/ParticleAttachment.h"
+#include "platform/rope/RodActor.h"
+#include "platform/rope/RodBlueprint.h"
+#include "platform/rope/ExtrudedRenderer.h"
+#include "platform/rope/RopeFixedUpdater.h"
+#include "platform/rope/RopeSolver.h"
+
+namespace rc {
+
+RC_REGISTER(DrawRod, "DrawRod") {
+    t.Field("AllowRodDrawing", &DrawRod::AllowRodDrawing)
+        .Field("EmptyTemplate", &DrawRod::EmptyTemplate)
+        .Op("FinishRopeCompleted", &DrawRod::FinishRopeCompleted)
+        .Op("ActivateAllRods", &DrawRod::ActivateAllRods);
+}
+
+const float DrawRod::RodCPMass = 0.1f;
+const float DrawRod::RodCPRotMass = 0.01f;
+const float DrawRod::RodCPThickness = 1.0f;
+const int DrawRod::SimUpdaterDrawSubSteps = 1;
+const int DrawRod::SimUpdaterActiveSubSteps = 8;
+
+namespace {
+const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+
+// Normalised, or the zero vector for a zero-length input.
+glm::vec3 SafeNormalize(const glm::vec3& v) {
+    const float len = glm::length(v);
+    return len > 0.0f ? v / len : glm::vec3(0.0f);
+}
+}  // namespace
+
+void DrawRod::Init(RefGOManager* rgom) {
+    RGOM = rgom;
+    dp = GetComponent<DrawPoints>();
+    rb = GetComponent<RopeBrain>();
+    rs = GetComponent<RopeSettings>();
+    CurSimFixedUpdater = GameObject().GetComponentInChildren<RopeFixedUpdater>();
+    CollideEverythingFilter = static_cast<int32_t>(0xFFFF0001u);
+}
+
+void DrawRod::SetSubSteps(int substeps) {
+    if (RopeFixedUpdater* u = CurSimFixedUpdater.Get()) u->SetSubsteps(substeps);
+}
+
+void DrawRod::CalculateMinimumDisplacement() {
+    Haptics& haptics = GetEngine().GetHaptics();
+    const glm::vec3 pos = dp->CurrentMousePosition;
+    if (glm::distance(pos, LastCachedPos) <= rs->RopeMinimumDrawDistance) {
+        haptics.Play(HapticType::Selection);
+        return;
+    }
+    SceneObject* point = GetEngine().Pool().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
+    point->GetTransform().SetPosition(pos);
+    LastCachedPos = pos;
+    PositionPoints.push_back(point);
+    point->SetName("Position Point " + std::to_string(PositionPoints.size() - 1));
+    if (PositionPoints.size() > 1) {
+        const SceneObject* prev = PositionPoints[PositionPoints.size() - 2].Get();
+        const glm::vec3 from = prev ? prev->GetTransform().Position() : pos;
+        const glm::vec3 dir = SafeNormalize(pos - from);
+        if (dir != glm::vec3(0.0f)) {
+            Transform& t = point->GetTransform();
+            t.SetRotation(glm::rotation(glm::vec3(1.0f, 0.0f, 0.0f), dir) * t.Rotation());
+        }
+    }
+    if (CurrentRodCreated) GenerateRod();
+    else CreateRod();
+    haptics.Play(HapticType::HeavyImpact);
+}
+
+void DrawRod::CreateRod() {
+    if (!CanDrawRod || !AllowRodDrawing) return;
+    active_blueprint = std::make_shared<RodBlueprint>();
+    active_blueprint->SetResolution(rs->RodResoluion);
+    active_blueprint->SetThickness(rs->RodBlueprintThickness);
+    active_blueprint->SetKeepInitialShape(true);
+
+    SceneObject* rodObject = GetEngine().Pool().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+    rodObject->SetName("Rod Transform - " + std::to_string(SpawnedRodsInfo.size()));
+    rs->ActiveRodTransform = rodObject;
+    rodObject->SetParent(rs->solver ? &rs->solver->GameObject() : nullptr, true);
+
+    RodActor* actor = rodObject->AddComponent<RodActor>();
+    active_Rod = actor;
+    actor->SetEnabled(false);
+    actor->SetSurfaceCollisions(rs->RodSurfaceCollisions);
+    actor->SetSelfCollisions(rs->RodSelfCollisions);
+
+    active_Rod_Info = rodObject->AddComponent<RodInfo>();
+    ExtrudedRenderer* renderer = rodObject->AddComponent<ExtrudedRenderer>();
+    active_RodRenderer = renderer;
+    active_attachment1 = rodObject->AddComponent<ParticleAttachment>();
+    active_attachment2 = rodObject->AddComponent<ParticleAttachment>();
+
+    MeshRenderer* mesh = rodObject->GetComponent<MeshRenderer>();
+    active_RopeMeshRenderer = mesh;
+    if (mesh) mesh->ReceiveShadows = false;
+    renderer->SetSection(rs->SimRodSection);
+    renderer->SetThicknessScale(rs->RopeMeshThickessScale);
+    SetObjectLayer(*rodObject, rs->RopeLayer);
+
+    const glm::vec3 start = GetTransform().InverseTransformPoint(dp->StartPointTransform->GetTransform().Position());
+    active_Rod_Info->SpawnStartPoint(start, false);
+
+    CanDrawRod = false;
+    CurrentRodCreated = true;
+    SetSubSteps(SimUpdaterDrawSubSteps);
+}
+
+void DrawRod::GenerateRod() {
+    if (!CurrentRodCreated || !active_Rod || !dp->StartPointTransform || !dp->EndPointTransform ||
+        PositionPoints.size() < 2)
+        return;
+    RodActor* actor = active_Rod.Get();
+    actor->SetBlueprint(nullptr);
+    RopePath& path = active_blueprint->Path();
+    path.Clear();
+
+    const int n = static_cast<int>(PositionPoints.size());
+    auto at = [&](int i) {
+        const SceneObject* p = PositionPoints[static_cast<size_t>(i)].Get();
+        return p ? p->GetTransform().Position() : glm::vec3(0.0f);
+    };
+    glm::vec3 next = at(0);
+    for (int i = 0; i < n; ++i) {
+        const glm::vec3 cur = next;
+        glm::vec3 d;
+        if (i < n - 1) {
+            next = at(i + 1);
+            d = next - cur;
+        } else {
+            d = cur - at(n - 2);
+        }
+        const glm::vec3 forward = SafeNormalize(d) * 0.1f;
+        std::string name = i == 0 ? "start" : i == n - 1 ? "end" : "cp_" + std::to_string(i);
+        AddCPToBlueprint(*active_blueprint, cur, forward, name);
+    }
+    path.Flush();
+    active_blueprint->GenerateImmediate();
+    actor->SetBlueprint(active_blueprint);
+
+    active_RodRenderer->SetTextureScale(glm::vec2(1.0f, actor->GetRestLength()));
+    active_Rod_Info->UpdateRopeVisuals(rs->mat_BeingDrawn, rs->mat_BeingDrawn, rs->RopeEndsInactiveScale);
+}
+
+void DrawRod::AddCPToBlueprint(RodBlueprint& blueprint, const glm::vec3& newPos, const glm::vec3& forward,
+                               const std::string& name) {
+    blueprint.Path().Add(newPos, -forward, forward, glm::vec3(0.0f, 1.0f, 0.0f), RodCPMass, RodCPRotMass,
+                         RodCPThickness, static_cast<uint32_t>(CollideEverythingFilter), glm::vec4(1.0f), name);
+}
+
+}  // namespace rc
