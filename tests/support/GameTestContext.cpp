@@ -51,6 +51,7 @@ GameTestContext::GameTestContext(Options options) {
     cl.userDir = userDir_.string();
     cl.dataDir = options.dataDir.empty() ? BuildAssetDir().string() : options.dataDir.string();
     if (options.level >= 0) cl.level = options.level;
+    cl.playSolution = options.playSolution;
     runner_ = std::make_unique<GameRunner>(cl);
     std::string error;
     if (!runner_->Setup(error)) throw std::runtime_error(error);

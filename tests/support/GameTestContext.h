@@ -33,6 +33,7 @@ public:
         int level = -1;                 ///< >= 0: --level
         float dt = 1.0f / 60.0f;
         unsigned long long seed = 1;
+        bool playSolution = false;  ///< draw the level's first ready hint line as the stroke
     };
     GameTestContext();
     explicit GameTestContext(Options options);
