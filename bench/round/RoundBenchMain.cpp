@@ -28,6 +28,8 @@ public:
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
             if (r.benchmark_name().find("BM_SteeringPass") != std::string::npos) Figures().steeringUs = Microseconds(r);
+            if (r.benchmark_name().find("BM_RodRebuildAt100thSample") != std::string::npos)
+                Figures().rebuild100Us = Microseconds(r);
         }
     }
 };
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     rc::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("steering_us=%.2f\n", rc::bench::Figures().steeringUs);
+    const auto& f = rc::bench::Figures();
+    std::printf("round game_seconds_per_wall_second=%.1f steering_us=%.2f rebuild100_us=%.2f\n",
+                f.gameSecondsPerWallSecond, f.steeringUs, f.rebuild100Us);
     return 0;
 }

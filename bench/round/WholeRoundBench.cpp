@@ -1,0 +1,52 @@
+// A whole round of level 1 played by its solution, headless: game seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "bench/round/RoundBench.h"
+#include "game/flow/GameStateManager.h"
+#include "game/runner/GameRunner.h"
+#include "platform/core/Log.h"
+
+namespace rc::bench {
+namespace {
+
+void BM_WholeRoundLevel1(benchmark::State& state) {
+    Log::SetEchoLevel(4);
+    const std::filesystem::path user = std::filesystem::temp_directory_path() / "rollcup-bench-round";
+    double gameSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(user);
+        CommandLine cl;
+        cl.headless = true;
+        cl.dataDir = ROLLCUP_BENCH_ASSET_DIR;
+        cl.userDir = user.string();
+        cl.level = 0;
+        cl.playSolution = true;
+        cl.untilWon = true;
+        cl.seconds = 60.0;
+        GameRunner runner(cl);
+        std::string error;
+        if (!runner.Setup(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        runner.RunHeadless();
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gameSeconds += runner.GetEngine().GetScene().GetTime().time;
+        if (runner.GameState()->GetGameState() != GameState::LevelComplete) {
+            state.SkipWithError("level 1 was not won by its solution");
+            return;
+        }
+    }
+    std::filesystem::remove_all(user);
+    const double ratio = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+    state.counters["game_s_per_wall_s"] = ratio;
+    Figures().gameSecondsPerWallSecond = ratio;
+}
+BENCHMARK(BM_WholeRoundLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace rc::bench
