@@ -67,6 +67,13 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db) {
         for (const auto& n : sub->nodes)
             if (n.parent == 0) ++childBase;
     }
+    // Components the set-up added to this object are appended to its list.
+    const size_t listed = node.contains("components") ? node["components"].size() : 0;
+    if (obj.Components().size() > compBase + listed) {
+        if (!node.contains("components")) node["components"] = nlohmann::ordered_json::array();
+        for (size_t i = compBase + listed; i < obj.Components().size(); ++i)
+            node["components"].push_back({{"type", obj.Components()[i]->Type().name}});
+    }
     if (node.contains("components")) {
         auto& comps = node["components"];
         for (size_t i = 0; i < comps.size(); ++i) {
@@ -97,12 +104,18 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         eo.dataDir = dataDir;
         Engine engine(eo);
         auto tmpl = engine.Assets().GetTemplate(id);
-        SceneObject* root = engine.GetScene().Instantiate(*tmpl);
+        // Edit time: the tree is built under an inactive holder, so no run-time hook (Awake,
+        // OnEnable) touches the values that go back into the file.
+        SceneObject* holder = engine.GetScene().CreateObject("[edit]");
+        holder->SetActive(false);
+        SceneObject* root = engine.GetScene().Instantiate(*tmpl, holder);
         auto all = root->GetComponentsInChildren<Component>(true);
         for (Component* c : all) c->OnValidate();
         for (const std::string& op : operations)
             for (Component* c : all)
                 if (const OpDesc* d = c->Type().FindOp(op)) d->invoke(*c);
+        // The set-up's results count as an edit, as they would in an editor.
+        for (Component* c : root->GetComponentsInChildren<Component>(true)) c->OnValidate();
 
         std::ifstream in(tmpl->file, std::ios::binary);
         std::stringstream ss;
