@@ -8,6 +8,8 @@
 #include "game/flow/GameStateManager.h"
 #include "game/runner/GameRunner.h"
 #include "platform/core/Log.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/SpriteAtlas.h"
 
 namespace rc::bench {
 namespace {
@@ -15,6 +17,9 @@ namespace {
 void BM_WholeRoundLevel1(benchmark::State& state) {
     Log::SetEchoLevel(4);
     const std::filesystem::path user = std::filesystem::temp_directory_path() / "rollcup-bench-round";
+    // The UI's font and sprite atlases are built once per process; build them before timing.
+    FontAtlas::Shared();
+    SpriteAtlas::SharedUi();
     double gameSeconds = 0.0, wallSeconds = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(user);
