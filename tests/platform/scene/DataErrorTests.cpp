@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "includes itself"},
         BadCase{"unknown object field", R"({"root": {"name": "R", "posiiton": [0, 0, 0]}})", "/root/posiiton",
                 "unknown field"},
-        BadCase{"bad vector", R"({"root": {"name": "R", "position": [0, 0]}})", "/root/position", "array of 3"}));
+        BadCase{"bad vector", R"({"root": {"name": "R", "position": [0, 0]}})", "/root/position", "array of 3"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
 
 TEST(DataFiles, NestedTemplatesInlineAndKeepTheirReferences) {
     TempDir dir;
