@@ -39,7 +39,19 @@ btVector3 AxisFactor(uint8_t frozen) {
 // Per sub-step factor so that the whole step decays velocity by 1 / (1 + drag * dt).
 float DecayPerSubstep(float drag, float dt, int substeps) {
     if (drag <= 0.0f) return 1.0f;
-    return std::pow(1.0f + drag * dt, -1.0f / static_cast<float>(substeps));
+    // Bodies share a few drag values and one step size: remember recent answers.
+    struct Entry {
+        float drag = -1.0f, dt = -1.0f, factor = 1.0f;
+        int substeps = 0;
+    };
+    thread_local Entry cache[4];
+    thread_local int next = 0;
+    for (const Entry& e : cache)
+        if (e.drag == drag && e.dt == dt && e.substeps == substeps) return e.factor;
+    Entry& e = cache[next];
+    next = (next + 1) % 4;
+    e = {drag, dt, std::pow(1.0f + drag * dt, -1.0f / static_cast<float>(substeps)), substeps};
+    return e.factor;
 }
 
 }  // namespace
