@@ -109,7 +109,14 @@ bool GameRunner::Setup(std::string& error) {
     });
     if (window_ && !cl_.headless) {
         auto composite = std::make_unique<CompositeInput>();
-        composite->Add(std::make_unique<SdlInput>(window_->Window()));
+        auto device = std::make_unique<SdlInput>(window_->Window());
+        device->onEvent = [engine](const SDL_Event& e) {
+            // Phones may end a backgrounded app without notice: save on the way out.
+            if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_TERMINATING) engine->Prefs().Save();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                engine->SetScreenSize(glm::vec2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
+        };
+        composite->Add(std::move(device));
         composite->Add(std::move(script));
         engine_->GetInput().SetBackend(std::move(composite));
     } else {
