@@ -1,64 +1,217 @@
-// Frame cost of a busy round (cup with liquid, funnel, a dynamic rod, 30 instanced balls, a trail, confetti,
-// world text and the HUD) against an empty frame (clear and present) on the same offscreen 540x960 renderer.
-// Ends with: render frame_ratio=X draw_calls=N
+// The render cost of a frame of the real game, level 1 mid-drop, against an empty frame (clear and present)
+// on the same offscreen 540x960 GL renderer. Two drops are measured:
+//  - Solution: the level's solution drawn as the rod (at most about 15 balls are out at once, since the
+//    cup takes them in as they come);
+//  - ThirtyBalls: a cradle drawn under the spawner holds all 30 balls in view, rolling onto each other.
+// Both run two stand-in particle effects (sparks at the spawner, a splash with trails over the cup) beside
+// the balls' trails. A game frame's render cost is the render system's pass (collect, record, submit: the
+// scene's render phase) plus waiting for the GPU and presenting; physics and game logic are not counted.
+// Empty and game frames are taken in turns so both see the same machine load. Medians over 300 frames each.
+// Ends with the figures of ThirtyBalls: render frame_ratio=X draw_calls=N
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
-#include "bench/render/DemoScene.h"
+#include <glm/gtc/quaternion.hpp>
+
+#include "game/balls/BallCollectorManager.h"
+#include "game/balls/BallManager.h"
+#include "game/balls/BallSpawnerManager.h"
+#include "game/flow/InGameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/runner/GameRunner.h"
+#include "platform/core/Log.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/RenderWindow.h"
 
 namespace rc {
 namespace {
 
-std::unique_ptr<RenderWindow> g_window;
-std::unique_ptr<GlRenderer> g_renderer;
-double g_emptyUs = 0, g_sceneUs = 0;
-uint32_t g_drawCalls = 0;
+using Clock = std::chrono::steady_clock;
+constexpr int kFrames = 300;
+// The measured frames advance the game slowly, so it stays mid-drop for all of them while every dynamic part
+// (rod mesh, trails, particles) still changes each frame.
+constexpr float kMeasureDt = 1.0f / 600.0f;
 
-void Finish() {
+enum class Drop { Solution, ThirtyBalls };
+
+struct Figures {
+    double emptyUs = 0.0, frameUs = 0.0;
+    uint32_t drawCalls = 0;
+    int balls = 0;
+    double Ratio() const { return emptyUs > 0.0 ? frameUs / emptyUs : 0.0; }
+};
+Figures g_figures[2];
+RenderWindow* g_window = nullptr;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double FinishAndPresent() {
+    const auto t0 = Clock::now();
     glFinish();
     g_window->Present();
+    return Seconds(t0);
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
-    const FrameParams f = demo::Frame({540, 960});
-    for (auto _ : state) {
-        g_renderer->BeginFrame(f);
-        g_renderer->EndFrame();
-        Finish();
-    }
+// Two effects like the ones played at the spawner and the cup, already running for a second.
+void AddEffects(Scene& scene, LevelManager& level) {
+    auto effect = [&](SceneObject& at, glm::vec3 offset, bool down, glm::vec4 color, bool trails) {
+        SceneObject* o = scene.CreateObject("BenchEffect", &at);
+        o->GetTransform().SetLocalPosition(offset);
+        if (down) o->GetTransform().SetLocalRotation(glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->Looping = true;
+        ps->Duration = 0.5f;
+        ps->Bursts = {{0.0f, 12}};
+        ps->RateOverTime = 40.0f;
+        ps->StartSpeed = {1.0f, 2.5f};
+        ps->StartSize = {0.08f, 0.16f};
+        ps->StartLifetime = {0.5f, 0.9f};
+        ps->GravityModifier = 0.5f;
+        ps->Shape = ParticleShape::Cone;
+        ps->Angle = 35.0f;
+        ps->SimulationSpace = ParticleSpace::World;
+        ps->StartColor = color;
+        ps->Trails = trails;
+        ps->Play();
+        for (int i = 0; i < 60; ++i) ps->Simulate(1.0f / 60.0f);
+    };
+    effect(level.BallSpawnerMgr->GameObject(), {0.0f, -0.1f, 0.0f}, true, {1.0f, 0.85f, 0.3f, 1.0f}, false);
+    effect(level.BallCollectorMgr->GameObject(), {0.0f, 1.3f, 0.0f}, false, {0.4f, 0.8f, 1.0f, 1.0f}, true);
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
-void BM_RoundFrame(benchmark::State& state) {
-    demo::Scene scene;
-    demo::Setup(*g_renderer, scene, {540, 960});
-    float t = 0;
-    for (auto _ : state) {
-        demo::Draw(*g_renderer, scene, t);
-        Finish();
-        t += 1.0f / 60.0f;
-    }
-    g_drawCalls = g_renderer->Stats().drawCalls;
-    state.counters["draw_calls"] = double(g_drawCalls);
-}
-BENCHMARK(BM_RoundFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
-
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The real game on the window's context: level 1 from a fresh user folder, the GL renderer installed.
+class Game {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs) {
-            const double us = r.GetAdjustedRealTime();
-            if (r.benchmark_name().find("EmptyFrame") != std::string::npos) g_emptyUs = us;
-            if (r.benchmark_name().find("RoundFrame") != std::string::npos) g_sceneUs = us;
+    ~Game() {
+        runner_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(user_, ec);
+    }
+
+    bool Start(Drop drop, std::string& error) {
+        user_ = std::filesystem::temp_directory_path() / "rollcup-bench-render";
+        std::filesystem::remove_all(user_);
+        CommandLine cl;
+        cl.headless = true;
+        cl.dataDir = ROLLCUP_BENCH_ASSET_DIR;
+        cl.userDir = user_.string();
+        cl.level = 0;
+        cl.playSolution = drop == Drop::Solution;
+        runner_ = std::make_unique<GameRunner>(cl);
+        if (!runner_->Setup(error)) return false;
+        auto gl = std::make_unique<GlRenderer>(g_window->IsEs());
+        if (!gl->Init(&error)) return false;
+        Engine& engine = runner_->GetEngine();
+        engine.SetRenderer(std::move(gl));
+        engine.SetScreenSize(glm::vec2(g_window->WindowSize()));
+        if (drop == Drop::ThirtyBalls) DrawCradle();
+        // Run until the spawner has released every ball.
+        LevelManager* level = nullptr;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            Frame(cl.dt);
+            InGameManager* ig = runner_->InGame();
+            level = ig ? ig->LvlMgr.Get() : nullptr;
+            if (level && level->BallSpawnerMgr && level->BallSpawnerMgr->IsFinishedSpawning()) break;
+        }
+        if (!level || !level->BallSpawnerMgr || !level->BallSpawnerMgr->IsFinishedSpawning()) {
+            error = "level 1's drop did not start";
+            return false;
+        }
+        AddEffects(engine.GetScene(), *level);
+        return true;
+    }
+
+    /// One game frame; returns its render cost in seconds.
+    double Frame(float dt) {
+        runner_->Frame(dt);
+        return runner_->GetEngine().GetScene().Timings().render + FinishAndPresent();
+    }
+    Engine& GetEngine() { return runner_->GetEngine(); }
+
+private:
+    // A V under the spawner, drawn on the first frames, as a player's stroke.
+    void DrawCradle() {
+        const float dt = runner_->Options().dt;
+        for (int i = 0; i < 5; ++i) Frame(dt);
+        const glm::vec2 points[] = {
+            {-3.0f, 2.8f}, {-2.4f, 2.0f}, {-1.7f, 1.6f}, {-1.0f, 2.0f}, {-0.4f, 2.8f}};
+        double t = runner_->GetEngine().GetScene().GetTime().unscaledTime + dt;
+        for (size_t i = 0; i <= std::size(points); ++i) {
+            ScriptedEvent e;
+            e.t = t;
+            e.kind = i == 0                  ? ScriptedEvent::Kind::PointerDown
+                     : i < std::size(points) ? ScriptedEvent::Kind::PointerMove
+                                             : ScriptedEvent::Kind::PointerUp;
+            e.hasPosition = e.hasWorld = true;
+            e.world = glm::vec3(points[std::min(i, std::size(points) - 1)], 0.0f);
+            runner_->Script()->Add(e);
+            t += 2.0 * dt;
         }
     }
+
+    std::filesystem::path user_;
+    std::unique_ptr<GameRunner> runner_;
 };
+
+void BM_Level1MidDrop(benchmark::State& state, Drop drop) {
+    Game game;
+    std::string error;
+    if (!game.Start(drop, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& engine = game.GetEngine();
+    Renderer& r = engine.GetRenderer();
+    FrameParams empty;
+    empty.viewport = g_window->FullViewport();
+    empty.gradient = false;
+    std::vector<double> emptyTimes, frameTimes;
+    Figures& f = g_figures[int(drop)];
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        r.BeginFrame(empty);
+        r.EndFrame();
+        emptyTimes.push_back(Seconds(t0) + FinishAndPresent());
+        const double t = game.Frame(kMeasureDt);
+        state.SetIterationTime(t);
+        frameTimes.push_back(t);
+        f.drawCalls = std::max(f.drawCalls, engine.Rendering().LastStats().drawCalls);
+        f.balls = std::max(f.balls, int(engine.GetScene().FindObjectsOfType<BallManager>().size()));
+    }
+    f.emptyUs = Median(emptyTimes) * 1e6;
+    f.frameUs = Median(frameTimes) * 1e6;
+    state.counters["empty_us"] = f.emptyUs;
+    state.counters["frame_us"] = f.frameUs;
+    state.counters["ratio"] = f.Ratio();
+    state.counters["draw_calls"] = double(f.drawCalls);
+    state.counters["balls"] = double(f.balls);
+}
+BENCHMARK_CAPTURE(BM_Level1MidDrop, Solution, Drop::Solution)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFrames)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_Level1MidDrop, ThirtyBalls, Drop::ThirtyBalls)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFrames)
+    ->UseManualTime();
 
 }  // namespace
 }  // namespace rc
@@ -66,27 +219,27 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    rc::RenderWindowOptions o;
-    o.offscreen = true;
-    o.vsync = false;
+    rc::Log::SetEchoLevel(4);
+    rc::RenderWindowOptions wo;
+    wo.offscreen = true;
+    wo.vsync = false;
     std::string error;
-    rc::g_window = rc::RenderWindow::Create(o, &error);
-    if (!rc::g_window) {
+    std::unique_ptr<rc::RenderWindow> window = rc::RenderWindow::Create(wo, &error);
+    if (!window) {
         std::printf("no GL context: %s\nrender frame_ratio=nan draw_calls=0\n", error.c_str());
         return 0;
     }
-    rc::g_renderer = std::make_unique<rc::GlRenderer>(rc::g_window->IsEs());
-    if (!rc::g_renderer->Init(&error)) {
-        std::printf("renderer: %s\nrender frame_ratio=nan draw_calls=0\n", error.c_str());
-        return 1;
-    }
-    std::printf("%s\n", rc::g_window->Describe().c_str());
-    rc::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    rc::g_window = window.get();
+    std::printf("%s\n", window->Describe().c_str());
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    rc::g_renderer.reset();
-    rc::g_window.reset();
-    const double ratio = rc::g_emptyUs > 0 ? rc::g_sceneUs / rc::g_emptyUs : 0.0;
-    std::printf("render frame_ratio=%.2f draw_calls=%u\n", ratio, rc::g_drawCalls);
+    const char* names[] = {"solution", "thirty balls"};
+    for (int i = 0; i < 2; ++i) {
+        const rc::Figures& f = rc::g_figures[i];
+        std::printf("%-12s: empty frame %.0f us, game frame %.0f us (ratio %.2f), %u draw calls, %d balls\n",
+                    names[i], f.emptyUs, f.frameUs, f.Ratio(), f.drawCalls, f.balls);
+    }
+    const rc::Figures& f = rc::g_figures[int(rc::Drop::ThirtyBalls)];
+    std::printf("render frame_ratio=%.2f draw_calls=%u\n", f.Ratio(), f.drawCalls);
     return 0;
 }

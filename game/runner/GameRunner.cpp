@@ -1,5 +1,7 @@
 #include "game/runner/GameRunner.h"
 
+#include "game/runner/FrameOverlay.h"
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -126,6 +128,7 @@ bool GameRunner::Setup(std::string& error) {
     rounds_.Attach(*this);
     Tweens::Install(*engine_);
     UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
+    FrameOverlay::Install(*engine_);
     engine_->LoadMainScene("scenes/Main");
     if (cl_.level) {
         if (AllLevelsManager* lv = Levels()) lv->SetCurLevelIdx(*cl_.level);

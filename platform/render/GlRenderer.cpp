@@ -22,6 +22,8 @@ constexpr uint32_t kFoamWidth = Material::Key("_FoamWidth");
 
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
+constexpr GLsizei kBackgroundCells = 12 * 24;  // the background vertex shader's grid
+
 }  // namespace
 
 GlRenderer::GlRenderer(bool es) : es_(es) {}
@@ -321,7 +323,7 @@ void GlRenderer::EndFrame() {
         glUniform4fv(background_.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
         glUniform4fv(background_.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
         glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLES, 0, kBackgroundCells * 6);
         ++stats_.drawCalls;
     }
 

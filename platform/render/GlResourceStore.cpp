@@ -26,7 +26,8 @@ void GlResourceStore::Release() {
 
 void GlResourceStore::Upload(GlMesh& m, const MeshData& data) {
     const size_t n = data.VertexCount();
-    std::vector<float> interleaved(n * 8);
+    std::vector<float>& interleaved = scratch_;  // kept between uploads: dynamic meshes change every frame
+    interleaved.resize(n * 8);
     for (size_t i = 0; i < n; ++i) {
         float* v = &interleaved[i * 8];
         std::memcpy(v, &data.positions[i], 12);

@@ -62,6 +62,7 @@ private:
     std::vector<uint32_t> freeMeshes_;
     std::vector<GlTexture> textures_;
     std::vector<uint32_t> freeTextures_;
+    std::vector<float> scratch_;
 };
 
 }  // namespace rc

@@ -47,9 +47,12 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
     vec3 l = -normalize(uLightDir);
     float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 color = albedo * (ambient + uLightColor * pow(wrap, 1.5));
+    vec3 color = albedo * (ambient + uLightColor * (wrap * sqrt(wrap)));
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * uRimParams.z;
+    // Highlight exponent 48 by squaring (cheaper than pow on software and mobile rasterisers).
+    float s = max(dot(n, h), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float spec = s16 * s16 * s16 * uRimParams.z;
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimParams.y) * uRimParams.x;
     return color + uLightColor * spec + uRimColor * rim * (0.35 + 0.65 * wrap);
 }
@@ -106,7 +109,8 @@ void main() {
     if (below < 0.0) discard;
     vec3 v = normalize(uCameraPos - vWorldPos);
     if (!gl_FrontFacing) {
-        vec3 top = mix(vColor.rgb, vec3(1.0), 0.3) * (uSky * 0.35 + uLightColor * 0.75);
+        // The surface faces the sky: the liquid's own colour, lightened.
+        vec3 top = mix(vColor.rgb, vec3(1.0), 0.28);
         fragColor = vec4(top, vColor.a);
         return;
     }
@@ -300,29 +304,34 @@ void main() {
 }
 )";
 
+// The background is a grid of cells covering the screen, generated from the vertex id (no buffers): the
+// vertical gradient and the soft light spot in the upper middle are worked out per vertex, so each pixel only
+// interpolates a colour and adds a little dither against banding.
 const char* const GlShaderSources::kBackgroundVertex = R"(
-out vec2 vUv;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+out vec3 vColor;
+const int kCols = 12;
+const int kRows = 24;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 uv = vec2(float(cell - (cell / kCols) * kCols + cx) / float(kCols), float(cell / kCols + cy) / float(kRows));
+    vec3 c = mix(uBottom.rgb, uTop.rgb, smoothstep(0.0, 1.0, uv.y));
+    vec2 d = (uv - vec2(0.5, 0.625)) * vec2(1.0, 1.6);
+    c += vec3(0.07) * (1.0 - smoothstep(0.0, 0.75, length(d)));
+    vColor = c;
+    gl_Position = vec4(uv * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
-// Vertical gradient with a soft light spot in the upper middle and a little dither against banding.
 const char* const GlShaderSources::kBackgroundFragment = R"(
-in vec2 vUv;
-uniform vec4 uTop;
-uniform vec4 uBottom;
+in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    float t = smoothstep(0.0, 1.0, vUv.y);
-    vec3 c = mix(uBottom.rgb, uTop.rgb, t);
-    vec2 d = (vUv - vec2(0.5, 0.62)) * vec2(1.0, 1.6);
-    c += vec3(0.07) * (1.0 - smoothstep(0.0, 0.75, length(d)));
-    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
-    c += (n - 0.5) / 255.0;
-    fragColor = vec4(c, 1.0);
+    float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    fragColor = vec4(vColor + (n - 0.5) / 255.0, 1.0);
 }
 )";
 

@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
@@ -47,6 +48,46 @@ void RenderSystem::AddMesh(MeshRenderer& mr) {
     g.colors.assign(1, mat.Color());
 }
 
+// Particles of every system that looks alike (colour aside) and draws the same way share one instanced call;
+// the material's colour moves into the instances. Quads always use the particle shader and spheres a lit one,
+// whatever shader the material names (palette materials are made for balls).
+void RenderSystem::DrawParticles(Renderer& r) {
+    particleGroupCount_ = 0;
+    for (ParticleSystem* ps : particleSystems_) {
+        const Material& mat = ps->DrawnMaterial();
+        ParticleGroup* group = nullptr;
+        for (size_t i = 0; i < particleGroupCount_ && !group; ++i) {
+            ParticleGroup& g = particleGroups_[i];
+            if (g.mode == ps->RenderMode && g.source->SameLookIgnoringColor(mat)) group = &g;
+        }
+        if (!group) {
+            if (particleGroupCount_ == particleGroups_.size()) particleGroups_.emplace_back();
+            group = &particleGroups_[particleGroupCount_++];
+            group->mode = ps->RenderMode;
+            group->source = &mat;
+            group->material = mat;
+            group->material.SetColor(glm::vec4(1.0f));
+            const bool quads = ps->RenderMode == ParticleRenderMode::Billboard;
+            if (quads && mat.Shader() != ShaderKind::Particle) group->material.SetShader(ShaderKind::Particle);
+            if (!quads && mat.Shader() == ShaderKind::Particle) group->material.SetShader(ShaderKind::Lit);
+            group->models.clear();
+            group->colors.clear();
+        }
+        ps->AppendInstances(group->models, group->colors, mat.Color());
+        if (ps->Trails)
+            for (size_t i = 0; i < ps->ParticleCount(); ++i) {
+                ps->TrailPolyline(i, points_);
+                if (points_.size() >= 2) r.DrawLine(points_, ps->TrailStyle(i));
+            }
+    }
+    const MeshHandle quad = r.FindMesh("quad"), sphere = r.FindMesh("sphere");
+    for (size_t i = 0; i < particleGroupCount_; ++i) {
+        const ParticleGroup& g = particleGroups_[i];
+        if (!g.models.empty())
+            r.DrawInstanced(g.mode == ParticleRenderMode::Billboard ? quad : sphere, g.material, g.models, g.colors);
+    }
+}
+
 void RenderSystem::Collect(SceneObject& object, double now) {
     if (!object.ActiveSelf() || object.IsDestroyed()) return;
     for (const auto& c : object.Components()) {
@@ -59,6 +100,8 @@ void RenderSystem::Collect(SceneObject& object, double now) {
         } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
             tr->Advance(now);
             trails_.push_back(tr);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            if (ps->ParticleCount() > 0) particleSystems_.push_back(ps);
         }
     }
     for (SceneObject* child : object.Children()) Collect(*child, now);
@@ -83,6 +126,7 @@ void RenderSystem::Render(Scene& scene) {
     groupCount_ = 0;
     lines_.clear();
     trails_.clear();
+    particleSystems_.clear();
     const double now = scene.GetTime().time;
     for (SceneObject* root : scene.Roots()) Collect(*root, now);
 
@@ -96,6 +140,7 @@ void RenderSystem::Render(Scene& scene) {
             r.DrawInstanced(g.mesh, white, g.models, g.colors);
         }
     }
+    DrawParticles(r);
     for (LineRenderer* lr : lines_) {
         lr->WorldPoints(points_);
         if (points_.size() >= 2) r.DrawLine(points_, lr->Style());
@@ -106,6 +151,7 @@ void RenderSystem::Render(Scene& scene) {
     }
     for (auto& [id, overlay] : overlays_) overlay(r, scene);
     r.EndFrame();
+    lastStats_ = r.Stats();
     renderer_ = nullptr;
 }
 

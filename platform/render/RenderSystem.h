@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/scene/SceneSystem.h"
 
@@ -18,8 +19,9 @@ class LineRenderer;
 class TrailRenderer;
 
 /// Draws the active scene each frame through the engine's renderer: the main camera's view, every enabled
-/// mesh renderer (identical mesh and look drawn as one instanced call, colours per instance), lines and
-/// trails, then the overlays (UI, debug) before the frame ends.
+/// mesh renderer (identical mesh and look drawn as one instanced call, colours per instance; dynamic meshes
+/// such as the rope tube are uploaded when changed), particle systems (every system of the same look and
+/// render mode in one instanced call), lines and trails, then the overlays (UI, debug) before the frame ends.
 class RenderSystem : public SceneSystem {
 public:
     /// Something drawn after the world, before the frame ends (2D UI, overlays).
@@ -37,6 +39,8 @@ public:
     LightSettings& Light() { return light_; }
     /// The camera and viewport of the last frame.
     const FrameParams& LastFrame() const { return frame_; }
+    /// The renderer's counters of the last finished frame (draw calls, instances, triangles).
+    const FrameStats& LastStats() const { return lastStats_; }
 
 private:
     struct Group {
@@ -45,8 +49,16 @@ private:
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
     };
+    struct ParticleGroup {
+        ParticleRenderMode mode = ParticleRenderMode::Billboard;
+        const Material* source = nullptr;
+        Material material;
+        std::vector<glm::mat4> models;
+        std::vector<glm::vec4> colors;
+    };
     void Collect(SceneObject& object, double now);
     void AddMesh(MeshRenderer& mr);
+    void DrawParticles(Renderer& r);
 
     Engine& engine_;
     Renderer* renderer_ = nullptr;  // this frame's
@@ -56,6 +68,10 @@ private:
     size_t groupCount_ = 0;
     std::vector<LineRenderer*> lines_;
     std::vector<TrailRenderer*> trails_;
+    std::vector<ParticleSystem*> particleSystems_;
+    std::vector<ParticleGroup> particleGroups_;
+    size_t particleGroupCount_ = 0;
+    FrameStats lastStats_;
     std::vector<glm::vec3> points_;
     std::vector<std::pair<int, Overlay>> overlays_;
     int nextOverlay_ = 1;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bench/render/DemoScene.h"
+#include "tests/render/DemoScene.h"
 #include "tests/render/GlTestContext.h"
 
 namespace rc {

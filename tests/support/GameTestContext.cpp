@@ -1,11 +1,14 @@
 #include "support/GameTestContext.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <random>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/GlRenderer.h"
 
 namespace rc::test {
 
@@ -57,6 +60,31 @@ GameTestContext::GameTestContext(Options options) {
     if (!runner_->Setup(error)) throw std::runtime_error(error);
     haptics_ = std::make_shared<RecordingHapticsBackend>();
     GetEngine().GetHaptics().SetBackend(haptics_);
+    if (options.video) StartVideo();
+}
+
+void GameTestContext::StartVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // One tiny GL window kept for the life of the process keeps the GL driver loaded between contexts, so its
+    // own allocations stay reachable for the leak checker.
+    static SDL_Window* keep = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
+        return SDL_CreateWindow("keep", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }();
+    (void)keep;
+    const CommandLine& cl = runner_->Options();
+    RenderWindowOptions wo;
+    wo.width = cl.width;
+    wo.height = cl.height;
+    wo.offscreen = true;
+    wo.vsync = false;
+    auto window = RenderWindow::Create(wo, &videoError_);
+    if (!window) return;
+    auto gl = std::make_unique<GlRenderer>(window->IsEs());
+    if (!gl->Init(&videoError_)) return;
+    GetEngine().SetRenderer(std::move(gl));
+    GetEngine().SetScreenSize(glm::vec2(window->WindowSize()));
+    window_ = std::move(window);
 }
 
 GameTestContext::~GameTestContext() = default;

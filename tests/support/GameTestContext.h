@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/runner/GameRunner.h"
+#include "platform/render/RenderWindow.h"
 #include "platform/feedback/RecordingHapticsBackend.h"
 
 namespace rc::test {
@@ -34,6 +35,7 @@ public:
         float dt = 1.0f / 60.0f;
         unsigned long long seed = 1;
         bool playSolution = false;  ///< draw the level's first ready hint line as the stroke
+        bool video = false;  ///< draw through a GL renderer on a hidden offscreen window (see HasVideo)
     };
     GameTestContext();
     explicit GameTestContext(Options options);
@@ -43,6 +45,10 @@ public:
     Engine& GetEngine() { return runner_->GetEngine(); }
     Scene& GetScene() { return GetEngine().GetScene(); }
     const std::filesystem::path& UserDir() const { return userDir_; }
+    /// True when frames are drawn by a GL renderer (asked for with Options::video and a context could be made);
+    /// VideoError says why not otherwise.
+    bool HasVideo() const { return window_ != nullptr; }
+    const std::string& VideoError() const { return videoError_; }
 
     /// Run one frame.
     void Step();
@@ -72,8 +78,12 @@ public:
     static std::filesystem::path BuildAssetDir();
 
 private:
+    void StartVideo();
+
     std::unique_ptr<TempDir> tempUser_;
     std::filesystem::path userDir_;
+    std::unique_ptr<RenderWindow> window_;  // outlives the engine: its renderer needs the context
+    std::string videoError_;
     std::unique_ptr<GameRunner> runner_;
     std::shared_ptr<RecordingHapticsBackend> haptics_;
 };

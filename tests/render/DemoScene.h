@@ -1,7 +1,7 @@
 #pragma once
 // A representative frame of a round mid-drop (cup with liquid, spawner funnel, a drawn rod, 30 balls, a trail,
-// confetti, the cup counter and the HUD), drawn straight through the renderer. Shared by the render benchmark
-// and the screenshot tests.
+// confetti, the cup counter and the HUD), drawn straight through the renderer, without the game: the showcase
+// test checks the renderer's batching and placement with it.
 #include <cmath>
 #include <string>
 #include <vector>
