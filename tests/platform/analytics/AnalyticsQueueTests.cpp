@@ -6,6 +6,7 @@
 
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/core/Log.h"
+#include "support/GameTestContext.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -21,15 +22,12 @@ bool IsHex32(const std::string& s) {
 class AnalyticsQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("rollcup-analytics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
+        // A folder that does not exist yet, inside a fresh temporary one that goes with the test.
+        dir_ = tmp_.Path() / "store";
         Log::Clear();
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
     void TearDown() override {
-        fs::remove_all(dir_);
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
     }
 
@@ -44,6 +42,8 @@ protected:
         fs::create_directories(EventsFile().parent_path());
         std::ofstream(EventsFile(), std::ios::binary) << text;
     }
+
+    rc::test::TempDir tmp_;
 
     fs::path dir_;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "support/GameTestContext.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace fs = std::filesystem;
@@ -17,15 +18,12 @@ namespace {
 class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("rollcup-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(dir_);
+        // A folder that does not exist yet, inside a fresh temporary one that goes with the test.
+        dir_ = tmp_.Path() / "store";
         Log::Clear();
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
     void TearDown() override {
-        fs::remove_all(dir_);
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
     }
 
@@ -47,6 +45,8 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+
+    rc::test::TempDir tmp_;
 
     fs::path dir_;
 };
