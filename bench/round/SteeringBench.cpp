@@ -1,4 +1,4 @@
-// The steering pass of one frame: 30 balls against a drawn rod of 300 particles, both as the
+// The steering pass of one physics step: 30 balls against a drawn rod of 300 particles, both as the
 // bare computation and as the registry's pass over a live scene (reading the rod from its
 // solver, the balls' positions and velocities, and setting their target forces).
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ void BM_SteeringMath(benchmark::State& state) {
     const SteeringParams params;
     RodSteering steering;
     for (auto _ : state) {
-        steering.SetRods(rods);  // once per frame, shared by every ball
+        steering.SetRods(rods);  // once per step, shared by every ball
         steering.SteerAll(pos, vel, params, forces);
         benchmark::DoNotOptimize(forces.data());
         benchmark::ClobberMemory();
@@ -93,7 +93,7 @@ void BM_SteeringPass(benchmark::State& state) {
     if (registry->GetRodPositions().size() != 1 || registry->GetRodPositions()[0].size() != kParticles)
         state.SkipWithError("the rod did not load");
     for (auto _ : state) {
-        registry->Update();
+        registry->FixedUpdate();
         benchmark::ClobberMemory();
     }
     physics.reset();

@@ -81,6 +81,10 @@ void AllBallsManager::RemoveBallMgr(BallManager* ballMgr) {
     auto it = std::find_if(AllBallMgrs.begin(), AllBallMgrs.end(),
                            [&](const Ref<BallManager>& b) { return b.Get() == ballMgr; });
     if (it == AllBallMgrs.end()) return;
+    // Out of the world at once: the object goes at the end of the frame, and until then it
+    // would still meet other balls in this frame's remaining physics steps, more of them the
+    // lower the frame rate.
+    ballMgr->GameObject().SetActive(false);
     GetScene().Destroy(&ballMgr->GameObject());
     AllBallMgrs.erase(it);
 }
@@ -110,12 +114,15 @@ size_t AllBallsManager::ReadRodActors(const SceneObject& handler, RodPositions& 
 
 void AllBallsManager::Update() {
     RemoveFallenBall();
+    ShowDebugArrows();
+}
+
+void AllBallsManager::FixedUpdate() {
     debugPositions_.clear();
     debugDirections_.clear();
     const RodPositions& rods = GetRodPositions();
     // Without any rod particles every ball keeps the target it had.
     if (!rods.empty()) SteerBalls(rods);
-    ShowDebugArrows();
 }
 
 void AllBallsManager::RemoveFallenBall() {

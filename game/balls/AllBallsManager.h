@@ -14,8 +14,8 @@ class RefGOManager;
 class BallManager;
 
 /// The ball registry: creates the spawner's balls under its own object, registers woken
-/// dormant balls, removes collected, destroyed and fallen balls, and every frame pushes each
-/// ball along the nearest drawn rod within reach.
+/// dormant balls, removes collected, destroyed and fallen balls, and on every physics step
+/// pushes each ball along the nearest drawn rod within reach.
 class AllBallsManager : public Component {
     RC_COMPONENT(AllBallsManager)
 public:
@@ -50,7 +50,10 @@ public:
     /// Unsigned angle in degrees between two directions (0 when either is near zero).
     static float UnsignedAngle(const glm::vec3& a, const glm::vec3& b);
 
+    /// Floor test and debug arrows.
     void Update() override;
+    /// Steering: rods and balls only move on physics steps, so it runs once per step.
+    void FixedUpdate() override;
 
 private:
     void RemoveFallenBall();

@@ -21,7 +21,7 @@ RC_REGISTER(BallCollectorManager, "BallCollectorManager") {
         .Field("beerCupMesh", &BallCollectorManager::beerCupMesh);
 }
 
-float BallCollectorManager::Now() const { return static_cast<float>(GetScene().GetTime().time); }
+float BallCollectorManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
 
 std::string BallCollectorManager::LabelText(int count, int target) {
     return std::to_string(count) + "|" + std::to_string(target);

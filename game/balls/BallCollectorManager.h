@@ -41,6 +41,8 @@ public:
     void OnTriggerEnter(Collider& other) override;
 
 private:
+    /// Game time of the last physics step: balls enter on the step, so the settle time is
+    /// measured on that clock at any frame rate.
     float Now() const;
 };
 

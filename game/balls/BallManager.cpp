@@ -1,11 +1,14 @@
 #include "game/balls/BallManager.h"
 
+#include <cmath>
+
 #include "game/flow/RefGOManager.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/Scene.h"
 
 namespace rc {
 
@@ -33,9 +36,20 @@ void BallManager::Init(RefGOManager* rgom) {
 
 glm::vec3 BallManager::GetBallVelocity() const { return CurRB ? CurRB->Velocity() : glm::vec3(0.0f); }
 
-void BallManager::Update() {
-    CurForce = CurForce + (TargetForce - CurForce) * ForceSmoothing;
-    if (CurRB) CurRB->AddForce(CurForce);
+float BallManager::SmoothingOver(float seconds) {
+    return 1.0f - std::pow(1.0f - ForceSmoothing, seconds / TuningFrameTime);
+}
+
+glm::vec3 BallManager::AppliedForce(const glm::vec3& curForce, float seconds) {
+    return curForce * (seconds / TuningFrameTime);
+}
+
+// On the physics step, so that the easing and the force the body receives follow game time:
+// forces added between two steps add up, so a per-frame push grew with the frame rate.
+void BallManager::FixedUpdate() {
+    const float step = GetScene().GetTime().fixedDeltaTime;
+    CurForce = CurForce + (TargetForce - CurForce) * SmoothingOver(step);
+    if (CurRB) CurRB->AddForce(AppliedForce(CurForce, step));
 }
 
 void BallManager::SetTrail(bool isActive) {

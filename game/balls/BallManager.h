@@ -14,8 +14,8 @@ class MeshRenderer;
 class TrailRenderer;
 
 /// One ball in play: takes a random size when it enters play, eases the steering force the
-/// registry asks for and applies it to its rigid body every frame, and owns its spawned,
-/// collected and exploded effects.
+/// registry asks for and applies it to its rigid body on every physics step, and owns its
+/// spawned, collected and exploded effects.
 class BallManager : public Component {
     RC_COMPONENT(BallManager)
 public:
@@ -28,8 +28,17 @@ public:
     glm::vec3 TargetForce{0.0f};
     glm::vec3 CurForce{0.0f};
     static inline const glm::vec2 BallSizeRange{1.0f, 1.4f};
-    /// Share of the remaining gap to the target force closed every frame.
+    /// Share of the remaining gap to the target force closed per tuning frame.
     static constexpr float ForceSmoothing = 0.05f;
+    /// The push was tuned at 60 frames a second during the double-speed drop, one easing step
+    /// and one force (applied over one physics step) per frame: 1/30 s of game time.
+    static constexpr float TuningFrameTime = 1.0f / 30.0f;
+
+    /// Share of the gap closed over `seconds` of game time (ForceSmoothing per tuning frame).
+    static float SmoothingOver(float seconds);
+    /// The force applied over one physics step of `seconds` for a smoothed force: the push the
+    /// tuning frames gave, spread evenly over game time.
+    static glm::vec3 AppliedForce(const glm::vec3& curForce, float seconds);
 
     /// Prepare the ball for play: hub, random size, rigid body, colour and spawn effect.
     void Init(RefGOManager* rgom);
@@ -49,7 +58,7 @@ public:
     void PlayBallExplosionFX();
 
     void Awake() override;
-    void Update() override;
+    void FixedUpdate() override;
 };
 
 }  // namespace rc

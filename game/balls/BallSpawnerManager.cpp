@@ -16,7 +16,7 @@ RC_REGISTER(BallSpawnerManager, "BallSpawnerManager") {
         .Field("SpawnerMeshTransform", &BallSpawnerManager::SpawnerMeshTransform);
 }
 
-float BallSpawnerManager::Now() const { return static_cast<float>(GetScene().GetTime().time); }
+float BallSpawnerManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
 
 void BallSpawnerManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
@@ -35,11 +35,16 @@ void BallSpawnerManager::SetCurBallSpawnerState(BallSpawnerState newState) {
     LastSpawnTime = Now();
 }
 
-void BallSpawnerManager::Update() {
+void BallSpawnerManager::FixedUpdate() {
     if (CurBallSpawnerState != BallSpawnerState::Spawning) return;
     const float now = Now();
-    if (now - LastSpawnTime >= SpawnGap && CurSpawnCt < TargetSpawnCt) {
+    const uint64_t frame = GetScene().GetTime().frameCount;
+    // The physics clock moves in whole steps that are not exact in binary: a little slack
+    // keeps five steps of 0.02 s at one gap.
+    constexpr float kSlack = 1e-4f;
+    if (now - LastSpawnTime >= SpawnGap - kSlack && CurSpawnCt < TargetSpawnCt && frame != lastReleaseFrame_) {
         LastSpawnTime = now;
+        lastReleaseFrame_ = frame;
         ++CurSpawnCt;
         glm::vec3 pos = GetTransform().Position();
         pos.x += Random::Global().Range(-PosOffset, PosOffset);

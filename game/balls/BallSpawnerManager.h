@@ -9,9 +9,11 @@ class RefGOManager;
 
 enum class BallSpawnerState : int32_t { Unknown = -1, Idle = 0, Spawning = 1, Done = 2 };
 
-/// The level's ball spawner: once the drop starts it releases its balls one at a time, at
-/// most one per frame and at least SpawnGap of game time apart, each a little to the side of
-/// the spawner, and reports when it has released them all.
+/// The level's ball spawner: once the drop starts it releases its balls one at a time on the
+/// physics step, SpawnGap of game time apart (and at most one per frame, so a long frame does
+/// not let a burst out), each a little to the side of the spawner, and reports when it has
+/// released them all. Its clock is the physics clock, so the rhythm is the same at any frame
+/// rate.
 class BallSpawnerManager : public Component {
     RC_COMPONENT(BallSpawnerManager)
 public:
@@ -33,10 +35,12 @@ public:
     /// State change; a set to the current state does nothing.
     void SetCurBallSpawnerState(BallSpawnerState newState);
 
-    void Update() override;
+    void FixedUpdate() override;
 
 private:
+    /// Game time of the last physics step.
     float Now() const;
+    uint64_t lastReleaseFrame_ = 0;  // frame of the last release (0: none yet)
 };
 
 }  // namespace rc

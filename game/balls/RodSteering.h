@@ -26,12 +26,12 @@ struct SteeringResult {
 
 /// The steering of balls along drawn rods: for a ball, the nearest rod particle within reach
 /// gives a push along the rod's drawing direction tilted by the offset, unless the ball already
-/// travels that way. SetRods takes one frame's rods; every ball of that frame is then steered
+/// travels that way. SetRods takes one step's rods; every ball of that step is then steered
 /// against them. Particles are visited in rod and particle order (ties keep the earlier);
 /// boxes around runs of particles only let the scan skip runs that cannot be within reach.
 class RodSteering {
 public:
-    /// Take the rods of this frame (kept by reference until the next SetRods).
+    /// Take the rods of this step (kept by reference until the next SetRods).
     void SetRods(const RodPositions& rods);
     /// The nearest particle within reach: rod and particle index, or {-1, -1}.
     glm::ivec2 FindNearest(const glm::vec3& ballPos, float detectionGap) const;

@@ -1,17 +1,25 @@
 #include "game/flow/LevelManager.h"
 
+#include "game/balls/AllBallsManager.h"
 #include "game/balls/BallCollectorManager.h"
 #include "game/balls/BallKillBoxManager.h"
+#include "game/balls/BallManager.h"
 #include "game/balls/BallSpawnerManager.h"
+#include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
 
 namespace rc {
 
 RC_REGISTER(LevelManager, "LevelManager") { t.Field("TargetCollectCt", &LevelManager::TargetCollectCt); }
 
+float LevelManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
+
 void LevelManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
+    quietSince_ = Now();
     BallSpawnerMgr = GameObject().GetComponentInChildren<BallSpawnerManager>();
     if (BallSpawnerMgr) BallSpawnerMgr->Init(rgom);
     BallCollectorMgr = GameObject().GetComponentInChildren<BallCollectorManager>();
@@ -34,8 +42,40 @@ bool LevelManager::IsWon() const {
     return BallCollectorMgr->IsFinishedCollecting();
 }
 
-void LevelManager::Update() {
-    if (RGOM && IsWon()) RGOM->InGameMgr->GotoLevelComplete();
+bool LevelManager::IsLost() const {
+    if (!BallSpawnerMgr || !BallCollectorMgr) return false;
+    if (!BallSpawnerMgr->IsFinishedSpawning()) return false;
+    if (BallCollectorMgr->GetCollectBallCt() >= TargetCollectCt) return false;
+    // A little slack: the physics clock moves in steps that are not exact in binary.
+    return Now() - quietSince_ >= StuckDuration - 1e-4f;
+}
+
+void LevelManager::TrackQuiet() {
+    const float now = Now();
+    bool moving = !BallSpawnerMgr || !BallSpawnerMgr->IsFinishedSpawning();
+    if (AllBallsManager* balls = RGOM->AllBallsMgr.Get())
+        for (const Ref<BallManager>& b : balls->AllBallMgrs)
+            if (b && glm::length(b->GetBallVelocity()) > StuckSpeed) moving = true;
+    if (moving) quietSince_ = now;
+    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > quietSince_) quietSince_ = BallCollectorMgr->LastCollectTime;
+}
+
+// On the physics step: balls enter the cup and come to rest on steps, so the round ends on the
+// same step at any frame rate.
+void LevelManager::FixedUpdate() {
+    if (!RGOM || !RGOM->InGameMgr) return;
+    InGameManager* round = RGOM->InGameMgr.Get();
+    if (IsWon()) {
+        round->GotoLevelComplete();
+        return;
+    }
+    if (round->GetInGameState() != InGameState::InGameDropping) return;
+    TrackQuiet();
+    if (!IsLost()) return;
+    const std::string level = RGOM->GameStateMgr ? RGOM->GameStateMgr->GetLevelString() : GameObject().Name();
+    Log::Info("Level failed: " + level + " (" +
+              BallCollectorManager::LabelText(BallCollectorMgr->GetCollectBallCt(), TargetCollectCt) + ")");
+    round->GotoLevelFailed();
 }
 
 }  // namespace rc

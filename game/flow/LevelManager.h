@@ -9,8 +9,8 @@ class RefGOManager;
 class BallSpawnerManager;
 class BallCollectorManager;
 
-/// The root component of every level: wires the level's managers to the hub and tests the
-/// win every frame.
+/// The root component of every level: wires the level's managers to the hub and, on every
+/// physics step, tests whether the round is won or lost.
 class LevelManager : public Component {
     RC_COMPONENT(LevelManager)
 public:
@@ -23,12 +23,28 @@ public:
     void Init(RefGOManager* rgom);
     /// Start the level's spawner.
     void StartDropping();
+    /// How long play must stay quiet before a round short of its target is lost, in game time.
+    static constexpr float StuckDuration = 3.0f;
+    /// Balls slower than this (units per second) count as stuck.
+    static constexpr float StuckSpeed = 0.3f;
+
     /// The win test: spawning done, cup holds the target, cup settled.
     bool IsWon() const;
+    /// The loss test: spawning done, cup below the target, and for StuckDuration no ball has
+    /// entered the cup and none in play has moved faster than StuckSpeed (or none is left).
+    bool IsLost() const;
     BallSpawnerManager* GetBallsSpawnerManager() const;
     BallCollectorManager* GetBallsCollectorManager() const;
 
-    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    /// Game time of the last physics step.
+    float Now() const;
+    /// Restart the quiet time while balls are still coming or one of them still moves.
+    void TrackQuiet();
+
+    float quietSince_ = 0.0f;
 };
 
 }  // namespace rc

@@ -73,6 +73,7 @@ void RoundObserver::Observe(GameRunner& runner) {
     if (ig->GetInGameState() == InGameState::LevelComplete && r.dropToWinSeconds < 0.0 && r.dropStart >= 0.0)
         r.dropToWinSeconds = now - r.dropStart;
     if (gs->GetGameState() == GameState::LevelComplete) r.result = "won";
+    else if (gs->GetGameState() == GameState::LevelFailed) r.result = "failed";
 
     if (SceneObject* handler = ig->GetCurDrawHandler()) {
         auto rods = handler->GetComponentsInChildren<RodActor>(true);

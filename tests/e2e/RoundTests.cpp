@@ -38,7 +38,8 @@ TEST_P(EveryLevel, IsNotWonAfterALoneTap) {
     auto round = ctx.Report()["rounds"].back();
     EXPECT_NE(ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete) << round.dump();
     EXPECT_FALSE(round["rodRetained"].get<bool>());
-    EXPECT_EQ(ctx.Runner().InGame()->GetInGameState(), InGameState::InGameDropping);
+    EXPECT_EQ(ctx.Runner().InGame()->GetInGameState(), InGameState::LevelFailed);
+    EXPECT_EQ(round["result"], "failed");
     EXPECT_GT(round["ballsSpawned"].get<int>(), 0);
 }
 

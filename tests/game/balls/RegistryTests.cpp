@@ -130,6 +130,18 @@ BallManager* HeldBall(BallsWorld& w, glm::vec3 at) {
     return b;
 }
 
+TEST(Registry, RemovedBallLeavesThePhysicsWorldAtOnce) {
+    // A long frame runs twelve physics steps before destroyed objects go at its end.
+    BallsWorld w(0.25f);
+    BallManager* below = HeldBall(w, {0, 0, 0});
+    BallManager* above = w.Registry->SpawnPlayerBall({0, 0.35f, 0});
+    w.Registry->RemoveBallMgr(below);
+    w.Step();
+    // It fell freely through the removed ball's place (0.3 units); on it, it would rest at 0.2
+    // or higher.
+    EXPECT_LT(above->GetTransform().Position().y, 0.1f);
+}
+
 TEST(RegistrySteering, ReadsEveryLoadedRodBelowTheHandler) {
     BallsWorld w;
     w.AddDrawHandler();
@@ -174,26 +186,59 @@ TEST(RegistrySteering, EqualDistancesGoToTheRodFirstInTheHierarchy) {
     EXPECT_LT(ball->TargetForce.x, -14.0f);
 }
 
-TEST(BallForce, EasesFivePercentPerFrameAndReachesTheBody) {
-    BallsWorld w;
-    BallManager* ball = w.Registry->SpawnPlayerBall({0, 0, 0});
-    w.Step();
-    EXPECT_EQ(ball->CurForce, glm::vec3(0.0f));  // zero target: exactly zero, gravity alone
-    EXPECT_EQ(ball->CurRB->Handle()->PendingForce(), glm::vec3(0.0f));
+// Runs frames until at least `steps` more physics steps have run; returns how many ran (a
+// long frame may run a few more).
+int StepPhysics(BallsWorld& w, int steps) {
+    const uint64_t begin = w.GetScene().GetTime().physicsStepCount;
+    while (w.GetScene().GetTime().physicsStepCount < begin + static_cast<uint64_t>(steps)) w.Step();
+    return static_cast<int>(w.GetScene().GetTime().physicsStepCount - begin);
+}
 
-    ball->CurForce = {0, 20, 0};
-    ball->SetRBForce({0, 0, 0});
-    w.Step();
-    EXPECT_FLOAT_EQ(ball->CurForce.y, 19.0f);
-    EXPECT_FLOAT_EQ(ball->CurRB->Handle()->PendingForce().y, 19.0f);  // added after this frame's steps
-    w.Step();
-    EXPECT_FLOAT_EQ(ball->CurForce.y, 18.05f);
+// The frame steps a phone or a desktop may run at, in game time during the double-speed drop
+// (1/30 is 60 Hz there).
+const float kFrameSteps[] = {1.0f / 15.0f, 1.0f / 30.0f, 1.0f / 45.0f, 1.0f / 60.0f, 1.0f / 72.0f, 1.0f / 120.0f};
 
-    ball->CurForce = {0, 0, 0};
-    ball->SetRBForce({10, 0, 0});
-    w.Step(14);
-    EXPECT_GT(ball->CurForce.x, 5.0f);  // 1 - 0.95^14 = 0.512 of the way
-    EXPECT_NEAR(ball->CurForce.x, 10.0f * (1.0f - std::pow(0.95f, 14.0f)), 1e-3f);
+// Tuning frames (1/30 s of game time) in a number of physics steps of 0.02 s.
+float TuningFrames(int steps) { return static_cast<float>(steps) * 0.02f * 30.0f; }
+
+TEST(BallForce, EasesFivePercentPerSixtiethOfTheDropAtAnyFrameRate) {
+    for (float dt : kFrameSteps) {
+        BallsWorld w(dt);
+        BallManager* ball = w.Registry->SpawnPlayerBall({0, 0, 0});
+        StepPhysics(w, 3);
+        EXPECT_EQ(ball->CurForce, glm::vec3(0.0f)) << dt;  // zero target: exactly zero, gravity alone
+
+        ball->CurForce = {0, 20, 0};
+        ball->SetRBForce({0, 0, 0});
+        int n = StepPhysics(w, 10);  // 0.2 s: six tuning frames
+        EXPECT_NEAR(ball->CurForce.y, 20.0f * std::pow(0.95f, TuningFrames(n)), 1e-3f) << dt;
+
+        ball->CurForce = {0, 0, 0};
+        ball->SetRBForce({10, 0, 0});
+        n = StepPhysics(w, 25);
+        EXPECT_NEAR(ball->CurForce.x, 10.0f * (1.0f - std::pow(0.95f, TuningFrames(n))), 1e-3f) << dt;
+    }
+}
+
+TEST(BallForce, PushGivesTheSpeedOfTheTuningAtAnyFrameRate) {
+    // The tuning's push: per 60 Hz frame of the drop (1/30 s of game time) the force eased
+    // five percent toward the target and then worked for one physics step.
+    const glm::vec3 target(10, 0, 0);
+    float tunedSpeed = 0.0f, eased = 0.0f;
+    for (int frame = 0; frame < 30; ++frame) {  // one second
+        eased += (target.x - eased) * 0.05f;
+        tunedSpeed += eased * 0.02f;  // mass 1
+    }
+    for (float dt : kFrameSteps) {
+        BallsWorld w(dt);
+        BallManager* ball = w.Registry->SpawnPlayerBall({0, 0, 0});
+        ball->CurRB->UseGravity = false;
+        ball->CurRB->Drag = 0.0f;
+        StepPhysics(w, 1);
+        ball->SetRBForce(target);
+        w.Step(static_cast<int>(std::lround(1.0f / dt)));
+        EXPECT_NEAR(ball->GetBallVelocity().x, tunedSpeed, 0.03f * tunedSpeed) << "frame step " << dt;
+    }
 }
 
 TEST(BallForce, SteeringPushMovesTheBallAgainstGravity) {
