@@ -11,6 +11,7 @@
 #include "game/flow/RefGOManager.h"
 #include "game/runner/GameRunner.h"
 #include "platform/rope/RodActor.h"
+#include "platform/rope/RopeSolver.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {
@@ -88,8 +89,35 @@ void RoundObserver::Observe(GameRunner& runner) {
             r.rodRetained = kept;
             if (kept) r.rodRestLength = len;
         }
+        // From the drop on, the rods left under the handler are the retained ones.
+        if (r.dropStart >= 0.0) {
+            size_t n = 0;
+            for (RodActor* a : rods) {
+                if (a->IsDestroyed()) continue;
+                if (n == r.rods.size()) r.rods.emplace_back();
+                Rod& rod = r.rods[n++];
+                rod.restLength = a->GetRestLength();
+                rod.drawn.clear();
+                if (const auto& bp = a->GetBlueprintBase())
+                    for (const ControlPoint& cp : bp->Path().Points()) rod.drawn.push_back(cp.position);
+                rod.points.clear();
+                if (const RopeSolver* solver = a->GetSolver())
+                    for (int i : a->GetSolverIndices()) rod.points.emplace_back(solver->GetPositions()[i]);
+            }
+            r.rods.resize(n);
+        }
     }
 }
+
+namespace {
+
+nlohmann::ordered_json Points(const std::vector<glm::vec3>& points) {
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const glm::vec3& p : points) a.push_back({p.x, p.y, p.z});
+    return a;
+}
+
+}  // namespace
 
 nlohmann::ordered_json RoundObserver::ToJson() const {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
@@ -106,6 +134,16 @@ nlohmann::ordered_json RoundObserver::ToJson() const {
         j["rodRetained"] = r.rodRetained;
         j["rodRestLength"] = r.rodRestLength;
         j["dropToWinSeconds"] = r.dropToWinSeconds >= 0.0 ? nlohmann::ordered_json(r.dropToWinSeconds) : nlohmann::ordered_json(nullptr);
+        nlohmann::ordered_json rods = nlohmann::ordered_json::array();
+        for (const Rod& rod : r.rods) {
+            nlohmann::ordered_json o;
+            o["kind"] = rod.kind;
+            o["restLength"] = rod.restLength;
+            o["drawn"] = Points(rod.drawn);
+            o["points"] = Points(rod.points);
+            rods.push_back(std::move(o));
+        }
+        j["rods"] = std::move(rods);
         a.push_back(j);
     }
     return a;

@@ -12,9 +12,16 @@ class GameRunner;
 
 /// Watches the rounds of a run from outside the game's components and reports per round:
 /// level, result, ball counts (spawned, collected, killed, fallen), the cup's label, whether
-/// the rod was kept and its rest length, and the game time from the drop to the win.
+/// the rod was kept and its rest length, the game time from the drop to the win, and once the
+/// drop has started each retained rod's drawn samples and current particle positions.
 class RoundObserver {
 public:
+    struct Rod {
+        std::string kind = "rod";
+        float restLength = 0.0f;
+        std::vector<glm::vec3> drawn;   // the stroke's samples (the blueprint's control points)
+        std::vector<glm::vec3> points;  // particle positions at the last observed frame
+    };
     struct Round {
         int levelIndex = -1;
         std::string levelName;
@@ -28,6 +35,7 @@ public:
         float rodRestLength = 0.0f;
         double dropStart = -1.0;
         double dropToWinSeconds = -1.0;
+        std::vector<Rod> rods;
     };
 
     /// Hook the observer into a runner (frame hook and report writer).

@@ -20,12 +20,6 @@ using ropemath::Xyz;
 
 inline float SafeInverse(float x) { return x > 1e-12f ? 1.0f / x : 0.0f; }
 
-// q * (0, v): a quaternion times a pure one.
-inline glm::quat MulPure(const glm::quat& q, const glm::vec3& v) {
-    return glm::quat(-(q.x * v.x + q.y * v.y + q.z * v.z), q.w * v.x + q.y * v.z - q.z * v.y,
-                     q.w * v.y + q.z * v.x - q.x * v.z, q.w * v.z + q.x * v.y - q.y * v.x);
-}
-
 // (0, v) * q: a pure quaternion times a quaternion.
 inline glm::quat PureMul(const glm::vec3& v, const glm::quat& q) {
     return glm::quat(-(v.x * q.x + v.y * q.y + v.z * q.z), q.w * v.x + v.y * q.z - v.z * q.y,
@@ -51,23 +45,6 @@ inline void StretchShear(ParticleArrays& p, SegmentArrays& s, int seg, int i) {
         const float k = 2.0f * wq * s.restLength[seg];
         q = glm::quat(q.w + dq.w * k, q.x + dq.x * k, q.y + dq.y * k, q.z + dq.z * k);
     }
-}
-
-// Bend-twist between two consecutive rod segments towards the rest Darboux quaternion.
-inline void BendTwist(SegmentArrays& s, int seg, const glm::quat& rest) {
-    const float inv = s.invDenomBend[seg];
-    if (inv == 0.0f) return;
-    const float w0 = s.invInertia[seg], w1 = s.invInertia[seg + 1];
-    glm::quat& q0 = s.orientation[seg];
-    glm::quat& q1 = s.orientation[seg + 1];
-    const glm::quat omega = glm::conjugate(q0) * q1;
-    // Compare with whichever of +rest and -rest is nearer (q and -q are the same rotation).
-    const float side = omega.w * rest.w + omega.x * rest.x + omega.y * rest.y + omega.z * rest.z < 0.0f ? -1.0f : 1.0f;
-    const glm::vec3 o((omega.x - side * rest.x) * inv, (omega.y - side * rest.y) * inv, (omega.z - side * rest.z) * inv);
-    const glm::quat c0 = MulPure(q1, o);
-    const glm::quat c1 = MulPure(q0, o);
-    q0 = Normalised(glm::quat(q0.w + c0.w * w0, q0.x + c0.x * w0, q0.y + c0.y * w0, q0.z + c0.z * w0));
-    q1 = Normalised(glm::quat(q1.w - c1.w * w1, q1.x - c1.x * w1, q1.y - c1.y * w1, q1.z - c1.z * w1));
 }
 
 inline void Distance(ParticleArrays& p, SegmentArrays& s, int seg, int i, float invH2) {
@@ -129,6 +106,51 @@ void DirectEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
     AddXyz(x[n], w[n] * d[n - 1]);
 }
 
+// Direct solve of the chain's bend-twist constraints: segment k + 1 should sit at segment k's
+// orientation times the rest Darboux quaternion. The error of pair k is the world-frame rotation
+// vector e_k of q(k+1) conj(q_k rest_k); a small world rotation a_k of every segment changes it by
+// a_(k+1) - a_k, so J W J^T is the same tridiagonal as the edge system with the segments'
+// inverse inertias, factored once per step. Solving all pairs at once holds a curved rod's
+// frames to the pins along its whole length in every sub-step; sweeping pair by pair leaves
+// orientation errors that the edge solve turns into lever-arm motion, and a strongly curved
+// rod then starts to whirl out of its plane.
+void DirectBend(SegmentArrays& s, const ActorRecord& a, bool keepShape) {
+    const int n = a.segmentCount;
+    const int s0 = a.segmentOffset;
+    glm::quat* q = s.orientation.data() + s0;
+    if (n == 1) {
+        q[0] = Normalised(q[0]);
+        return;
+    }
+    const float* c = s.bendC.data() + s0;
+    const float* inv = s.bendInv.data() + s0;
+    const float* w = s.invInertia.data() + s0;
+    const glm::quat* rest = s.restDarboux.data() + s0;
+    glm::vec3* d = s.solveD.data() + s0;
+    // Stretch-shear leaves orientations unnormalised.
+    for (int k = 0; k < n; ++k) q[k] = Normalised(q[k]);
+    glm::vec3 prev(0.0f);
+    for (int k = 0; k + 1 < n; ++k) {
+        const glm::quat target = keepShape ? q[k] * rest[k] : q[k];
+        const glm::quat e = q[k + 1] * glm::conjugate(target);
+        const float sign = e.w < 0.0f ? -2.0f : 2.0f;  // the short way round
+        const glm::vec3 rhs(-sign * e.x, -sign * e.y, -sign * e.z);
+        prev = (rhs + w[k] * prev) * inv[k];
+        d[k] = prev;
+    }
+    for (int k = n - 3; k >= 0; --k) d[k] -= c[k] * d[k + 1];
+    // a_k = w_k (lambda_(k-1) - lambda_k); q += 0.5 (0, a) q.
+    auto rotate = [&](int k, const glm::vec3& r) {
+        const glm::quat dq = PureMul(r, q[k]);
+        q[k] = Normalised(glm::quat(q[k].w + 0.5f * dq.w, q[k].x + 0.5f * dq.x, q[k].y + 0.5f * dq.y,
+                                    q[k].z + 0.5f * dq.z));
+    };
+    if (w[0] > 0.0f) rotate(0, -w[0] * d[0]);
+    for (int k = 1; k + 1 < n; ++k)
+        if (w[k] > 0.0f) rotate(k, w[k] * (d[k - 1] - d[k]));
+    if (w[n - 1] > 0.0f) rotate(n - 1, w[n - 1] * d[n - 2]);
+}
+
 }  // namespace
 
 void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
@@ -152,14 +174,22 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
         const int seg = s0 + k;
         const float l = s.restLength[seg], wq = s.invInertia[seg];
         s.invDenom[seg] = l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq * l + aStretch * l) : 0.0f;
-        const float wq2 = k + 1 < n ? wq + s.invInertia[seg + 1] : 0.0f;
-        s.invDenomBend[seg] = wq2 > 0.0f ? 1.0f / (wq2 + aBend) : 0.0f;
         // Factor the edge system (see DirectEdges).
         const float lower = k > 0 ? -w[k] : 0.0f;
         const float diag = w[k] + w[k + 1] + aStretch - lower * prevC;
         s.solveInv[seg] = SafeInverse(diag);  // 0: both ends held, the row decouples
         s.solveC[seg] = -w[k + 1] * s.solveInv[seg];
         prevC = s.solveC[seg];
+    }
+    // Factor the bend-twist system (see DirectBend): pairs 0 .. n - 2.
+    const float* wq = s.invInertia.data() + s0;
+    prevC = 0.0f;
+    for (int k = 0; k + 1 < n; ++k) {
+        const float lower = k > 0 ? -wq[k] : 0.0f;
+        const float diag = wq[k] + wq[k + 1] + aBend - lower * prevC;
+        s.bendInv[s0 + k] = SafeInverse(diag);  // 0: both ends held, the pair decouples
+        s.bendC[s0 + k] = -wq[k + 1] * s.bendInv[s0 + k];
+        prevC = s.bendC[s0 + k];
     }
 }
 
@@ -192,7 +222,6 @@ void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord
 
 void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse) {
     const bool keepShape = a.blueprint && a.blueprint->KeepsInitialShape();
-    const glm::quat straight(1.0f, 0.0f, 0.0f, 0.0f);
     const int n = a.segmentCount;
     // Red-black order: constraints of one parity share nothing, so they run without a
     // dependency chain; the parity order alternates between sub-steps.
@@ -200,14 +229,7 @@ void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecor
         const int parity = reverse ? 1 - pass : pass;
         for (int k = parity; k < n; k += 2) StretchShear(p, s, a.segmentOffset + k, a.particleOffset + k);
     }
-    for (int pass = 0; pass < 2; ++pass) {
-        const int parity = reverse ? 1 - pass : pass;
-        for (int k = parity; k + 1 < n; k += 2) {
-            const int seg = a.segmentOffset + k;
-            BendTwist(s, seg, keepShape ? s.restDarboux[seg] : straight);
-        }
-    }
-    if (n == 1) s.orientation[a.segmentOffset] = Normalised(s.orientation[a.segmentOffset]);
+    DirectBend(s, a, keepShape);
 }
 
 void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {

@@ -6,10 +6,10 @@
 namespace rc {
 
 /// The per-actor XPBD kernels: prediction, one iteration of the internal constraints, and the
-/// velocity update. One iteration per sub-step; sweeps run along the chain and alternate their
-/// direction between sub-steps, so a pin's hold travels the whole chain within one sweep.
-/// Denominators depend only on masses, rest values and the sub-step length, so PrepareStep
-/// computes them once per step.
+/// velocity update. One iteration per sub-step; a rod's bend-twist and edge constraints are
+/// solved for the whole chain at once (tridiagonal systems), so a pin's hold reaches every
+/// segment within one iteration. Denominators and factorisations depend only on masses, rest
+/// values and the sub-step length, so PrepareStep computes them once per step.
 class ChainSolver {
 public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
@@ -17,7 +17,8 @@ public:
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
     static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity, float h,
                         float damping);
-    /// Rods: stretch-shear and bend-twist constraints towards the rest lengths and Darboux values.
+    /// Rods: stretch-shear constraints (red-black), then a direct solve of the bend-twist
+    /// constraints towards the rest Darboux values.
     static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse);
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
     /// leaves each sub-step exactly at rest length.

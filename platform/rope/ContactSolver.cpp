@@ -14,6 +14,10 @@ namespace {
 
 constexpr float kSlack = 0.02f;    // extra reach of candidate boxes
 constexpr int kMaxQueryCells = 64;  // bigger boxes scan every segment instead
+// Overlap that the two sides did not build up in this sub-step (a rod activated through a
+// ball, a ball spawned inside a rod) is undone at no more than this relative speed (units/s);
+// resolving it at once would throw the ball out at depth / sub-step.
+constexpr float kMaxSeparationSpeed = 2.0f;
 
 using ropemath::AddXyz;
 using ropemath::Xyz;
@@ -317,11 +321,22 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         const float wa = coupled ? p.contactInvMass[i] : p.invMass[i];
         const float wb = coupled ? p.contactInvMass[j] : p.invMass[j];
         const float ws = ba * ba * wa + bb * bb * wb;
-        const glm::vec3 n = sc.normal;
+        const glm::vec3 n = sc.normal;  // from the shape towards the segment
         const glm::vec3 r = coupled ? sc.onShape - bodies.Position(prim.coupled) : glm::vec3(0.0f);
         const float wn = coupled ? bodies.InverseMass(prim.coupled, r, n) : 0.0f;
         if (ws + wn <= 0.0f) continue;
-        const float dl = pen / (ws + wn);
+        // Undo this sub-step's approach in full, older overlap at the separation speed limit.
+        auto surfaceMove = [&] {
+            if (coupled) return bodies.PointDisplacement(prim.coupled, r);
+            if (prim.body && prim.body->Type() == BodyType::Kinematic) return prim.body->PointVelocity(sc.onShape) * h;
+            return glm::vec3(0.0f);
+        };
+        const glm::vec3 segMove0 =
+            ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
+        const float approach = glm::dot(surfaceMove() - segMove0, n);
+        const float correction = std::min(pen, approach + kMaxSeparationSpeed * h);
+        if (correction <= 0.0f) continue;
+        const float dl = correction / (ws + wn);
         AddXyz(p.positions[i], n * (dl * ba * wa));
         AddXyz(p.positions[j], n * (dl * bb * wb));
         if (coupled) bodies.ApplyImpulse(prim.coupled, r, -n * dl);
@@ -330,12 +345,7 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         // Friction: cancel the tangential slip of this sub-step up to the Coulomb limit.
         const glm::vec3 segMove =
             ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
-        glm::vec3 surfMove(0.0f);
-        if (coupled)
-            surfMove = bodies.PointDisplacement(prim.coupled, r);
-        else if (prim.body && prim.body->Type() == BodyType::Kinematic)
-            surfMove = prim.body->PointVelocity(sc.onShape) * h;
-        glm::vec3 slip = segMove - surfMove;
+        glm::vec3 slip = segMove - surfaceMove();
         slip -= n * glm::dot(n, slip);
         const float slipLen = glm::length(slip);
         if (slipLen < 1e-9f) continue;

@@ -51,6 +51,8 @@ void SegmentArrays::Resize(int n) {
     solveC.resize(n, 0.0f);
     solveInv.resize(n, 0.0f);
     solveD.resize(n, glm::vec3(0.0f));
+    bendC.resize(n, 0.0f);
+    bendInv.resize(n, 0.0f);
 }
 
 void SegmentArrays::MoveDown(int from, int to, int count) {

@@ -47,10 +47,12 @@ struct SegmentArrays {
     std::vector<float> baseInvInertia;
     std::vector<glm::quat> restDarboux;  // between segment k and k + 1 of the same actor
     std::vector<float> invDenom;         // stretch-shear / distance, per step
-    std::vector<float> invDenomBend;     // bend-twist (pair k, k + 1) / rope bending (triple k), per step
+    std::vector<float> invDenomBend;     // rope bending (triple k), per step
     std::vector<float> solveC;           // direct edge solve: factored upper coefficients
     std::vector<float> solveInv;         // direct edge solve: inverse pivots
-    std::vector<glm::vec3> solveD;       // direct edge solve: scratch
+    std::vector<glm::vec3> solveD;       // direct edge and bend solves: scratch
+    std::vector<float> bendC;            // direct bend-twist solve: factored upper coefficients
+    std::vector<float> bendInv;          // direct bend-twist solve: inverse pivots
 
     /// Number of segments.
     int Size() const { return static_cast<int>(restLength.size()); }
