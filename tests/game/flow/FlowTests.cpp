@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "game/drawing/DrawRod.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
@@ -16,6 +18,8 @@
 
 namespace rc::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> EventNames(const nlohmann::json& events) {
     std::vector<std::string> out;
@@ -94,10 +98,26 @@ TEST(CameraFit, KeepsOrMovesAlongTheLineThroughTheOrigin) {
 }
 
 TEST(CameraFit, MainSceneCameraIsFittedOnCreation) {
-    GameTestContext ctx;
-    Camera* cam = Camera::Main(ctx.GetScene());
-    ASSERT_NE(cam, nullptr);
-    EXPECT_NEAR(cam->GetTransform().Position().z, -10.0f, 1e-4f);
+    // The shipped camera shows enough and stays; one placed too close is moved back along the
+    // line through the origin before the first frame.
+    struct Case {
+        float z;
+        float fitted;
+    } cases[] = {{-10.0f, -10.0f}, {-5.0f, -6.466f}};
+    for (const Case& c : cases) {
+        TempDir data;
+        fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
+        const fs::path scene = data.Path() / "scenes/Main.json";
+        nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::ifstream(scene));
+        for (auto& child : doc["root"]["children"])
+            if (child["name"] == "Main Camera") child["position"] = {0.0f, 0.0f, c.z};
+        std::ofstream(scene) << doc.dump(2);
+        GameTestContext ctx({.dataDir = data.Path()});
+        Camera* cam = Camera::Main(ctx.GetScene());
+        ASSERT_NE(cam, nullptr);
+        EXPECT_NEAR(glm::distance(cam->GetTransform().Position(), glm::vec3(0.0f, 0.0f, c.fitted)), 0.0f, 2e-3f)
+            << "camera placed at z = " << c.z;
+    }
 }
 
 TEST(Launch, CounterCountsEveryLaunch) {
