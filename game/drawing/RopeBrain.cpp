@@ -72,6 +72,8 @@ void RopeBrain::LateUpdate() { HandleLateLogic(); }
 
 void RopeBrain::HandleLogic() {
     const Input& input = GetEngine().GetInput();
+    if (input.GetMouseButtonDown(0)) m_PressSeen = true;
+    if (!m_PressSeen) return;
     if (input.GetMouseButtonDown(0)) {
         SetStartInfo(dp->GetValidStartAttachment());
         BuilderPointStep();
@@ -88,9 +90,11 @@ void RopeBrain::HandleLogic() {
 
 void RopeBrain::HandleLateLogic() {
     const Input& input = GetEngine().GetInput();
+    if (!m_PressSeen) return;
     if (input.GetMouseButtonDown(0)) BuilderPointStep();
     if (input.GetMouseButton(0)) BuilderPointStep();
     if (input.GetMouseButtonUp(0)) BuilderFinish();
+    if (!input.GetMouseButton(0)) m_PressSeen = false;
 }
 
 RopeAttachmentInfo RopeBrain::GetAttachmentInfo(int StartOrEnd) {

@@ -12,6 +12,8 @@ class RopeSettings;
 /// The drawing controller: reads the pointer in two passes every frame (Update and
 /// LateUpdate), probes the stroke's ends through DrawPoints, keeps the two probe results and
 /// drives the line builder chosen by Rod. It also holds the handler's attachment policy.
+/// Only a press it saw begin counts: a finger already down when the handler came (a tap on
+/// retry or next followed at once by a touch on the playfield) is ignored until its release.
 class RopeBrain : public Component {
     RC_COMPONENT(RopeBrain)
 public:
@@ -45,6 +47,8 @@ private:
     void SetEndInfo(const RopeAttachmentInfo& info);
     const RopeAttachmentInfo& GetStartInfo();
     const RopeAttachmentInfo& GetEndInfo();
+
+    bool m_PressSeen = false;  // the current press began while this handler ran its frames
 };
 
 }  // namespace rc

@@ -17,6 +17,7 @@ public:
         RoutineScheduler* scheduler = nullptr;
         uint32_t ownerIndex = 0;
         uint32_t ownerGeneration = 0;
+        bool stopped = false;  ///< stopped while running: dropped as soon as it suspends
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

@@ -35,13 +35,21 @@ bool RoutineScheduler::OwnerAlive(Routine::Handle h) {
     return owner && !owner->IsDestroyed();
 }
 
+bool RoutineScheduler::OwnedBy(Routine::Handle h, const Component& owner) {
+    const auto& p = h.promise();
+    return p.ownerIndex == owner.HandleIndex() && p.ownerGeneration == owner.HandleGeneration();
+}
+
 void RoutineScheduler::ResumeOrDrop(Routine::Handle h) {
     if (!OwnerAlive(h)) {
         h.destroy();
         return;
     }
+    running_.push_back(h);
     h.resume();
-    if (h.done()) h.destroy();
+    running_.pop_back();
+    // A routine stopped while it ran did not register its next wait; its frame goes now.
+    if (h.done() || h.promise().stopped) h.destroy();
 }
 
 void RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -58,8 +66,7 @@ void RoutineScheduler::StopAll(const Component& owner) {
     auto drop = [&](std::vector<Entry>& list) {
         size_t w = 0;
         for (size_t i = 0; i < list.size(); ++i) {
-            auto& p = list[i].handle.promise();
-            if (p.ownerIndex == owner.HandleIndex() && p.ownerGeneration == owner.HandleGeneration())
+            if (OwnedBy(list[i].handle, owner))
                 list[i].handle.destroy();
             else
                 list[w++] = list[i];
@@ -70,9 +77,21 @@ void RoutineScheduler::StopAll(const Component& owner) {
     drop(frame_list_);
     drop(physics_);
     drop(endOfFrame_);
+    // Entries of a pass under way: emptied in place, the pass skips them.
+    for (std::vector<Entry>* pass : passes_)
+        for (Entry& e : *pass)
+            if (e.handle && OwnedBy(e.handle, owner)) {
+                e.handle.destroy();
+                e.handle = {};
+            }
+    // A running routine cannot be destroyed under itself: it is marked and dropped when it
+    // next suspends or ends.
+    for (Routine::Handle h : running_)
+        if (OwnedBy(h, owner)) h.promise().stopped = true;
 }
 
 void RoutineScheduler::Suspend(Routine::Handle h, Wait wait, float seconds) {
+    if (h.promise().stopped) return;
     switch (wait) {
         case Wait::Time: time_.push_back({h, gameTime_ + static_cast<double>(seconds), frame_}); break;
         case Wait::Frame: frame_list_.push_back({h, 0.0, frame_}); break;
@@ -81,42 +100,41 @@ void RoutineScheduler::Suspend(Routine::Handle h, Wait wait, float seconds) {
     }
 }
 
+template <class Due> void RoutineScheduler::RunPass(std::vector<Entry>& list, Due&& due) {
+    // The list is taken whole so that a routine suspending again during this pass waits for a
+    // later one.
+    std::vector<Entry> pending;
+    pending.swap(list);
+    passes_.push_back(&pending);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const Entry e = pending[i];
+        pending[i].handle = {};
+        if (!e.handle) continue;  // stopped earlier in this pass
+        if (due(e))
+            ResumeOrDrop(e.handle);
+        else if (!OwnerAlive(e.handle))
+            e.handle.destroy();
+        else
+            list.push_back(e);
+    }
+    passes_.pop_back();
+}
+
 void RoutineScheduler::RunTimeAndFrame(double gameTime, uint64_t frame) {
     gameTime_ = gameTime;
     frame_ = frame;
-    // Time waits first, then next-frame waits; each list is taken whole so that a routine
-    // suspending again during this pass waits for a later frame.
-    for (std::vector<Entry>* list : {&time_, &frame_list_}) {
-        std::vector<Entry> pending;
-        pending.swap(*list);
-        for (auto& e : pending) {
-            const bool due = e.mark < frame && (list != &time_ || gameTime + 1e-9 >= e.resumeAt);
-            if (due)
-                ResumeOrDrop(e.handle);
-            else if (!OwnerAlive(e.handle))
-                e.handle.destroy();
-            else
-                list->push_back(e);
-        }
-    }
+    // Time waits first, then next-frame waits.
+    RunPass(time_, [&](const Entry& e) { return e.mark < frame && gameTime + 1e-9 >= e.resumeAt; });
+    RunPass(frame_list_, [&](const Entry& e) { return e.mark < frame; });
 }
 
 void RoutineScheduler::RunPhysicsStep(uint64_t physicsStep) {
     physicsStep_ = physicsStep;
-    std::vector<Entry> pending;
-    pending.swap(physics_);
-    for (auto& e : pending) {
-        if (e.mark < physicsStep)
-            ResumeOrDrop(e.handle);
-        else
-            physics_.push_back(e);
-    }
+    RunPass(physics_, [&](const Entry& e) { return e.mark < physicsStep; });
 }
 
 void RoutineScheduler::RunEndOfFrame() {
-    std::vector<Entry> pending;
-    pending.swap(endOfFrame_);
-    for (auto& e : pending) ResumeOrDrop(e.handle);
+    RunPass(endOfFrame_, [](const Entry&) { return true; });
 }
 
 size_t RoutineScheduler::WaitingCount() const {

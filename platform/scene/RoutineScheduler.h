@@ -49,10 +49,18 @@ private:
         uint64_t mark;  // frame or physics step at suspension
     };
     static bool OwnerAlive(Routine::Handle h);
+    static bool OwnedBy(Routine::Handle h, const Component& owner);
     void ResumeOrDrop(Routine::Handle h);
     void DestroyAll(std::vector<Entry>& list);
+    /// Take a wait list whole and go through it once; `due` says which entries resume now, the
+    /// others wait on (or are dropped with their dead owner).
+    template <class Due> void RunPass(std::vector<Entry>& list, Due&& due);
 
     std::vector<Entry> time_, frame_list_, physics_, endOfFrame_;
+    // Lists taken out for a pass and the routines running now: StopAll reaches into both, so a
+    // routine stopped during a pass never resumes.
+    std::vector<std::vector<Entry>*> passes_;
+    std::vector<Routine::Handle> running_;
     double gameTime_ = 0.0;
     uint64_t frame_ = 0;
     uint64_t physicsStep_ = 0;

@@ -1,7 +1,10 @@
 // The level tool on a copy of the data: validation and the attachable set-up rewrite.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +15,32 @@ namespace rc::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The first line where two texts differ, for a readable failure.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+    std::istringstream a(got), b(want);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
+        if (ea && eb) return "no difference";
+        if (ea || eb || la != lb)
+            return "line " + std::to_string(line) + ": got \"" + (ea ? "<end>" : la) + "\", want \"" + (eb ? "<end>" : lb) + "\"";
+    }
+}
+
+// The component of a type in a node's component list.
+nlohmann::ordered_json& ComponentOf(nlohmann::ordered_json& node, const std::string& type) {
+    for (auto& c : node["components"])
+        if (c["type"] == type) return c;
+    throw std::runtime_error("no " + type);
+}
 
 TEST(LevelTool, ShippedDataIsValid) {
     EXPECT_TRUE(leveltool::ValidateAll(GameTestContext::BuildAssetDir()).empty());
@@ -41,6 +70,58 @@ TEST(LevelTool, SetUpAttachableStoresItsResultsInTheFile) {
     ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Peg", {"SetUpAttachable"}), "");
     std::ifstream in2(data.Path() / "levels/Peg.json");
     EXPECT_EQ(nlohmann::json::parse(in2), doc);
+}
+
+TEST(LevelTool, SetUpOfAShippedLevelChangesOnlyWhatItSetsUp) {
+    TempDir data;
+    fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
+    const fs::path file = data.Path() / "levels/Level_05.json";
+    // The shipped level with its plank not set up yet, weights that are no whole numbers, and
+    // a hand-typed value with more digits than a float keeps.
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(ReadText(file));
+    nlohmann::ordered_json* plank = nullptr;
+    for (auto& child : doc["root"]["children"])
+        if (child["name"] == "Plank") plank = &child;
+    ASSERT_TRUE(plank);
+    auto& comps = (*plank)["components"];
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i]["type"] == "RopeCollider") comps.erase(i);
+    auto& attachable = ComponentOf(*plank, "RopeAttachable");
+    for (const char* k : {"rb", "MainCollider", "mySimColliders", "isSetUp"}) attachable.erase(k);
+    attachable["Mass"] = 0.3;
+    attachable["Drag"] = 0.05;
+    for (auto& child : doc["root"]["children"])
+        if (child["name"] == "Hints") ComponentOf(child, "LevelHinter")["PerPointDuration"] = 0.050000001;
+    std::ofstream(file, std::ios::binary) << doc.dump(2) << "\n";
+
+    ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Level_05", {"SetUpAttachable"}), "");
+
+    // Exactly the set-up's results are added; every other value, numbers included, reads as
+    // it was written, and the weights handed to the body are written as short as they read.
+    ComponentOf(*plank, "Rigidbody")["Mass"] = 0.3;
+    ComponentOf(*plank, "Rigidbody")["Drag"] = 0.05;
+    attachable["rb"] = "Plank";
+    attachable["MainCollider"] = "Plank";
+    attachable["mySimColliders"] = {"Plank"};
+    attachable["isSetUp"] = true;
+    comps.push_back({{"type", "RopeCollider"}});
+    const std::string got = ReadText(file), want = doc.dump(2) + "\n";
+    EXPECT_TRUE(got == want) << FirstDifference(got, want);
+}
+
+TEST(LevelTool, SetupWithoutATemplateIdSaysWhatIsMissing) {
+    for (const char* args : {"setup", "setup --op SetUpAttachable"}) {
+        const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        std::array<char, 4096> buf;
+        for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+        const int st = pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << args;
+        EXPECT_NE(out.find("setup needs the id of the template"), std::string::npos) << args << "\n" << out;
+        EXPECT_NE(out.find("Usage: rollcup_leveltool"), std::string::npos) << args;
+    }
 }
 
 }  // namespace

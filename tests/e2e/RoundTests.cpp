@@ -2,19 +2,27 @@
 // does not.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "game/balls/BallCollectorManager.h"
+#include "game/balls/BallInactiveManager.h"
+#include "game/balls/BallKillBoxManager.h"
+#include "game/balls/BallSpawnerManager.h"
+#include "game/drawing/RopeAttachable.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/rope/RopeCollider.h"
+#include "platform/scene/Template.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
 namespace {
-
-int LevelCount() {
-    GameTestContext ctx;
-    return static_cast<int>(ctx.Runner().Levels()->LevelTemplates.size());
-}
 
 class EveryLevel : public ::testing::TestWithParam<int> {};
 
@@ -45,8 +53,41 @@ TEST_P(EveryLevel, IsNotWonAfterALoneTap) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Range(0, 5));
 
+// True when the object or one of its ancestors carries a T.
+template <class T> bool Under(const SceneObject* o) {
+    for (; o; o = o->Parent())
+        if (o->GetComponent<T>()) return true;
+    return false;
+}
+
 TEST(Levels, ShipFiveLevelsThatUseEveryElement) {
-    EXPECT_EQ(LevelCount(), 5);
+    GameTestContext ctx;
+    const auto& levels = ctx.Runner().Levels()->LevelTemplates;
+    EXPECT_EQ(levels.size(), 5u);
+    // Each level is built under an inactive holder, so no hook of its parts runs.
+    SceneObject* holder = ctx.GetScene().CreateObject("[levels]");
+    holder->SetActive(false);
+    std::map<std::string, int> seen;
+    std::set<int> spawnCounts;
+    for (const auto& level : levels) {
+        SceneObject* root = ctx.GetScene().Instantiate(*level, holder);
+        seen["kill volumes"] += static_cast<int>(root->GetComponentsInChildren<BallKillBoxManager>(true).size());
+        seen["dormant balls"] += static_cast<int>(root->GetComponentsInChildren<BallInactiveManager>(true).size());
+        for (const RopeAttachable* a : root->GetComponentsInChildren<RopeAttachable>(true))
+            if (a->isSetUp && a->rb && a->MainCollider) ++seen["attachables"];
+        // An obstacle: a solid block that rods and balls both meet, not part of the cup.
+        for (const Collider* c : root->GetComponentsInChildren<Collider>(true)) {
+            const SceneObject& o = c->GameObject();
+            if (!c->IsTrigger && o.GetComponent<RopeCollider>() && !o.GetComponent<RopeAttachable>() &&
+                !o.GetComponent<Rigidbody>() && !Under<BallCollectorManager>(&o))
+                ++seen["obstacles"];
+        }
+        for (const BallSpawnerManager* s : root->GetComponentsInChildren<BallSpawnerManager>(true))
+            spawnCounts.insert(s->TargetSpawnCt);
+    }
+    for (const char* kind : {"obstacles", "kill volumes", "dormant balls", "attachables"})
+        EXPECT_GT(seen[kind], 0) << "no level has " << kind;
+    EXPECT_GT(spawnCounts.size(), 1u) << "every level releases the same number of balls";
 }
 
 }  // namespace

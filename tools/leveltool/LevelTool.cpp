@@ -1,6 +1,9 @@
 #include "tools/leveltool/LevelTool.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/app/Engine.h"
@@ -56,10 +59,47 @@ std::string DescribeTypes() {
 
 namespace {
 
-// Write an instance's field values back into the raw JSON of the file, node by node. Nested
-// template instances contribute their own components and children first; the file's own
-// entries come after them.
-void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db) {
+// Field values of every component of a tree, as they were before the set-ups ran.
+using FieldSnapshot = std::map<const Component*, std::vector<nlohmann::json>>;
+
+FieldSnapshot TakeSnapshot(const std::vector<Component*>& components) {
+    FieldSnapshot out;
+    for (const Component* c : components) {
+        auto& values = out[c];
+        for (const FieldDesc& f : c->Type().fields) values.push_back(f.dump(*c));
+    }
+    return out;
+}
+
+// Every number of a field value is a float widened to a double; write each as the shortest
+// decimal that reads back as the same float ("0.05", not "0.05000000074505806"), and a whole
+// number without a fraction ("1", not "1.0"), as a person would write them.
+nlohmann::ordered_json ShortestFloats(const nlohmann::json& v) {
+    if (v.is_array()) {
+        nlohmann::ordered_json a = nlohmann::ordered_json::array();
+        for (const auto& x : v) a.push_back(ShortestFloats(x));
+        return a;
+    }
+    if (v.is_object()) {
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = ShortestFloats(it.value());
+        return o;
+    }
+    if (!v.is_number_float()) return nlohmann::ordered_json::parse(v.dump());
+    const float f = static_cast<float>(v.get<double>());
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    if (res.ec != std::errc()) return v.get<double>();
+    const std::string text(buf, res.ptr);
+    const bool whole = text.find_first_of(".eni") == std::string::npos && text != "-0";
+    if (whole) return std::strtoll(text.c_str(), nullptr, 10);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// Write what the set-ups changed back into the raw JSON of the file, node by node; every other
+// value stays as the file has it. Nested template instances contribute their own components
+// and children first; the file's own entries come after them.
+void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, const FieldSnapshot& before) {
     size_t compBase = 0, childBase = 0;
     if (node.contains("template") && node["template"].is_string()) {
         auto sub = db.GetTemplate(node["template"].get<std::string>());
@@ -79,11 +119,16 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db) {
         for (size_t i = 0; i < comps.size(); ++i) {
             if (compBase + i >= obj.Components().size()) break;
             Component& c = *obj.Components()[compBase + i];
-            const Component* proto = PrototypeOf(&c.Type());
-            for (const FieldDesc& f : c.Type().fields) {
-                nlohmann::json now = f.dump(c);
-                const bool differs = !proto || now != f.dump(*proto);
-                if (comps[i].contains(f.name) || differs) comps[i][f.name] = nlohmann::ordered_json::parse(now.dump());
+            const auto old = before.find(&c);
+            // A component the set-up added has no earlier values: what differs from the type's
+            // defaults is written.
+            const Component* proto = old == before.end() ? PrototypeOf(&c.Type()) : nullptr;
+            const auto& fields = c.Type().fields;
+            for (size_t k = 0; k < fields.size(); ++k) {
+                const FieldDesc& f = fields[k];
+                const nlohmann::json now = f.dump(c);
+                const bool changed = old != before.end() ? now != old->second[k] : !proto || now != f.dump(*proto);
+                if (changed) comps[i][f.name] = ShortestFloats(now);
             }
         }
     }
@@ -91,7 +136,7 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db) {
         auto& kids = node["children"];
         for (size_t i = 0; i < kids.size(); ++i) {
             if (childBase + i >= obj.Children().size()) break;
-            WriteBack(kids[i], *obj.Children()[childBase + i], db);
+            WriteBack(kids[i], *obj.Children()[childBase + i], db, before);
         }
     }
 }
@@ -110,6 +155,9 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         holder->SetActive(false);
         SceneObject* root = engine.GetScene().Instantiate(*tmpl, holder);
         auto all = root->GetComponentsInChildren<Component>(true);
+        DumpRoot::Current() = root;
+        const FieldSnapshot before = TakeSnapshot(all);
+        DumpRoot::Current() = nullptr;
         for (Component* c : all) c->OnValidate();
         for (const std::string& op : operations)
             for (Component* c : all)
@@ -122,7 +170,7 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         ss << in.rdbuf();
         nlohmann::ordered_json doc = nlohmann::ordered_json::parse(ss.str());
         DumpRoot::Current() = root;
-        WriteBack(doc["root"], *root, engine.Assets());
+        WriteBack(doc["root"], *root, engine.Assets(), before);
         DumpRoot::Current() = nullptr;
         const std::string tmp = tmpl->file + ".tmp";
         {

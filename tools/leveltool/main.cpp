@@ -6,13 +6,14 @@
 #include "tools/leveltool/LevelTool.h"
 
 namespace {
-void Usage() {
-    std::puts(
+void Usage(std::FILE* to = stdout) {
+    std::fputs(
         "Usage: rollcup_leveltool [--data DIR] COMMAND\n"
         "  validate                 load every scene, template and level; list the errors\n"
         "  types                    list the component types with their fields and operations\n"
         "  setup ID [--op NAME]...  run the edit-time set-ups of a template and rewrite its file\n"
-        "                           (OnValidate of every component, then SetUpAttachable or the named operations)");
+        "                           (OnValidate of every component, then SetUpAttachable or the named operations)\n",
+        to);
 }
 }  // namespace
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         } else rest.push_back(args[i]);
     }
     if (rest.empty()) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     if (rest[0] == "validate") {
@@ -41,7 +42,12 @@ int main(int argc, char** argv) {
         std::fputs(rc::leveltool::DescribeTypes().c_str(), stdout);
         return 0;
     }
-    if (rest[0] == "setup" && rest.size() >= 2) {
+    if (rest[0] == "setup" && (rest.size() < 2 || rest[1].rfind("--", 0) == 0)) {
+        std::fputs("rollcup_leveltool: setup needs the id of the template to set up (e.g. levels/Level_05)\n", stderr);
+        Usage(stderr);
+        return 2;
+    }
+    if (rest[0] == "setup") {
         std::vector<std::string> ops;
         for (size_t i = 2; i < rest.size(); ++i) {
             if (rest[i] == "--op" && i + 1 < rest.size()) ops.push_back(rest[++i]);

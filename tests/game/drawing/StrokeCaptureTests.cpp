@@ -115,10 +115,10 @@ TEST_F(StrokeCapture, AttachablesSetUpOnceAndStayKinematicUnlessDynamic) {
     EXPECT_EQ(a->rb.Get(), existing) << "the body already there is stored, no second one";
     ASSERT_EQ(a->mySimColliders.size(), 1u);
     EXPECT_EQ(a->MainCollider.Get(), o->GetComponent<Collider>());
-    a->isSetUp = true;
+    EXPECT_TRUE(a->isSetUp);
     a->SetUpAttachable();
     EXPECT_EQ(o->Components().size(), 4u) << "a second set-up adds nothing";
-    a->OnValidate();
+    a->OnValidate();  // edited values reach the body only once it is set up
     EXPECT_FLOAT_EQ(existing->Mass, 3.0f);
     EXPECT_FLOAT_EQ(existing->Drag, 0.5f);
 

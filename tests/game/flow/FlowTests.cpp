@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "game/drawing/DrawRod.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/Template.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiSystem.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> EventNames(const nlohmann::json& events) {
     std::vector<std::string> out;
@@ -20,6 +28,57 @@ std::vector<std::string> EventNames(const nlohmann::json& events) {
         if (e.contains("won")) s += e["won"].get<bool>() ? ":won" : ":lost";
         out.push_back(s);
     }
+    return out;
+}
+
+// The centre of a UI element on screen, in pixels.
+glm::vec2 CentreOf(GameTestContext& ctx, const std::string& path) {
+    const SceneObject* o = ctx.GetScene().Find(path);
+    for (const UiNode& n : UiSystem::Of(ctx.GetEngine())->Relayout())
+        if (o && n.object == o) return n.rect.Center();
+    ADD_FAILURE() << path << " is not on screen";
+    return {};
+}
+
+// One finger through the scripted pointer: every event one frame after the one before.
+class Finger {
+public:
+    explicit Finger(GameTestContext& ctx)
+        : ctx_(ctx), dt_(ctx.Runner().Options().dt), t_(ctx.GetScene().GetTime().unscaledTime) {}
+    /// Down and up on a screen point (a click on what lies there).
+    void Tap(glm::vec2 screen) {
+        Add(ScriptedEvent::Kind::PointerDown, glm::vec3(screen, 0.0f), false);
+        Add(ScriptedEvent::Kind::PointerUp, glm::vec3(screen, 0.0f), false);
+    }
+    /// Down on the first world point, through the others, up on the last.
+    void Drag(const std::vector<glm::vec2>& world) {
+        Add(ScriptedEvent::Kind::PointerDown, glm::vec3(world.front(), 0.0f), true);
+        for (size_t i = 1; i < world.size(); ++i) Add(ScriptedEvent::Kind::PointerMove, glm::vec3(world[i], 0.0f), true);
+        Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world.back(), 0.0f), true);
+    }
+    /// Run the frames until every queued event has been delivered.
+    void Play() { ctx_.Simulate(static_cast<float>(t_ - ctx_.GetScene().GetTime().unscaledTime) + dt_); }
+
+private:
+    void Add(ScriptedEvent::Kind kind, glm::vec3 p, bool world) {
+        t_ += dt_;
+        ScriptedEvent e;
+        e.t = t_;
+        e.kind = kind;
+        e.hasPosition = true;
+        e.hasWorld = world;
+        e.world = p;
+        e.screen = glm::vec2(p);
+        ctx_.Runner().Script()->Add(e);
+    }
+    GameTestContext& ctx_;
+    float dt_;
+    double t_;
+};
+
+std::vector<glm::vec2> Line(glm::vec2 a, glm::vec2 b, int points) {
+    std::vector<glm::vec2> out;
+    for (int i = 0; i < points; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(points - 1)));
     return out;
 }
 
@@ -39,10 +98,26 @@ TEST(CameraFit, KeepsOrMovesAlongTheLineThroughTheOrigin) {
 }
 
 TEST(CameraFit, MainSceneCameraIsFittedOnCreation) {
-    GameTestContext ctx;
-    Camera* cam = Camera::Main(ctx.GetScene());
-    ASSERT_NE(cam, nullptr);
-    EXPECT_NEAR(cam->GetTransform().Position().z, -10.0f, 1e-4f);
+    // The shipped camera shows enough and stays; one placed too close is moved back along the
+    // line through the origin before the first frame.
+    struct Case {
+        float z;
+        float fitted;
+    } cases[] = {{-10.0f, -10.0f}, {-5.0f, -6.466f}};
+    for (const Case& c : cases) {
+        TempDir data;
+        fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
+        const fs::path scene = data.Path() / "scenes/Main.json";
+        nlohmann::ordered_json doc = nlohmann::ordered_json::parse(std::ifstream(scene));
+        for (auto& child : doc["root"]["children"])
+            if (child["name"] == "Main Camera") child["position"] = {0.0f, 0.0f, c.z};
+        std::ofstream(scene) << doc.dump(2);
+        GameTestContext ctx({.dataDir = data.Path()});
+        Camera* cam = Camera::Main(ctx.GetScene());
+        ASSERT_NE(cam, nullptr);
+        EXPECT_NEAR(glm::distance(cam->GetTransform().Position(), glm::vec3(0.0f, 0.0f, c.fitted)), 0.0f, 2e-3f)
+            << "camera placed at z = " << c.z;
+    }
 }
 
 TEST(Launch, CounterCountsEveryLaunch) {
@@ -158,6 +233,50 @@ TEST_F(RoundFlow, HudRetryRebuildsWithoutStateChangeOrEvent) {
     EXPECT_EQ(ctx.Analytics().size(), 1u);
     ctx.Step();
     EXPECT_EQ(ctx.GetScene().Find("Main/InGame")->Children().size(), 1u);  // the old container is gone
+}
+
+TEST_F(RoundFlow, ATouchBegunBeforeTheRoundIsBuiltDrawsNothingAndTheNextOneDraws) {
+    SceneObject* oldContainer = IG()->InGameContainerGO.Get();
+    Finger finger(ctx);
+    // The retry runs 0.1 s after its click, while the finger that came down right after it
+    // is still drawing on the playfield.
+    finger.Tap(CentreOf(ctx, "Main/Canvas/InGameUI/RetryButton"));
+    finger.Drag(Line({-1.5f, 0.5f}, {1.5f, 0.0f}, 30));
+    finger.Play();
+    ASSERT_NE(IG()->InGameContainerGO.Get(), oldContainer) << "the retry did not rebuild the round";
+    DrawRod* rod = IG()->CurDrawHandler->GetComponent<DrawRod>();
+    EXPECT_FALSE(rod->CurrentRodCreated);
+    EXPECT_TRUE(rod->PositionPoints.empty());
+    EXPECT_EQ(IG()->GetInGameState(), InGameState::InGameDrawing) << "its release finished a stroke";
+
+    EXPECT_TRUE(rod->CanDrawRod);
+
+    ctx.DrawStroke(Line({-1.5f, 0.5f}, {1.5f, 0.0f}, 30));
+    EXPECT_EQ(IG()->GetInGameState(), InGameState::InGameDropping);
+    const auto round = ctx.Report()["rounds"].back();
+    EXPECT_TRUE(round["rodRetained"].get<bool>()) << round.dump();
+    EXPECT_GT(round["rodRestLength"].get<float>(), 2.5f) << "the rod follows the whole stroke";
+}
+
+TEST_F(RoundFlow, RetryThenNextWithinTheClickDelayBuildsTheLevelOfTheIndex) {
+    Complete();
+    Finger finger(ctx);
+    finger.Tap(CentreOf(ctx, "Main/Canvas/LevelCompleteUI/Content/RetryButton"));
+    finger.Tap(CentreOf(ctx, "Main/Canvas/LevelCompleteUI/Content/NextButton"));
+    finger.Play();
+    EXPECT_EQ(GS()->GetGameState(), GameState::LevelComplete) << "both click actions still wait";
+    ctx.Runner().Frame(0.2f);  // a slow frame: both fall due in one pass, the retry first
+    ctx.Simulate(0.2f);
+    // The retry closed the panel, so the next button's pending action never runs.
+    AllLevelsManager* levels = ctx.Runner().Levels();
+    EXPECT_EQ(levels->GetCurLevelIdx(), 0);
+    EXPECT_EQ(IG()->LvlMgr->GameObject().Name(), levels->GetLevelTemplate()->Root().name);
+    EXPECT_EQ(EventNames(ctx.Analytics()),
+              (std::vector<std::string>{"game_started:Level_0001", "game_finished:Level_0001:won",
+                                        "game_started:Level_0001"}));
+    Complete();
+    EXPECT_EQ(Stored(), 1);
+    EXPECT_EQ(EventNames(ctx.Analytics()).back(), "game_finished:Level_0001:won");
 }
 
 TEST_F(RoundFlow, SettingToTheCurrentStateDoesNothing) {

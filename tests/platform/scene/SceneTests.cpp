@@ -164,6 +164,27 @@ public:
         co_await WaitSeconds(1.0f);
         log.push_back("late");
     }
+    // Stops the routines of `target` (possibly this one) after a wait, then waits again.
+    Routine Stops(Runner* target) {
+        co_await WaitSeconds(0.1f);
+        target->StopAllRoutines();
+        log.push_back("stopped " + target->GameObject().Name());
+        co_await NextFrame();
+        log.push_back("after stop");
+    }
+    // Counts frames into a log kept outside the component, forever.
+    static Routine Forever(std::vector<int>* frames) {
+        for (int i = 0;; ++i) {
+            frames->push_back(i);
+            co_await NextFrame();
+        }
+    }
+    Routine Ticks() {
+        co_await WaitSeconds(0.1f);
+        log.push_back("tick");
+        co_await NextFrame();
+        log.push_back("tock");
+    }
 };
 RC_REGISTER(Runner, "TestRunner") {}
 
@@ -186,9 +207,28 @@ TEST_F(SceneTest, RoutineWaitsResumeAtTheirPoints) {
 TEST_F(SceneTest, RoutineEndsWithItsOwnersObject) {
     SceneObject* o = scene.CreateObject("R");
     auto* r = o->AddComponent<Runner>();
-    r->StartRoutine(r->Long());
+    std::vector<int> frames;
+    r->StartRoutine(Runner::Forever(&frames));
+    for (int i = 0; i < 3; ++i) scene.Frame(kDt);
+    ASSERT_EQ(frames.size(), 4u);  // the first step plus one per frame: it would go on forever
     scene.Destroy(o);
-    for (int i = 0; i < 120; ++i) scene.Frame(kDt);
+    for (int i = 0; i < 10; ++i) scene.Frame(kDt);
+    EXPECT_EQ(frames.size(), 4u) << "resumed on a dead owner";
+    EXPECT_EQ(scene.Routines().WaitingCount(), 0u);
+}
+
+TEST_F(SceneTest, RoutineStoppedDuringAPassNeverResumes) {
+    SceneObject* a = scene.CreateObject("A");
+    SceneObject* b = scene.CreateObject("B");
+    auto* ra = a->AddComponent<Runner>();
+    auto* rb = b->AddComponent<Runner>();
+    // A is due first and stops B, which is due in the same pass; then A stops itself while it runs.
+    ra->StartRoutine(ra->Stops(rb));
+    rb->StartRoutine(rb->Ticks());
+    ra->StartRoutine(ra->Stops(ra));
+    for (int i = 0; i < 20; ++i) scene.Frame(kDt);
+    EXPECT_TRUE(rb->log.empty()) << rb->log.front();
+    EXPECT_EQ(ra->log, (std::vector<std::string>{"stopped B", "stopped A"}));
     EXPECT_EQ(scene.Routines().WaitingCount(), 0u);
 }
 
