@@ -246,6 +246,18 @@ TEST_F(PrefStoreTest, NewerFileIsReadAsFarAsUnderstoodAndNeverWrittenWithLess) {
     EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), expected);
 }
 
+TEST_F(PrefStoreTest, DamagedBytesQuotedInTheLogStillGiveAReport) {
+    WriteRaw("\xff\xfe{ damaged");
+    rc::test::GameTestContext::Options options;
+    options.userDir = dir_;
+    rc::test::GameTestContext ctx(options);
+    ctx.Simulate(0.1f);
+    std::string report;
+    ASSERT_NO_THROW(report = ctx.Report().dump());
+    EXPECT_NE(report.find("is unusable"), std::string::npos);
+    EXPECT_EQ(AsideFiles().size(), 1u);
+}
+
 TEST_F(PrefStoreTest, SecondCorruptionKeepsTheFirstAsideCopy) {
     WriteRaw("first bad");
     PrefStore::Open(dir_);
