@@ -1,8 +1,12 @@
 #include "game/flow/AllLevelsManager.h"
 
+#include <limits>
+#include <string>
+
 #include "game/flow/Constants.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
+#include "platform/core/Log.h"
 
 namespace rc {
 
@@ -10,7 +14,26 @@ RC_REGISTER(AllLevelsManager, "AllLevelsManager") {
     t.Field("RGOM", &AllLevelsManager::RGOM).Field("LevelTemplates", &AllLevelsManager::LevelTemplates);
 }
 
-void AllLevelsManager::Awake() { SetCurLevelIdx(GetEngine().Prefs().GetInt(Constants::PPLevelClearedKey, 0)); }
+namespace {
+
+// The index after `idx`; at the largest index it stays put rather than wrap.
+int32_t NextIdx(int32_t idx) {
+    if (idx < std::numeric_limits<int32_t>::max()) return idx + 1;
+    Log::Warning("levels: the level index is at its largest value; it stays there");
+    return idx;
+}
+
+}  // namespace
+
+void AllLevelsManager::Awake() {
+    int32_t stored = GetEngine().Prefs().GetInt(Constants::PPLevelClearedKey, 0);
+    if (stored < 0) {  // only a hand-edited file holds one
+        Log::Warning(std::string("prefs: ") + Constants::PPLevelClearedKey + " " + std::to_string(stored) +
+                     " is out of range; starting from the first level");
+        stored = 0;
+    }
+    SetCurLevelIdx(stored);
+}
 
 void AllLevelsManager::SetCurLevelIdx(int32_t lvlIdx) {
     if (lvlIdx == CurLevelIdx) return;
@@ -25,10 +48,10 @@ std::shared_ptr<const Template> AllLevelsManager::GetLevelTemplate() const {
     return LevelTemplates[static_cast<size_t>(i)];
 }
 
-void AllLevelsManager::OnLevelComplete() { GetEngine().Prefs().SetInt(Constants::PPLevelClearedKey, CurLevelIdx + 1); }
+void AllLevelsManager::OnLevelComplete() { GetEngine().Prefs().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx)); }
 
 void AllLevelsManager::GotoNextLevel() {
-    SetCurLevelIdx(CurLevelIdx + 1);
+    SetCurLevelIdx(NextIdx(CurLevelIdx));
     GetEngine().Prefs().SetInt(Constants::PPLevelClearedKey, CurLevelIdx);
 }
 

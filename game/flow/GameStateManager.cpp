@@ -1,12 +1,14 @@
 #include "game/flow/GameStateManager.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
+#include "platform/core/Log.h"
 
 namespace rc {
 
@@ -35,10 +37,19 @@ const char* GameStateName(GameState s) {
 }
 
 void GameStateManager::Awake() {
-    // Launch counter.
+    // Launch counter. A hand-edited count below zero starts again from zero; at the largest
+    // value it stays there rather than wrap.
     PrefStore& prefs = GetEngine().Prefs();
     if (prefs.HasKey(Constants::PPLaunchCount)) LaunchCount = prefs.GetInt(Constants::PPLaunchCount, 0);
-    ++LaunchCount;
+    if (LaunchCount < 0) {
+        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount + " " + std::to_string(LaunchCount) +
+                     " is out of range; counting from 0");
+        LaunchCount = 0;
+    }
+    if (LaunchCount == std::numeric_limits<int32_t>::max())
+        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount + " is at its largest value; it stays there");
+    else
+        ++LaunchCount;
     prefs.SetInt(Constants::PPLaunchCount, LaunchCount);
 }
 
@@ -61,8 +72,9 @@ void GameStateManager::SetGameState(GameState state) {
             engine.GetHaptics().Play(HapticType::Failure);
             break;
         case GameState::LevelComplete:
-            engine.Analytics().GameFinished(true, 0, GetLevelString());
+            // Progress is on disk before the event goes out: a kill in between keeps the win.
             RGOM->AllLevelsMgr->OnLevelComplete();
+            engine.Analytics().GameFinished(true, 0, GetLevelString());
             engine.GetHaptics().Play(HapticType::Success);
             break;
         default: break;

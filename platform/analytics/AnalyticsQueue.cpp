@@ -1,5 +1,8 @@
 #include "platform/analytics/AnalyticsQueue.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -73,7 +76,7 @@ AnalyticsQueue AnalyticsQueue::Open(const fs::path& dir, std::string version, st
                    "); events are kept in memory only");
         return q;
     }
-    if (partial) q.Append("");
+    q.midLine_ = partial;
     return q;
 }
 
@@ -117,10 +120,45 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
 
 void AnalyticsQueue::Append(const std::string& line) {
     if (!file_) return;
-    const std::string text = line + "\n";
-    const bool ok =
-        std::fwrite(text.data(), 1, text.size(), file_.get()) == text.size() && std::fflush(file_.get()) == 0;
-    if (!ok) Log::Error("analytics: cannot write " + path_.string() + ": " + std::strerror(errno));
+    // Lines a failed write left out go first, in order; the oldest go when too many wait.
+    constexpr size_t kMaxWaiting = 1000;
+    if (waiting_.size() >= kMaxWaiting) waiting_.pop_front();
+    waiting_.push_back(line);
+    int error = 0;
+    while (!waiting_.empty() && WriteLine(waiting_.front(), error)) waiting_.pop_front();
+    if (waiting_.empty()) {
+        if (writeFailed_) Log::Info("analytics: writing to " + path_.string() + " again");
+        writeFailed_ = false;
+        return;
+    }
+    if (!writeFailed_)
+        Log::Error("analytics: cannot write " + path_.string() + ": " + std::strerror(error) +
+                   "; events not written are tried again with the next one");
+    writeFailed_ = true;
+}
+
+bool AnalyticsQueue::WriteLine(const std::string& line, int& error) {
+    // One write(2) straight to the file: nothing stays in a buffer to be glued to a later line,
+    // and a line cut short is ended before the next one starts.
+    std::string text;
+    if (midLine_) text += '\n';
+    const size_t start = text.size();
+    text += line;
+    text += '\n';
+    const int fd = ::fileno(file_.get());
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n == 0 ? ENOSPC : errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (done > 0) midLine_ = text[done - 1] != '\n';
+    // Only the newline missing: the event is all there, and writing it again would repeat it.
+    return done >= start + line.size();
 }
 
 nlohmann::json AnalyticsQueue::SentThisRun() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@ namespace rc {
 ///
 /// Each event carries an event id, the session id (random per run), a sequence number counted
 /// from 1 within the session, the UTC time and the game's version. Events sent in this run are
-/// also kept in memory for the headless report. Write failures are logged and never fatal.
+/// also kept in memory for the headless report. Write failures are logged once and never fatal:
+/// the lines not written are tried again with the next event. Every event starts on a fresh
+/// line, so a line cut short (a crash, a full disk) spoils only itself.
 class AnalyticsQueue {
 public:
     /// A queue that keeps events in memory only; `seed` makes the ids repeatable.
@@ -46,8 +49,8 @@ public:
     /// Replace the clock (milliseconds since the Unix epoch), for repeatable tests.
     void SetClock(std::function<int64_t()> unixMs) { clock_ = std::move(unixMs); }
 
-    /// Read an events file: a truncated or corrupt last line is skipped, corrupt lines before it
-    /// are logged and skipped. A missing file reads as no events.
+    /// Read an events file: a broken line anywhere is skipped (logged unless it is a truncated
+    /// last line). A missing file reads as no events.
     static std::vector<nlohmann::json> ReadFile(const std::filesystem::path& path);
 
 private:
@@ -57,6 +60,7 @@ private:
 
     std::string NewId();
     void Append(const std::string& line);
+    bool WriteLine(const std::string& line, int& error);
 
     std::string version_;
     std::mt19937_64 rng_;
@@ -64,6 +68,9 @@ private:
     int64_t seq_ = 0;
     std::filesystem::path path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
+    bool midLine_ = false;     // the file ends in a line cut short
+    bool writeFailed_ = false;  // the last write failed and was logged
+    std::deque<std::string> waiting_;  // lines not written yet, oldest first
     std::function<int64_t()> clock_;
     std::vector<nlohmann::json> sent_;
 };

@@ -14,7 +14,8 @@ struct LogLine {
     std::string text;
 };
 
-/// The engine log: levelled lines, echoed to stderr and kept for reports and tests.
+/// The engine log: levelled lines, echoed to stderr and kept for reports and tests. Kept lines
+/// are always valid UTF-8: bytes that are not are replaced by U+FFFD.
 class Log {
 public:
     /// Write one line at a level.

@@ -3,14 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
@@ -22,97 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "prefs.json";
-constexpr int kFormatVersion = 1;
-
-struct Loaded {
-    std::map<std::string, std::variant<int, float>, std::less<>> values;
-    std::string error;  // empty on success
-};
-
-// Parse the text of a prefs file; on any problem `error` says what is wrong and where.
-Loaded Parse(const std::string& text) {
-    Loaded out;
-    if (text.empty()) {
-        out.error = "the file is empty";
-        return out;
-    }
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        out.error = std::string("not valid JSON (") + e.what() + ")";
-        return out;
-    }
-    if (!doc.is_object()) {
-        out.error = "the top level is not an object";
-        return out;
-    }
-    for (const auto& [name, _] : doc.items()) {
-        if (name != "version" && name != "ints" && name != "floats") {
-            out.error = "unknown field /" + name;
-            return out;
-        }
-    }
-    auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer()) {
-        out.error = "/version is missing or not an integer";
-        return out;
-    }
-    if (version->get<int64_t>() != kFormatVersion) {
-        out.error = "unknown /version " + version->dump();
-        return out;
-    }
-    for (const char* section : {"ints", "floats"}) {
-        auto it = doc.find(section);
-        if (it == doc.end() || !it->is_object()) {
-            out.error = std::string("/") + section + " is missing or not an object";
-            return out;
-        }
-    }
-    for (const auto& [key, value] : doc["ints"].items()) {
-        const std::string where = "/ints/" + nlohmann::json(key).dump();
-        if (!value.is_number_integer()) {
-            out.error = where + ": expected an integer, got " + value.type_name();
-            return out;
-        }
-        const bool fits =
-            value.is_number_unsigned()
-                ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
-                : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                      value.get<int64_t>() <= std::numeric_limits<int>::max();
-        if (!fits) {
-            out.error = where + ": " + value.dump() + " does not fit a 32-bit integer";
-            return out;
-        }
-        out.values[key] = static_cast<int>(value.get<int64_t>());
-    }
-    for (const auto& [key, value] : doc["floats"].items()) {
-        const std::string where = "/floats/" + nlohmann::json(key).dump();
-        if (!value.is_number()) {
-            out.error = where + ": expected a number, got " + value.type_name();
-            return out;
-        }
-        const float f = static_cast<float>(value.get<double>());
-        if (!std::isfinite(f)) {
-            out.error = where + ": " + value.dump() + " is out of float range";
-            return out;
-        }
-        if (out.values.count(key)) {
-            out.error = where + ": the key is also under /ints";
-            return out;
-        }
-        out.values[key] = f;
-    }
-    return out;
-}
-
-// The float as the shortest decimal that reads back as the same float, so 0.1f is written "0.1".
-double ShortestDouble(float f) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
 
 // UTC timestamp for file names, e.g. 20240501T123456Z.
 std::string FileTimestamp() {
@@ -124,54 +30,100 @@ std::string FileTimestamp() {
     return buf;
 }
 
-// Move a bad file out of the way under a name no earlier aside copy holds.
-std::optional<fs::path> MoveAside(const fs::path& file) {
+// Put a bad file aside under a name no earlier aside copy holds: moved, or copied when `keep`.
+std::optional<fs::path> PutAside(const fs::path& file, bool keep) {
     const std::string base = file.string() + ".corrupt-" + FileTimestamp();
     for (int n = 1; n < 10000; ++n) {
         fs::path candidate = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
         std::error_code ec;
         if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-        fs::rename(file, candidate, ec);
+        if (keep)
+            fs::copy_file(file, candidate, fs::copy_options::none, ec);
+        else
+            fs::rename(file, candidate, ec);
         if (ec) return std::nullopt;
         return candidate;
     }
     return std::nullopt;
 }
 
-// Write `text` to `tmp`, flush and sync it, then rename it over `target`.
-bool ReplaceFile(const fs::path& tmp, const fs::path& target, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
-        return false;
+// Open a fresh temporary file beside `target`. The usual name can be blocked (a stale
+// directory or link left behind); it is cleared if it can be, else a name of our own is used.
+int OpenTemp(const fs::path& target, fs::path& tmp, std::string& error) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    tmp = target.string() + ".tmp";
+    int fd = ::open(tmp.c_str(), kFlags | O_TRUNC, 0644);
+    if (fd >= 0) return fd;
+    const int firstErrno = errno;
+    std::error_code ec;
+    if (fs::remove(tmp, ec)) {
+        fd = ::open(tmp.c_str(), kFlags | O_TRUNC, 0644);
+        if (fd >= 0) return fd;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = ok && std::fflush(f) == 0;
-    ok = ok && ::fsync(::fileno(f)) == 0;
+    for (int n = 1; n < 100; ++n) {
+        fs::path own = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        fd = ::open(own.c_str(), kFlags | O_EXCL, 0644);
+        if (fd >= 0) {
+            tmp = std::move(own);
+            return fd;
+        }
+        if (errno != EEXIST) break;
+    }
+    error = "cannot create " + tmp.string() + ": " + std::strerror(firstErrno);
+    return -1;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Write `text` to a temporary file, sync it, then rename it over `target`.
+bool ReplaceFile(const fs::path& target, const std::string& text, std::string& error) {
+    fs::path tmp;
+    const int fd = OpenTemp(target, tmp, error);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
+    if (::close(fd) != 0 && ok) {
         error = "cannot close " + tmp.string() + ": " + std::strerror(errno);
         ok = false;
     }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(tmp, target, ec);
-        if (ec) {
-            error = "cannot rename " + tmp.string() + " to " + target.string() + ": " + ec.message();
-            ok = false;
-        }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = "cannot rename " + tmp.string() + " to " + target.string() + ": " + std::strerror(errno);
+        ok = false;
     }
     if (!ok) {
-        fs::remove(tmp, ec);
+        ::unlink(tmp.c_str());
         return false;
     }
     // Sync the directory so the rename itself survives a power loss.
-    const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+// Temporary files left by a run that was killed mid-save.
+void RemoveStaleTemps(const fs::path& dir) {
+    const std::string prefix = std::string(kFileName) + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);  // files, links and empty folders; anything else stays
+    }
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -189,12 +141,50 @@ bool IsValidUtf8(std::string_view s) {
 
 }  // namespace
 
+PrefStore::PrefStore(PrefStore&& other) noexcept
+    : dir_(std::move(other.dir_)),
+      values_(std::move(other.values_)),
+      kept_(std::move(other.kept_)),
+      dirty_(other.dirty_),
+      failedWrites_(other.failedWrites_) {
+    other.dir_.clear();
+    other.dirty_ = false;
+}
+
+PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
+    if (this == &other) return *this;
+    if (dirty_ && !dir_.empty()) {
+        try {
+            Write();  // the store being replaced gets its last try, as on destruction
+        } catch (...) {
+        }
+    }
+    dir_ = std::move(other.dir_);
+    values_ = std::move(other.values_);
+    kept_ = std::move(other.kept_);
+    dirty_ = other.dirty_;
+    failedWrites_ = other.failedWrites_;
+    other.dir_.clear();
+    other.dirty_ = false;
+    return *this;
+}
+
+PrefStore::~PrefStore() {
+    if (!dirty_ || dir_.empty()) return;
+    try {
+        Write();
+    } catch (...) {
+        // Nothing more can be done for the change on the way out.
+    }
+}
+
 PrefStore PrefStore::Open(const fs::path& dir) {
     PrefStore store;
     store.dir_ = dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) Log::Error("prefs: cannot create folder " + dir.string() + ": " + ec.message());
+    RemoveStaleTemps(dir);
     store.Load();
     return store;
 }
@@ -224,14 +214,33 @@ void PrefStore::Load() {
         }
     }
     if (problem.empty()) {
-        Loaded loaded = Parse(text);
-        if (loaded.error.empty()) {
-            values_ = std::move(loaded.values);
+        PrefDocument doc = PrefDocument::Parse(text);
+        if (doc.unusable.empty()) {
+            values_ = std::move(doc.values);
+            std::vector<std::string> problems = std::move(doc.problems);
+            kept_ = std::move(doc);
+            kept_.values.clear();
+            kept_.problems.clear();
+            if (kept_.version > PrefDocument::kVersion)
+                Log::Info("prefs: " + file.string() + " was written by a newer version (" + std::to_string(kept_.version) +
+                          "); reading what this version knows and keeping the rest as it is");
+            if (problems.empty()) return;
+            for (const auto& p : problems) Log::Warning("prefs: " + file.string() + ": " + p);
+            // Keep the original for a look later; then write the repaired file.
+            const auto copy = PutAside(file, true);
+            if (!copy) {
+                Log::Error("prefs: could not copy " + file.string() + " aside; it stays as it is until the next change");
+                return;
+            }
+            Log::Warning("prefs: kept the other entries of " + file.string() + "; the original is copied to " +
+                         copy->string());
+            dirty_ = true;
+            Write();
             return;
         }
-        problem = loaded.error;
+        problem = doc.unusable;
     }
-    const auto aside = MoveAside(file);
+    const auto aside = PutAside(file, false);
     Log::Error("prefs: " + file.string() + " is unusable (" + problem + "); " +
                (aside ? "moved it aside to " + aside->string() : std::string("could not move it aside")) +
                "; starting from defaults");
@@ -279,6 +288,7 @@ void PrefStore::Set(std::string_view key, Value value) {
     } else {
         values_.emplace(std::string(key), value);
     }
+    kept_.ForgetKept(key);
     dirty_ = true;
     Write();
 }
@@ -287,13 +297,16 @@ void PrefStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
+    kept_.ForgetKept(key);
     dirty_ = true;
     Write();
 }
 
 void PrefStore::DeleteAll() {
-    if (values_.empty() && !dirty_) return;
+    if (values_.empty() && kept_.keptInts.empty() && kept_.keptFloats.empty() && !dirty_) return;
     values_.clear();
+    kept_.keptInts = nlohmann::json::object();
+    kept_.keptFloats = nlohmann::json::object();
     dirty_ = true;
     Write();
 }
@@ -307,22 +320,19 @@ bool PrefStore::Write() {
         dirty_ = false;
         return true;
     }
-    nlohmann::json doc = {{"version", kFormatVersion},
-                          {"ints", nlohmann::json::object()},
-                          {"floats", nlohmann::json::object()}};
-    for (const auto& [key, value] : values_) {
-        if (const int* i = std::get_if<int>(&value))
-            doc["ints"][key] = *i;
-        else
-            doc["floats"][key] = ShortestDouble(std::get<float>(value));
-    }
     const fs::path file = FilePath();
     std::string error;
-    if (!ReplaceFile(file.string() + ".tmp", file, doc.dump(2) + "\n", error)) {
-        Log::Error("prefs: could not save " + file.string() + " (" + error +
-                   "); the change is kept in memory");
+    if (!ReplaceFile(file, kept_.Dump(values_), error)) {
+        // Said once; the next change, Save and the store's end all try again.
+        if (failedWrites_++ == 0)
+            Log::Error("prefs: could not save " + file.string() + " (" + error +
+                       "); the change is kept in memory and saving is tried again on the next change, on "
+                       "going to the background and on quit");
         return false;
     }
+    if (failedWrites_ > 0)
+        Log::Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) + " failed attempts");
+    failedWrites_ = 0;
     dirty_ = false;
     return true;
 }

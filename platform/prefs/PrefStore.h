@@ -5,21 +5,33 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/prefs/PrefDocument.h"
+
 namespace rc {
 
 /// The player's saved key-value settings (ints and floats) in `prefs.json`.
 ///
-/// Every change is written at once: the whole store goes to `prefs.json.tmp`, which is flushed,
-/// synced and renamed over `prefs.json`, so a crash leaves either the old or the new file. A key
-/// holds one value of one kind; writing the other kind replaces it. A store opened with no
+/// Every change is written at once: the whole store goes to `prefs.json.tmp`, which is synced
+/// and renamed over `prefs.json`, so a crash leaves either the old or the new file; when that
+/// name is blocked a unique temporary name is used. A failed write keeps the change in memory,
+/// is logged once, and is tried again on the next change, on Save and when the store goes. A
+/// key holds one value of one kind; writing the other kind replaces it. A store opened with no
 /// directory lives in memory only.
 class PrefStore {
 public:
     /// An in-memory store that never touches the disk.
     PrefStore() = default;
+    PrefStore(PrefStore&& other) noexcept;
+    PrefStore& operator=(PrefStore&& other) noexcept;
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+    /// A change that could not be written yet gets one last try.
+    ~PrefStore();
 
-    /// Open the store in `dir` (created if missing) and load `dir/prefs.json`. A corrupt or
-    /// unreadable file is renamed aside, the problem is logged, and the store starts empty.
+    /// Open the store in `dir` (created if missing) and load `dir/prefs.json`. A file that is
+    /// not JSON at all is renamed aside and the store starts empty. A file with some bad
+    /// entries keeps the rest: a copy of it is put aside and the repaired file written. Either
+    /// way the problem is logged, naming the file.
     static PrefStore Open(const std::filesystem::path& dir);
 
     /// The directory the store writes to; empty for an in-memory store.
@@ -44,19 +56,23 @@ public:
 
     /// Write the file now if a previous write failed; true when the file is up to date.
     bool Save();
+    /// True when a change is held that the file does not have yet.
+    bool Unsaved() const { return dirty_; }
     /// Number of keys held.
     size_t Size() const { return values_.size(); }
 
 private:
-    using Value = std::variant<int, float>;
+    using Value = PrefDocument::Value;
 
     void Load();
     void Set(std::string_view key, Value value);
     bool Write();
 
     std::filesystem::path dir_;
-    std::map<std::string, Value, std::less<>> values_;
+    PrefDocument::Values values_;
+    PrefDocument kept_;  // what the file held beyond values_, written back with them
     bool dirty_ = false;
+    int failedWrites_ = 0;  // writes failed in a row; the first one is logged
 };
 
 }  // namespace rc

@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/core/Log.h"
+#include "support/FileSizeLimit.h"
 #include "support/GameTestContext.h"
 
 namespace fs = std::filesystem;
@@ -107,21 +109,23 @@ TEST_F(AnalyticsQueueTest, SessionIdsFollowTheSeedAndSequenceRestartsPerSession)
     EXPECT_EQ(second.SentThisRun().size(), 1u) << "only this run's events are reported";
 }
 
-TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptMiddleLines) {
+TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptLinesAnywhere) {
     WriteRaw(
         "{\"event\":\"game_started\",\"seq\":1}\n"
         "not json at all\n"
         "[1,2]\n"
         "\n"
         "{\"event\":\"game_finished\",\"seq\":2}\n"
+        "{\"event\":\"a\",\"n\":1e400}\n"         // beyond double range
+        "{\"event\":\"c\xff\"}\n"                  // not UTF-8
+        "{\"event\":\"game_fi{\"event\":\"d\"}\n"    // cut short, then glued
         "{\"event\":\"game_sta");
     const auto events = AnalyticsQueue::ReadFile(EventsFile());
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["seq"], 1);
     EXPECT_EQ(events[1]["seq"], 2);
-    EXPECT_TRUE(Log::Contains("corrupt line 2"));
-    EXPECT_TRUE(Log::Contains("corrupt line 3"));
-    EXPECT_FALSE(Log::Contains("corrupt line 6"));
+    for (int line : {2, 3, 6, 7, 8}) EXPECT_TRUE(Log::Contains("corrupt line " + std::to_string(line))) << line;
+    EXPECT_FALSE(Log::Contains("corrupt line 9"));
     EXPECT_TRUE(Log::Contains("truncated last line"));
 
     EXPECT_TRUE(AnalyticsQueue::ReadFile(dir_ / "missing.jsonl").empty());
@@ -135,6 +139,60 @@ TEST_F(AnalyticsQueueTest, AppendingAfterACrashStartsOnAFreshLine) {
     const auto events = AnalyticsQueue::ReadFile(EventsFile());
     ASSERT_EQ(events.size(), 2u) << "the new event is not glued onto the cut-off line";
     EXPECT_EQ(events[1]["level"], "Level_0003");
+}
+
+TEST_F(AnalyticsQueueTest, FullDiskCutsOnlyItsOwnLineAndUnwrittenEventsFollowInOrder) {
+    struct Case {
+        const char* name;
+        long cutInto;  // bytes of the second event that fit; negative counts from its end
+    };
+    const std::vector<Case> cases = {
+        {"cut mid-line", 20},
+        {"only the newline missing", -1},
+        {"nothing fits", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        Log::Clear();
+        const auto clock = [] { return int64_t{1714566896789}; };
+        // A twin in memory with the same seed and clock writes the very same lines.
+        AnalyticsQueue twin("v", 42);
+        twin.SetClock(clock);
+        twin.GameStarted("Level_0001");
+        twin.GameFinished(true, 0, "Level_0001");
+        const long secondLength = static_cast<long>(twin.SentThisRun()[1].dump().size()) + 1;
+
+        AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v", 42);
+        q.SetClock(clock);
+        q.GameStarted("Level_0001");
+        const long firstSize = static_cast<long>(fs::file_size(EventsFile()));
+        {
+            rc::test::FileSizeLimit full(
+                static_cast<rlim_t>(firstSize + (c.cutInto >= 0 ? c.cutInto : secondLength + c.cutInto)));
+            q.GameFinished(true, 0, "Level_0001");
+            q.GameStarted("Level_0002");
+        }
+        q.GameFinished(false, 0, "Level_0002");
+
+        size_t said = 0;
+        for (const auto& l : Log::Lines()) said += l.text.find("cannot write") != std::string::npos;
+        EXPECT_EQ(said, 1u) << "one line for the whole run of failures";
+
+        const auto lines = RawLines(EventsFile());
+        std::vector<std::string> ids;
+        std::vector<int> seqs;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const json e = json::parse(lines[i], nullptr, false);
+            if (e.is_discarded()) continue;
+            ids.push_back(e["event_id"]);
+            seqs.push_back(e["seq"]);
+        }
+        EXPECT_EQ(seqs, (std::vector<int>{1, 2, 3, 4})) << "every event once, in order";
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+        EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()).size(), 4u);
+        EXPECT_EQ(q.SentThisRun().size(), 4u);
+    }
 }
 
 TEST_F(AnalyticsQueueTest, UnwritableFolderIsLoggedAndEventsStillReported) {

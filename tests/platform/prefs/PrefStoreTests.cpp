@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "support/FileSizeLimit.h"
 #include "support/GameTestContext.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -109,7 +112,7 @@ TEST_F(PrefStoreTest, InMemoryStoreTouchesNoDisk) {
     EXPECT_FALSE(fs::exists(dir_));
 }
 
-TEST_F(PrefStoreTest, CorruptFileIsMovedAsideLoggedAndReplacedByDefaults) {
+TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideLoggedAndReplacedByDefaults) {
     struct Case {
         const char* name;
         std::string content;
@@ -119,16 +122,10 @@ TEST_F(PrefStoreTest, CorruptFileIsMovedAsideLoggedAndReplacedByDefaults) {
         {"garbage bytes", std::string("\x00\xff\x13 not json", 12), "not valid JSON"},
         {"empty file", "", "empty"},
         {"top level array", "[1, 2, 3]", "not an object"},
-        {"missing floats", R"({"version": 1, "ints": {}})", "/floats"},
-        {"unknown field", R"({"version": 1, "ints": {}, "floats": {}, "extra": 0})", "unknown field /extra"},
-        {"string where int expected", R"({"version": 1, "ints": {"vibrate": "yes"}, "floats": {}})",
-         "/ints/\"vibrate\": expected an integer, got string"},
-        {"float in ints", R"({"version": 1, "ints": {"vibrate": 1.5}, "floats": {}})", "expected an integer"},
-        {"int too large", R"({"version": 1, "ints": {"n": 4294967296}, "floats": {}})", "32-bit"},
-        {"string where float expected", R"({"version": 1, "ints": {}, "floats": {"v": "0.1"}})",
-         "expected a number"},
-        {"unknown version", R"({"version": 2, "ints": {}, "floats": {}})", "unknown /version 2"},
         {"truncated", R"({"version": 1, "ints": {"a": 1)", "not valid JSON"},
+        {"number beyond double range", R"({"version": 1, "ints": {}, "floats": {"v": 1e400}})", "out_of_range"},
+        {"negative number beyond double range", R"({"version": 1, "ints": {"a": -1e400}})", "number overflow"},
+        {"key that is not UTF-8", "{\"version\": 1, \"ints\": {\"k\xc3\": 1}}", "not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +152,112 @@ TEST_F(PrefStoreTest, CorruptFileIsMovedAsideLoggedAndReplacedByDefaults) {
     }
 }
 
+TEST_F(PrefStoreTest, BadEntriesAreDroppedOrClampedAndTheRestKept) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        std::string content;
+        std::map<std::string, int> ints;  // what is read back, beside the kept pp_launch_count
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"string where int expected", R"({"version": 1, "ints": {"pp_levels_cleared": "3", "pp_launch_count": 4}})",
+         {}, "/ints/\"pp_levels_cleared\": expected an integer, got string"},
+        {"float in ints", R"({"version": 1, "ints": {"vibrate": 1.5, "pp_launch_count": 4}})", {}, "expected an integer"},
+        {"int too large", R"({"version": 1, "ints": {"n": 4294967296, "m": -4294967296, "pp_launch_count": 4}})",
+         {{"n", kMax}, {"m", std::numeric_limits<int>::min()}}, "clamped to 2147483647"},
+        {"string where float expected", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"v": "0.1"}})",
+         {}, "expected a number"},
+        {"key under both kinds", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"pp_launch_count": 2}})",
+         {}, "also under /ints"},
+        {"floats not an object", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": [0.5]})", {},
+         "/floats is a array"},
+        {"version missing", R"({"ints": {"pp_launch_count": 4}})", {}, "/version is missing"},
+        {"version not a number", R"({"version": "1", "ints": {"pp_launch_count": 4}})", {}, "not an integer"},
+        {"version from before the first", R"({"version": 0, "ints": {"pp_launch_count": 4}})", {}, "unknown /version 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        Log::Clear();
+        WriteRaw(c.content);
+
+        {
+            PrefStore s = PrefStore::Open(dir_);
+            EXPECT_EQ(s.GetInt("pp_launch_count"), 4) << "the good entries are kept";
+            EXPECT_EQ(s.Size(), 1 + c.ints.size());
+            for (const auto& [key, value] : c.ints) EXPECT_EQ(s.GetInt(key), value) << key;
+            EXPECT_TRUE(Log::Contains(File().string() + ": ")) << "the file is named";
+            EXPECT_TRUE(Log::Contains(c.problem));
+            EXPECT_FALSE(s.Unsaved()) << "the repaired file is written at once";
+        }
+        const auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadRaw(aside[0]), c.content) << "the original is kept byte for byte";
+
+        // The repaired file reads cleanly: no second copy, nothing more to say.
+        Log::Clear();
+        PrefStore again = PrefStore::Open(dir_);
+        EXPECT_EQ(again.GetInt("pp_launch_count"), 4);
+        EXPECT_TRUE(Log::Lines().empty()) << Log::Lines()[0].text;
+        EXPECT_EQ(AsideFiles().size(), 1u);
+    }
+    // A float beyond float range is clamped the same way.
+    fs::remove_all(dir_);
+    WriteRaw(R"({"version": 1, "floats": {"v": -1e39}})");
+    EXPECT_EQ(PrefStore::Open(dir_).GetFloat("v"), -std::numeric_limits<float>::max());
+}
+
+TEST_F(PrefStoreTest, MissingSectionsAndUnknownFieldsAreFineAndUnknownFieldsRoundTrip) {
+    WriteRaw(R"({"version": 1, "ints": {"pp_levels_cleared": 6}, "cloud": {"token": "abc", "n": [1, 2]}})");
+    PrefStore s = PrefStore::Open(dir_);
+    EXPECT_EQ(s.GetInt("pp_levels_cleared"), 6);
+    s.SetFloat("music_volume", 0.5f);
+
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_FALSE(Log::Contains("prefs"));
+    const auto doc = nlohmann::json::parse(ReadRaw(File()));
+    EXPECT_EQ(doc, nlohmann::json::parse(R"({"version": 1, "ints": {"pp_levels_cleared": 6},
+        "floats": {"music_volume": 0.5}, "cloud": {"token": "abc", "n": [1, 2]}})"));
+}
+
+TEST_F(PrefStoreTest, NewerFileIsReadAsFarAsUnderstoodAndNeverWrittenWithLess) {
+    const auto original = nlohmann::json::parse(R"({
+        "version": 3,
+        "ints": {"pp_levels_cleared": 12, "pp_launch_count": 30, "wide": 10000000000, "named": "gold"},
+        "floats": {"music_volume": 0.25, "curve": [0.1, 0.2]},
+        "cloud": {"slot": 2}})");
+    WriteRaw(original.dump());
+
+    PrefStore s = PrefStore::Open(dir_);
+    EXPECT_EQ(s.GetInt("pp_levels_cleared"), 12) << "progress is not lost to a newer file";
+    EXPECT_EQ(s.GetFloat("music_volume"), 0.25f);
+    EXPECT_FALSE(s.HasKey("wide"));
+    EXPECT_FALSE(s.HasKey("named"));
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_TRUE(Log::Contains("newer version (3)"));
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), original) << "reading alone does not rewrite it";
+
+    s.SetInt("pp_launch_count", 31);
+    s.SetInt("named", 1);  // a key set here replaces the entry it could not read
+    auto expected = original;
+    expected["ints"]["pp_launch_count"] = 31;
+    expected["ints"]["named"] = 1;
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), expected);
+}
+
+TEST_F(PrefStoreTest, DamagedBytesQuotedInTheLogStillGiveAReport) {
+    WriteRaw("\xff\xfe{ damaged");
+    rc::test::GameTestContext::Options options;
+    options.userDir = dir_;
+    rc::test::GameTestContext ctx(options);
+    ctx.Simulate(0.1f);
+    std::string report;
+    ASSERT_NO_THROW(report = ctx.Report().dump());
+    EXPECT_NE(report.find("is unusable"), std::string::npos);
+    EXPECT_EQ(AsideFiles().size(), 1u);
+}
+
 TEST_F(PrefStoreTest, SecondCorruptionKeepsTheFirstAsideCopy) {
     WriteRaw("first bad");
     PrefStore::Open(dir_);
@@ -168,20 +271,84 @@ TEST_F(PrefStoreTest, SecondCorruptionKeepsTheFirstAsideCopy) {
     EXPECT_EQ(contents, (std::vector<std::string>{"first bad", "second bad"}));
 }
 
-TEST_F(PrefStoreTest, FailedWriteIsLoggedKeepsTheValueAndIsRetriedBySave) {
+TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
     PrefStore s = PrefStore::Open(dir_);
     s.SetInt("pp_levels_cleared", 1);
-    fs::create_directory(dir_ / "prefs.json.tmp");  // the temporary file cannot be created
-
-    s.SetInt("pp_levels_cleared", 2);
-    EXPECT_TRUE(Log::Contains("could not save"));
+    {
+        rc::test::FileSizeLimit full(8);  // the next file is cut off after 8 bytes
+        s.SetInt("pp_levels_cleared", 2);
+        s.SetInt("pp_launch_count", 3);
+        s.SetInt("pp_levels_cleared", 2);  // same value again still retries while unsaved
+        EXPECT_FALSE(s.Save());
+    }
+    size_t said = 0;
+    for (const auto& l : Log::Lines()) said += l.text.find("could not save") != std::string::npos;
+    EXPECT_EQ(said, 1u) << "one line for the whole run of failures";
+    EXPECT_TRUE(Log::Contains("File too large")) << "the cause is named";
     EXPECT_EQ(s.GetInt("pp_levels_cleared"), 2);
-    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 1) << "the old file is intact";
+    EXPECT_TRUE(s.Unsaved());
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File()))["ints"]["pp_levels_cleared"], 1) << "the old file is intact";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary left";
 
-    s.SetInt("pp_levels_cleared", 2);  // same value again still retries while unsaved
-    fs::remove(dir_ / "prefs.json.tmp");
-    EXPECT_TRUE(s.Save());
-    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 2);
+    // Retried by the next change...
+    s.SetFloat("sfx_volume", 1.0f);
+    EXPECT_FALSE(s.Unsaved());
+    EXPECT_TRUE(Log::Contains("after 4 failed attempts"));
+    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_launch_count"), 3);
+
+    // ...by Save...
+    {
+        rc::test::FileSizeLimit full(8);
+        s.SetInt("pp_levels_cleared", 3);
+        full.Lift();
+        EXPECT_TRUE(s.Save());
+    }
+    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 3);
+
+    // ...and when the store goes, as the game quits.
+    {
+        rc::test::FileSizeLimit full(8);
+        s.SetInt("pp_levels_cleared", 4);
+    }
+    { PrefStore gone = std::move(s); }
+    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 4);
+}
+
+TEST_F(PrefStoreTest, BlockedTemporaryNameIsWorkedAround) {
+    const fs::path tmp = dir_ / "prefs.json.tmp";
+    const fs::path outside = tmp_.Path() / "outside.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> block;
+    };
+    const std::vector<Case> cases = {
+        {"empty folder", [&] { fs::create_directories(tmp); }},
+        {"folder with a file in it",
+         [&] {
+             fs::create_directories(tmp);
+             std::ofstream(tmp / "keep.txt") << "not ours";
+         }},
+        {"link to a file elsewhere", [&] { fs::create_symlink(outside, tmp); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        std::ofstream(outside) << "untouched";
+        Log::Clear();
+        PrefStore s = PrefStore::Open(dir_);
+        c.block();  // after opening, which clears what it can of a killed run's leftovers
+
+        s.SetInt("pp_levels_cleared", 5);
+        s.SetInt("pp_levels_cleared", 6);
+        EXPECT_FALSE(s.Unsaved());
+        EXPECT_FALSE(Log::Contains("could not save"));
+        EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 6);
+        EXPECT_EQ(ReadRaw(outside), "untouched") << "a link is never written through";
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "prefs.json" || name == "prefs.json.tmp") << name << " left behind";
+        }
+    }
 }
 
 TEST_F(PrefStoreTest, RefusesValuesAndKeysJsonCannotHold) {
