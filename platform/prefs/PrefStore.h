@@ -42,7 +42,15 @@ public:
     /// Remove every key and persist.
     void DeleteAll();
 
-    /// Write the file now if a previous write failed; true when the file is up to date.
+    /// Keep every change in memory only, leaving the file as it is (a one-off run that must not
+    /// touch the player's progress). Turning it off again writes pending changes on the next change or
+    /// Save.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    /// True while changes stay in memory.
+    bool ReadOnly() const { return readOnly_; }
+
+    /// Write the file now if a previous write failed; true when the file is up to date (always
+    /// true while read-only).
     bool Save();
     /// Number of keys held.
     size_t Size() const { return values_.size(); }
@@ -57,6 +65,7 @@ private:
     std::filesystem::path dir_;
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace rc
