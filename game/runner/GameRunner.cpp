@@ -65,6 +65,8 @@ bool GameRunner::Setup(std::string& error) {
     eo.userDir = cl_.userDir.empty() ? DefaultUserDir() : cl_.userDir;
     eo.seed = cl_.seed;
     eo.headless = cl_.headless;
+    // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
+    eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
     std::error_code ec;
     if (!fs::is_directory(eo.dataDir, ec)) {

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/analytics/AnalyticsQueue.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 
@@ -71,13 +73,72 @@ TEST(Runner, NextLevelIsStoredForTheNextRun) {
     EXPECT_EQ(rep["analytics"][0]["level"], "Level_0002");
 }
 
-TEST(Runner, LevelFlagDoesNotStore) {
+// The file's bytes, or nullopt when there is no such file.
+std::optional<std::string> ReadBytes(const fs::path& file) {
+    if (!fs::exists(file)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Play a level's own solution to the win; "--level N" or nothing for the stored level.
+RunResult PlayToWin(const TempDir& user, const std::string& extra) {
+    return RunGame("--headless --play-solution --until-won --seconds 60 --user-dir " + user.Path().string() +
+                   " --report " + (user.Path() / "r.json").string() + " " + extra);
+}
+
+// A stored file written the way no save would write it, so any rewrite shows.
+constexpr const char* kStoredPrefs = R"({"version":1,"ints":{"pp_launch_count":7,"pp_levels_cleared":1},"floats":{}})";
+
+TEST(Runner, LevelFlagWinsTheAskedLevelAndLeavesSavedStateAlone) {
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "with stored progress" : "in a fresh folder");
+        TempDir user;
+        if (stored) {
+            std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
+            fs::create_directories(user.Path() / "analytics");
+            std::ofstream(user.Path() / "analytics/events.jsonl", std::ios::binary) << "{\"event\":\"game_started\"}\n";
+        }
+        const auto prefsBefore = ReadBytes(user.Path() / "prefs.json");
+        const auto analyticsBefore = ReadBytes(user.Path() / "analytics/events.jsonl");
+
+        RunResult r = PlayToWin(user, "--level 3");
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto rep = Report(user.Path() / "r.json");
+        EXPECT_EQ(rep["gameState"], "LevelComplete");
+        EXPECT_EQ(rep["levelIndex"], 3);
+        EXPECT_EQ(rep["hudText"], "level : 4");
+        ASSERT_EQ(rep["rounds"].size(), 1u);
+        EXPECT_EQ(rep["rounds"][0]["levelIndex"], 3);
+        EXPECT_EQ(rep["rounds"][0]["levelName"], "Level_04");
+        EXPECT_EQ(rep["rounds"][0]["result"], "won");
+        // The run's events are still reported, just not appended to the player's file.
+        ASSERT_EQ(rep["analytics"].size(), 2u);
+        EXPECT_EQ(rep["analytics"][1]["event"], "game_finished");
+        EXPECT_EQ(rep["analytics"][1]["level"], "Level_0004");
+
+        EXPECT_EQ(ReadBytes(user.Path() / "prefs.json"), prefsBefore);
+        EXPECT_EQ(ReadBytes(user.Path() / "analytics/events.jsonl"), analyticsBefore);
+        EXPECT_FALSE(fs::exists(user.Path() / "prefs.json.tmp"));
+    }
+}
+
+TEST(Runner, WinWithoutLevelFlagIsStored) {
     TempDir user;
-    RunResult r = RunGame("--headless --frames 2 --level 4 --user-dir " + user.Path().string() + " --report " +
-                      (user.Path() / "r.json").string());
+    std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
+    RunResult r = PlayToWin(user, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(Report(user.Path() / "r.json")["hudText"], "level : 5");
-    EXPECT_FALSE(PrefStore::Open(user.Path()).HasKey("pp_levels_cleared"));
+    auto rep = Report(user.Path() / "r.json");
+    EXPECT_EQ(rep["gameState"], "LevelComplete");
+    EXPECT_EQ(rep["levelIndex"], 1);
+    PrefStore prefs = PrefStore::Open(user.Path());
+    EXPECT_EQ(prefs.GetInt("pp_levels_cleared", -1), 2);
+    EXPECT_EQ(prefs.GetInt("pp_launch_count", -1), 8);
+    const auto events = AnalyticsQueue::ReadFile(user.Path() / "analytics/events.jsonl");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["event"], "game_finished");
+    EXPECT_EQ(events[1]["won"], true);
 }
 
 TEST(Runner, CorruptPrefsDoNotStopTheGame) {
