@@ -151,6 +151,13 @@ bool GameRunner::SetupVideo(std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // With no screen to reach, SDL quietly falls back to its offscreen driver and the game would
+    // run unseen for ever; that is only wanted when asked for by name.
+    if (!cl_.headless && RenderWindow::FellBackToOffscreen()) {
+        error = "no display found (the video system could reach no screen); use --headless to run "
+                "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose";
+        return false;
+    }
     RenderWindowOptions wo;
     wo.width = cl_.width;
     wo.height = cl_.height;

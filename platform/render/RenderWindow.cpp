@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace rc {
@@ -74,6 +76,24 @@ std::unique_ptr<RenderWindow> RenderWindow::Create(const RenderWindowOptions& op
     if (error) *error = lastError;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
+}
+
+bool RenderWindow::FellBackToOffscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcasecmp(driver, "offscreen") != 0) return false;
+    // SDL_VIDEODRIVER may hold one name or a comma-separated list of them.
+    std::string asked = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (hint) asked += std::string(",") + hint;
+    for (char& c : asked) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t start = 0;
+    while (start <= asked.size()) {
+        size_t end = asked.find(',', start);
+        if (end == std::string::npos) end = asked.size();
+        if (asked.compare(start, end - start, "offscreen") == 0) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 RenderWindow::~RenderWindow() {

@@ -34,6 +34,9 @@ class RenderWindow {
 public:
     /// Open a window and its context; nullptr with a message when no context could be made.
     static std::unique_ptr<RenderWindow> Create(const RenderWindowOptions& options, std::string* error = nullptr);
+    /// True when the started video system runs SDL's offscreen driver although SDL_VIDEODRIVER does not
+    /// name it: SDL found no display and fell back to it.
+    static bool FellBackToOffscreen();
     ~RenderWindow();
     RenderWindow(const RenderWindow&) = delete;
     RenderWindow& operator=(const RenderWindow&) = delete;

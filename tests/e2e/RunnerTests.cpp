@@ -23,8 +23,9 @@ struct RunResult {
     std::string out;
 };
 
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/app/rollcup " + args + " 2>&1";
+// Run the game with these arguments; `env` goes before it on the shell line ("env -u DISPLAY").
+RunResult RunGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " " + std::string(ROLLCUP_BINARY_DIR) + "/app/rollcup " + args + " 2>&1";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -180,6 +181,25 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("Level_02.json"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("/root/components/0/TargetCollectCt"), std::string::npos) << r.out;
+}
+
+TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
+    TempDir user;
+    const std::string args = "--frames 5 --user-dir " + user.Path().string() + " --report " +
+                             (user.Path() / "r.json").string();
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
+    for (const std::string& env : {noDisplay, noDisplay + " DISPLAY=:77"}) {
+        RunResult r = RunGame(args, env);
+        EXPECT_EQ(r.status, 2) << env << "\n" << r.out;
+        EXPECT_NE(r.out.find("no display found"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(user.Path() / "r.json"));
+    }
+    RunResult r = RunGame(args, noDisplay + " SDL_VIDEODRIVER=offscreen");
+    if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL context: " << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Report(user.Path() / "r.json")["frames"], 5);
 }
 
 TEST(Runner, HelpListsEveryFlag) {
