@@ -202,6 +202,51 @@ TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
     EXPECT_EQ(Report(user.Path() / "r.json")["frames"], 5);
 }
 
+TEST(Runner, UnwritableReportOrScreenshotIsAnErrorNamingThePath) {
+    TempDir user;
+    const std::string base = "--headless --frames 2 --user-dir " + user.Path().string();
+    const std::string missing = (user.Path() / "missing").string();
+    struct Case {
+        std::string args;
+        std::string path;
+    } cases[] = {
+        {" --report " + missing + "/r.json", missing + "/r.json"},
+        {" --screenshot " + missing + "/s.png --report " + (user.Path() / "r.json").string(), missing + "/s.png"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunGame(base + c.args);
+        if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+            GTEST_SKIP() << "no offscreen GL context: " << r.out;
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("cannot write the"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.path), std::string::npos) << r.out;
+    }
+    // The report is still written when only the screenshot failed, and says so.
+    EXPECT_EQ(Report(user.Path() / "r.json")["screenshots"][0]["written"], false);
+}
+
+TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
+    TempDir user;
+    const fs::path late = user.Path() / "late.png", early = user.Path() / "early.png";
+    RunResult r = RunGame("--headless --frames 30 --user-dir " + user.Path().string() + " --screenshot " +
+                          late.string() + " --screenshot-at 100 --screenshot " + early.string() +
+                          " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string());
+    if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL context: " << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("before --screenshot-at 100"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(late));
+    EXPECT_TRUE(fs::exists(early));
+    const auto shots = Report(user.Path() / "r.json")["screenshots"];
+    ASSERT_EQ(shots.size(), 2u);
+    const double end = 30.0 / 60.0;
+    EXPECT_EQ(shots[0]["at"], 100.0);
+    EXPECT_NEAR(shots[0]["takenAt"].get<double>(), end, 1e-4);
+    EXPECT_EQ(shots[0]["afterEnd"], true);
+    EXPECT_NEAR(shots[1]["takenAt"].get<double>(), 0.2, 1.0 / 60.0);
+    EXPECT_EQ(shots[1]["afterEnd"], false);
+}
+
 TEST(Runner, HelpListsEveryFlag) {
     RunResult r = RunGame("--help");
     ASSERT_EQ(r.status, 0);
