@@ -288,6 +288,8 @@ void GameRunner::Frame(float dt) {
         }
     }
     TakeDueScreenshots();
+    // A headless run with video never presents: end its frame here so the driver does not queue them.
+    if (window_ && cl_.headless) window_->EndFrame();
     ++frames_;
     if (GameStateManager* gs = GameState())
         if (gs->GetGameState() == rc::GameState::LevelComplete) wonSeen_ = true;

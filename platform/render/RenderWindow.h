@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -57,18 +58,29 @@ public:
     bool SetVsync(bool on);
     /// Make the context current on this thread.
     void MakeCurrent();
-    /// Show the finished frame.
+    /// Show the finished frame, then wait while more than two frames are still being drawn.
     void Present();
+    /// End a frame that is not shown (rendering without a screen) with the same limit on frames in
+    /// flight; the back buffer keeps the frame for screenshots.
+    void EndFrame();
+    /// Frames submitted and not yet known to be finished (at most kMaxFramesInFlight).
+    size_t FramesInFlight() const { return fences_.size(); }
+
+    static constexpr size_t kMaxFramesInFlight = 2;
     /// "GL version | renderer" of the context.
     std::string Describe() const;
 
 private:
     RenderWindow() = default;
+    /// Fence the frame just submitted and wait for the oldest beyond the limit. Nothing else
+    /// paces a driver that does not wait for a display, and it would queue frames without end.
+    void LimitFramesInFlight();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool es_ = false;
     int samples_ = 0;
+    std::deque<void*> fences_;  // GL sync objects, oldest first
 };
 
 }  // namespace rc
