@@ -4,11 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/runner/CommandLine.h"
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
@@ -247,12 +250,53 @@ TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
     EXPECT_EQ(shots[1]["afterEnd"], false);
 }
 
-TEST(Runner, HelpListsEveryFlag) {
+// The flags of a usage block, one "--flag METAVAR" (or "--flag") per option line.
+std::vector<std::string> FlagsOf(const std::string& usage) {
+    static const std::regex line(R"(^ +(--[a-z-]+)( [A-Za-z.]+)?(  |$))");
+    std::vector<std::string> flags;
+    std::istringstream in(usage);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (std::regex_search(l, m, line)) flags.push_back(m[1].str() + m[2].str());
+    }
+    return flags;
+}
+
+// The README's flag block: the fenced block under "## Flags".
+std::string ReadmeFlagBlock() {
+    const auto readme = ReadBytes(fs::path(ROLLCUP_SOURCE_ASSET_DIR).parent_path() / "README.md");
+    if (!readme) return "";
+    const size_t section = readme->find("\n## Flags\n");
+    const size_t open = readme->find("```\n", section);
+    const size_t close = readme->find("```", open + 4);
+    if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
+    return readme->substr(open + 4, close - open - 4);
+}
+
+TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     RunResult r = RunGame("--help");
     ASSERT_EQ(r.status, 0);
-    for (const char* flag : {"--headless", "--dt", "--seed", "--frames", "--seconds", "--report", "--level", "--input",
-                             "--user-dir", "--data", "--size", "--fullscreen", "--windowed", "--verbose", "--version"})
-        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    const auto help = FlagsOf(r.out);
+    const auto readme = FlagsOf(ReadmeFlagBlock());
+    ASSERT_GE(help.size(), 10u) << r.out;
+    EXPECT_EQ(help, readme) << "the README's flag block and --help differ";
+
+    const std::map<std::string, std::string> samples = {{"WxH", "100x200"}, {"DIR", "."}, {"S", "1"},
+                                                        {"N", "1"},         {"FILE", "f"}, {"FILE.png", "f.png"}};
+    for (const std::string& usage : help) {
+        const size_t space = usage.find(' ');
+        const std::string flag = usage.substr(0, space);
+        std::string error;
+        if (space == std::string::npos) {
+            EXPECT_TRUE(ParseCommandLine({flag}, error)) << flag << ": " << error;
+            continue;
+        }
+        const auto sample = samples.find(usage.substr(space + 1));
+        ASSERT_NE(sample, samples.end()) << "no sample value for " << usage;
+        ParseCommandLine({flag, sample->second}, error);
+        EXPECT_EQ(error.find("unknown flag"), std::string::npos) << usage << ": " << error;
+        EXPECT_FALSE(ParseCommandLine({flag}, error)) << flag << " is listed with a value but takes none";
+    }
 }
 
 }  // namespace
