@@ -63,9 +63,7 @@ public:
     /// End a frame that is not shown (rendering without a screen) with the same limit on frames in
     /// flight; the back buffer keeps the frame for screenshots.
     void EndFrame();
-    /// Frames submitted and not yet known to be finished (at most kMaxFramesInFlight).
-    size_t FramesInFlight() const { return fences_.size(); }
-
+    /// Frames the GPU may still be drawing when a new one starts.
     static constexpr size_t kMaxFramesInFlight = 2;
     /// "GL version | renderer" of the context.
     std::string Describe() const;

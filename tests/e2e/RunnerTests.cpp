@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -250,14 +249,16 @@ TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
     EXPECT_EQ(shots[1]["afterEnd"], false);
 }
 
-// The flags of a usage block, one "--flag METAVAR" (or "--flag") per option line.
+// The flags of a usage block, one "--flag METAVAR" (or "--flag") per option line: a line that
+// starts with spaces and "--"; the flag's description follows after two spaces.
 std::vector<std::string> FlagsOf(const std::string& usage) {
-    static const std::regex line(R"(^ +(--[a-z-]+)( [A-Za-z.]+)?(  |$))");
     std::vector<std::string> flags;
     std::istringstream in(usage);
     for (std::string l; std::getline(in, l);) {
-        std::smatch m;
-        if (std::regex_search(l, m, line)) flags.push_back(m[1].str() + m[2].str());
+        const size_t start = l.find_first_not_of(' ');
+        if (start == 0 || start == std::string::npos || l.compare(start, 2, "--") != 0) continue;
+        const size_t end = l.find("  ", start);
+        flags.push_back(l.substr(start, end == std::string::npos ? std::string::npos : end - start));
     }
     return flags;
 }
