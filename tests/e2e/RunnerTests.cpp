@@ -25,6 +25,13 @@ struct RunResult {
     std::string out;
 };
 
+// For runs that start SDL's video: under the sanitizers, the D-Bus connection SDL opens and the GL
+// driver it unloads at exit read as leaks that are not the game's. (Our own drawing code is
+// leak-checked in-process by the render tests.)
+const std::string kVideoEnv = "env ASAN_OPTIONS=detect_leaks=0";
+const std::string kNoDisplayEnv =
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";
+
 // Run the game with these arguments; `env` goes before it on the shell line ("env -u DISPLAY").
 RunResult RunGame(const std::string& args, const std::string& env = "") {
     const std::string cmd = env + " " + std::string(ROLLCUP_BINARY_DIR) + "/app/rollcup " + args + " 2>&1";
@@ -189,15 +196,14 @@ TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
     TempDir user;
     const std::string args = "--frames 5 --user-dir " + user.Path().string() + " --report " +
                              (user.Path() / "r.json").string();
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
-    for (const std::string& env : {noDisplay, noDisplay + " DISPLAY=:77"}) {
+    for (const std::string& env : {kNoDisplayEnv, kNoDisplayEnv + " DISPLAY=:77"}) {
         RunResult r = RunGame(args, env);
         EXPECT_EQ(r.status, 2) << env << "\n" << r.out;
         EXPECT_NE(r.out.find("no display found"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
         EXPECT_FALSE(fs::exists(user.Path() / "r.json"));
     }
-    RunResult r = RunGame(args, noDisplay + " SDL_VIDEODRIVER=offscreen");
+    RunResult r = RunGame(args, kNoDisplayEnv + " SDL_VIDEODRIVER=offscreen");
     if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
         GTEST_SKIP() << "no offscreen GL context: " << r.out;
     ASSERT_EQ(r.status, 0) << r.out;
@@ -216,7 +222,7 @@ TEST(Runner, UnwritableReportOrScreenshotIsAnErrorNamingThePath) {
         {" --screenshot " + missing + "/s.png --report " + (user.Path() / "r.json").string(), missing + "/s.png"},
     };
     for (const auto& c : cases) {
-        RunResult r = RunGame(base + c.args);
+        RunResult r = RunGame(base + c.args, kVideoEnv);
         if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
             GTEST_SKIP() << "no offscreen GL context: " << r.out;
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
@@ -232,7 +238,8 @@ TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
     const fs::path late = user.Path() / "late.png", early = user.Path() / "early.png";
     RunResult r = RunGame("--headless --frames 30 --user-dir " + user.Path().string() + " --screenshot " +
                           late.string() + " --screenshot-at 100 --screenshot " + early.string() +
-                          " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string());
+                          " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string(),
+                          kVideoEnv);
     if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
         GTEST_SKIP() << "no offscreen GL context: " << r.out;
     ASSERT_EQ(r.status, 0) << r.out;
