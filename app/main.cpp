@@ -1,7 +1,7 @@
 // rollcup: the game's entry point.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +9,26 @@
 #include "game/runner/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/scene/DataError.h"
+
+namespace {
+
+// Write the whole text to a file; false with the system's reason otherwise.
+bool WriteFile(const std::string& file, const std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (std::fclose(f) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -36,19 +56,27 @@ int main(int argc, char** argv) {
         int status = 0;
         if (cl->headless) runner.RunHeadless();
         else status = runner.RunWindowed();
+        for (const auto& shot : runner.Screenshots()) {
+            if (!shot.ok) {
+                std::fprintf(stderr, "rollcup: cannot write the screenshot to %s\n", shot.file.c_str());
+                status = 2;
+            } else if (shot.afterEnd) {
+                std::fprintf(stderr,
+                             "rollcup: warning: the run ended at game time %.3f s, before --screenshot-at %.3f s; "
+                             "%s shows the last frame\n",
+                             shot.takenAt, shot.at, shot.file.c_str());
+            }
+        }
         if (!cl->headless && cl->reportFile.empty()) return status;
         std::string report = runner.Report().dump(2) + "\n";
         if (cl->reportFile.empty() || cl->reportFile == "-") {
             std::fputs(report.c_str(), stdout);
-        } else {
-            std::ofstream out(cl->reportFile, std::ios::binary | std::ios::trunc);
-            out << report;
-            if (!out) {
-                std::fprintf(stderr, "rollcup: cannot write the report to %s\n", cl->reportFile.c_str());
-                return 1;
-            }
+            std::fflush(stdout);
+        } else if (!WriteFile(cl->reportFile, report, error)) {
+            std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(), error.c_str());
+            status = 2;
         }
-        return 0;
+        return status;
     } catch (const rc::DataError& e) {
         std::fprintf(stderr, "rollcup: %s\n", e.what());
         return 2;

@@ -26,7 +26,8 @@ Options:
   --frames N             stop after N frames
   --seconds S            stop after S seconds (unscaled; frames times dt when headless)
   --report FILE          write the JSON run report to FILE ("-" or absent with --headless: stdout)
-  --level N              start at level index N for this run, without storing it
+  --level N              play level index N in a one-off run: nothing is saved (progress,
+                         settings, analytics); the next plain start is where it was
   --input FILE           feed scripted input from a JSON file: {"events": [...]}
   --play-solution        draw the current level's first ready hint line as the player's stroke
   --until-won            stop in the frame the game reaches LevelComplete

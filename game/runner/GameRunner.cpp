@@ -65,6 +65,8 @@ bool GameRunner::Setup(std::string& error) {
     eo.userDir = cl_.userDir.empty() ? DefaultUserDir() : cl_.userDir;
     eo.seed = cl_.seed;
     eo.headless = cl_.headless;
+    // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
+    eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
     std::error_code ec;
     if (!fs::is_directory(eo.dataDir, ec)) {
@@ -95,7 +97,7 @@ bool GameRunner::Setup(std::string& error) {
     }
 
     for (size_t i = 0; i < cl_.screenshots.size(); ++i)
-        shots_.push_back({cl_.screenshots[i], i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
+        shots_.push_back({.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
 
     engine_ = std::make_unique<Engine>(eo);
     auto script = std::make_unique<ScriptedInput>(std::move(events));
@@ -149,6 +151,13 @@ bool GameRunner::SetupVideo(std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // With no screen to reach, SDL quietly falls back to its offscreen driver and the game would
+    // run unseen for ever; that is only wanted when asked for by name.
+    if (!cl_.headless && RenderWindow::FellBackToOffscreen()) {
+        error = "no display found (the video system could reach no screen); use --headless to run "
+                "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose";
+        return false;
+    }
     RenderWindowOptions wo;
     wo.width = cl_.width;
     wo.height = cl_.height;
@@ -192,13 +201,16 @@ bool GameRunner::SaveScreenshot(const std::string& file) {
     return ok;
 }
 
+void GameRunner::Take(Screenshot& shot) {
+    shot.ok = SaveScreenshot(shot.file);
+    shot.takenAt = engine_->GetScene().GetTime().time;
+    shot.done = true;
+}
+
 void GameRunner::TakeDueScreenshots() {
     const double now = engine_->GetScene().GetTime().time;
     for (auto& s : shots_)
-        if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) {
-            s.ok = SaveScreenshot(s.file);
-            s.done = true;
-        }
+        if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) Take(s);
     if (engine_->GetInput().GetKeyDown(Key::F12)) {
         fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
         SaveScreenshot(p.string());
@@ -215,12 +227,7 @@ int GameRunner::RunWindowed() {
         Frame(dt);
         const bool stop = ShouldStop();
         // Screenshots read the finished frame before it is presented.
-        if (stop)
-            for (auto& s : shots_)
-                if (!s.done) {
-                    s.ok = SaveScreenshot(s.file);
-                    s.done = true;
-                }
+        if (stop) TakeRemainingScreenshots();
         if (window_) window_->Present();
         if (stop) break;
         // Keep to the target frame rate when the display does not pace us.
@@ -281,6 +288,8 @@ void GameRunner::Frame(float dt) {
         }
     }
     TakeDueScreenshots();
+    // A headless run with video never presents: end its frame here so the driver does not queue them.
+    if (window_ && cl_.headless) window_->EndFrame();
     ++frames_;
     if (GameStateManager* gs = GameState())
         if (gs->GetGameState() == rc::GameState::LevelComplete) wonSeen_ = true;
@@ -299,11 +308,15 @@ void GameRunner::RunHeadless() {
     // Without a limit a headless run stops after ten seconds.
     if (!cl_.frames && !cl_.seconds) cl_.seconds = 10.0;
     while (!ShouldStop()) Frame(cl_.dt);
-    for (auto& sh : shots_)
-        if (!sh.done) {
-            sh.ok = SaveScreenshot(sh.file);
-            sh.done = true;
-        }
+    TakeRemainingScreenshots();
+}
+
+void GameRunner::TakeRemainingScreenshots() {
+    for (auto& sh : shots_) {
+        if (sh.done) continue;
+        sh.afterEnd = sh.at >= 0.0;  // its time never came
+        Take(sh);
+    }
 }
 
 nlohmann::ordered_json GameRunner::Report() const {
@@ -328,7 +341,12 @@ nlohmann::ordered_json GameRunner::Report() const {
     r["log"] = log;
     if (!shots_.empty()) {
         nlohmann::ordered_json shots = nlohmann::ordered_json::array();
-        for (const auto& sh : shots_) shots.push_back({{"file", sh.file}, {"at", sh.at}, {"written", sh.ok}});
+        for (const auto& sh : shots_) {
+            nlohmann::ordered_json j = {{"file", sh.file}, {"at", sh.at}, {"written", sh.ok}};
+            j["takenAt"] = sh.done ? nlohmann::ordered_json(sh.takenAt) : nlohmann::ordered_json(nullptr);
+            j["afterEnd"] = sh.afterEnd;
+            shots.push_back(j);
+        }
         r["screenshots"] = shots;
     }
     for (const auto& w : reportWriters) w(r);

@@ -43,6 +43,18 @@ public:
     /// The JSON report of the run so far.
     nlohmann::ordered_json Report() const;
 
+    /// A screenshot asked for with --screenshot.
+    struct Screenshot {
+        std::string file;
+        double at = -1.0;       ///< game time asked for; negative: the end of the run
+        double takenAt = -1.0;  ///< game time of the frame it shows; negative: not taken yet
+        bool done = false;
+        bool ok = false;        ///< written
+        bool afterEnd = false;  ///< the run ended before `at`: it shows the last frame instead
+    };
+    /// The screenshots of the command line, in order.
+    const std::vector<Screenshot>& Screenshots() const { return shots_; }
+
     Engine& GetEngine() { return *engine_; }
     const CommandLine& Options() const { return cl_; }
     GameStateManager* GameState() const;
@@ -67,18 +79,15 @@ private:
     /// Script the current level's first ready hint line as the player's stroke; false if none.
     bool ScheduleSolution();
     void TakeDueScreenshots();
+    /// Take the shots still owed when the run stops, from the last frame.
+    void TakeRemainingScreenshots();
+    void Take(Screenshot& shot);
 
-    struct PendingShot {
-        std::string file;
-        double at;  // game time; negative: at the end of the run
-        bool done = false;
-        bool ok = false;
-    };
     CommandLine cl_;
     bool sdlStarted_ = false;
     std::unique_ptr<RenderWindow> window_;  // outlives the engine: the renderer needs its context
     std::unique_ptr<Engine> engine_;
-    std::vector<PendingShot> shots_;
+    std::vector<Screenshot> shots_;
     int f12Count_ = 0;
     bool solutionScheduled_ = false;
     RoundObserver rounds_;

@@ -14,9 +14,11 @@ Engine::Engine(const EngineOptions& options)
     : options_(options),
       assets_(options.dataDir),
       prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir)),
-      analytics_(options.userDir.empty() ? AnalyticsQueue(options.version, options.seed)
-                                         : AnalyticsQueue::Open(options.userDir, options.version)),
+      analytics_(options.userDir.empty() || !options.saveState
+                     ? AnalyticsQueue(options.version, options.seed)
+                     : AnalyticsQueue::Open(options.userDir, options.version)),
       screenSize_(options.screenSize) {
+    prefs_.SetReadOnly(!options.saveState);
     Random::Global().Seed(options.seed);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();

@@ -30,6 +30,7 @@ class RenderSystem;
 struct EngineOptions {
     std::filesystem::path dataDir;  ///< the asset folder
     std::filesystem::path userDir;  ///< saved state (prefs, analytics); empty: in memory only
+    bool saveState = true;          ///< false: saved state is read but nothing is written back
     uint64_t seed = 1;
     bool headless = true;
     glm::vec2 screenSize{540.0f, 960.0f};

@@ -316,6 +316,7 @@ bool PrefStore::Save() {
 }
 
 bool PrefStore::Write() {
+    if (readOnly_) return true;  // stays dirty: written once the store may write again
     if (dir_.empty()) {
         dirty_ = false;
         return true;

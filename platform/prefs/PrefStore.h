@@ -54,7 +54,15 @@ public:
     /// Remove every key and persist.
     void DeleteAll();
 
-    /// Write the file now if a previous write failed; true when the file is up to date.
+    /// Keep every change in memory only, leaving the file as it is (a one-off run that must not
+    /// touch the player's progress). Turning it off again writes pending changes on the next change or
+    /// Save.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    /// True while changes stay in memory.
+    bool ReadOnly() const { return readOnly_; }
+
+    /// Write the file now if a previous write failed; true when the file is up to date (always
+    /// true while read-only).
     bool Save();
     /// True when a change is held that the file does not have yet.
     bool Unsaved() const { return dirty_; }
@@ -73,6 +81,7 @@ private:
     PrefDocument kept_;  // what the file held beyond values_, written back with them
     bool dirty_ = false;
     int failedWrites_ = 0;  // writes failed in a row; the first one is logged
+    bool readOnly_ = false;
 };
 
 }  // namespace rc

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace rc {
@@ -76,8 +78,30 @@ std::unique_ptr<RenderWindow> RenderWindow::Create(const RenderWindowOptions& op
     return nullptr;
 }
 
+bool RenderWindow::FellBackToOffscreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcasecmp(driver, "offscreen") != 0) return false;
+    // SDL_VIDEODRIVER may hold one name or a comma-separated list of them.
+    std::string asked = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (hint) asked += std::string(",") + hint;
+    for (char& c : asked) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t start = 0;
+    while (start <= asked.size()) {
+        size_t end = asked.find(',', start);
+        if (end == std::string::npos) end = asked.size();
+        if (asked.compare(start, end - start, "offscreen") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 RenderWindow::~RenderWindow() {
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        for (void* f : fences_) glDeleteSync(static_cast<GLsync>(f));
+        SDL_GL_DeleteContext(context_);
+    }
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -107,7 +131,29 @@ bool RenderWindow::SetVsync(bool on) {
 
 void RenderWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
-void RenderWindow::Present() { SDL_GL_SwapWindow(window_); }
+void RenderWindow::Present() {
+    SDL_GL_SwapWindow(window_);
+    LimitFramesInFlight();
+}
+
+void RenderWindow::EndFrame() { LimitFramesInFlight(); }
+
+void RenderWindow::LimitFramesInFlight() {
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) return;
+    glFlush();  // start the frame's work now, not when the next frame fills the queue
+    fences_.push_back(fence);
+    while (fences_.size() > kMaxFramesInFlight) {
+        GLsync oldest = static_cast<GLsync>(fences_.front());
+        fences_.pop_front();
+        // A second at a time; a GPU that stays busy for ten is treated as lost and not waited for.
+        for (int i = 0; i < 10; ++i) {
+            const GLenum r = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            if (r != GL_TIMEOUT_EXPIRED) break;
+        }
+        glDeleteSync(oldest);
+    }
+}
 
 std::string RenderWindow::Describe() const {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

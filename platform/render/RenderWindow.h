@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ class RenderWindow {
 public:
     /// Open a window and its context; nullptr with a message when no context could be made.
     static std::unique_ptr<RenderWindow> Create(const RenderWindowOptions& options, std::string* error = nullptr);
+    /// True when the started video system runs SDL's offscreen driver although SDL_VIDEODRIVER does not
+    /// name it: SDL found no display and fell back to it.
+    static bool FellBackToOffscreen();
     ~RenderWindow();
     RenderWindow(const RenderWindow&) = delete;
     RenderWindow& operator=(const RenderWindow&) = delete;
@@ -54,18 +58,27 @@ public:
     bool SetVsync(bool on);
     /// Make the context current on this thread.
     void MakeCurrent();
-    /// Show the finished frame.
+    /// Show the finished frame, then wait while more than two frames are still being drawn.
     void Present();
+    /// End a frame that is not shown (rendering without a screen) with the same limit on frames in
+    /// flight; the back buffer keeps the frame for screenshots.
+    void EndFrame();
+    /// Frames the GPU may still be drawing when a new one starts.
+    static constexpr size_t kMaxFramesInFlight = 2;
     /// "GL version | renderer" of the context.
     std::string Describe() const;
 
 private:
     RenderWindow() = default;
+    /// Fence the frame just submitted and wait for the oldest beyond the limit. Nothing else
+    /// paces a driver that does not wait for a display, and it would queue frames without end.
+    void LimitFramesInFlight();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool es_ = false;
     int samples_ = 0;
+    std::deque<void*> fences_;  // GL sync objects, oldest first
 };
 
 }  // namespace rc

@@ -4,10 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/runner/CommandLine.h"
+#include "platform/analytics/AnalyticsQueue.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 
@@ -21,8 +25,16 @@ struct RunResult {
     std::string out;
 };
 
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/app/rollcup " + args + " 2>&1";
+// For runs that start SDL's video: under the sanitizers, the D-Bus connection SDL opens and the GL
+// driver it unloads at exit read as leaks that are not the game's. (Our own drawing code is
+// leak-checked in-process by the render tests.)
+const std::string kVideoEnv = "env ASAN_OPTIONS=detect_leaks=0";
+const std::string kNoDisplayEnv =
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";
+
+// Run the game with these arguments; `env` goes before it on the shell line ("env -u DISPLAY").
+RunResult RunGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd = env + " " + std::string(ROLLCUP_BINARY_DIR) + "/app/rollcup " + args + " 2>&1";
     RunResult r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -71,13 +83,72 @@ TEST(Runner, NextLevelIsStoredForTheNextRun) {
     EXPECT_EQ(rep["analytics"][0]["level"], "Level_0002");
 }
 
-TEST(Runner, LevelFlagDoesNotStore) {
+// The file's bytes, or nullopt when there is no such file.
+std::optional<std::string> ReadBytes(const fs::path& file) {
+    if (!fs::exists(file)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Play a level's own solution to the win; "--level N" or nothing for the stored level.
+RunResult PlayToWin(const TempDir& user, const std::string& extra) {
+    return RunGame("--headless --play-solution --until-won --seconds 60 --user-dir " + user.Path().string() +
+                   " --report " + (user.Path() / "r.json").string() + " " + extra);
+}
+
+// A stored file written the way no save would write it, so any rewrite shows.
+constexpr const char* kStoredPrefs = R"({"version":1,"ints":{"pp_launch_count":7,"pp_levels_cleared":1},"floats":{}})";
+
+TEST(Runner, LevelFlagWinsTheAskedLevelAndLeavesSavedStateAlone) {
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "with stored progress" : "in a fresh folder");
+        TempDir user;
+        if (stored) {
+            std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
+            fs::create_directories(user.Path() / "analytics");
+            std::ofstream(user.Path() / "analytics/events.jsonl", std::ios::binary) << "{\"event\":\"game_started\"}\n";
+        }
+        const auto prefsBefore = ReadBytes(user.Path() / "prefs.json");
+        const auto analyticsBefore = ReadBytes(user.Path() / "analytics/events.jsonl");
+
+        RunResult r = PlayToWin(user, "--level 3");
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto rep = Report(user.Path() / "r.json");
+        EXPECT_EQ(rep["gameState"], "LevelComplete");
+        EXPECT_EQ(rep["levelIndex"], 3);
+        EXPECT_EQ(rep["hudText"], "level : 4");
+        ASSERT_EQ(rep["rounds"].size(), 1u);
+        EXPECT_EQ(rep["rounds"][0]["levelIndex"], 3);
+        EXPECT_EQ(rep["rounds"][0]["levelName"], "Level_04");
+        EXPECT_EQ(rep["rounds"][0]["result"], "won");
+        // The run's events are still reported, just not appended to the player's file.
+        ASSERT_EQ(rep["analytics"].size(), 2u);
+        EXPECT_EQ(rep["analytics"][1]["event"], "game_finished");
+        EXPECT_EQ(rep["analytics"][1]["level"], "Level_0004");
+
+        EXPECT_EQ(ReadBytes(user.Path() / "prefs.json"), prefsBefore);
+        EXPECT_EQ(ReadBytes(user.Path() / "analytics/events.jsonl"), analyticsBefore);
+        EXPECT_FALSE(fs::exists(user.Path() / "prefs.json.tmp"));
+    }
+}
+
+TEST(Runner, WinWithoutLevelFlagIsStored) {
     TempDir user;
-    RunResult r = RunGame("--headless --frames 2 --level 4 --user-dir " + user.Path().string() + " --report " +
-                      (user.Path() / "r.json").string());
+    std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
+    RunResult r = PlayToWin(user, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(Report(user.Path() / "r.json")["hudText"], "level : 5");
-    EXPECT_FALSE(PrefStore::Open(user.Path()).HasKey("pp_levels_cleared"));
+    auto rep = Report(user.Path() / "r.json");
+    EXPECT_EQ(rep["gameState"], "LevelComplete");
+    EXPECT_EQ(rep["levelIndex"], 1);
+    PrefStore prefs = PrefStore::Open(user.Path());
+    EXPECT_EQ(prefs.GetInt("pp_levels_cleared", -1), 2);
+    EXPECT_EQ(prefs.GetInt("pp_launch_count", -1), 8);
+    const auto events = AnalyticsQueue::ReadFile(user.Path() / "analytics/events.jsonl");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["event"], "game_finished");
+    EXPECT_EQ(events[1]["won"], true);
 }
 
 TEST(Runner, CorruptPrefsDoNotStopTheGame) {
@@ -121,12 +192,119 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
     EXPECT_NE(r.out.find("/root/components/0/TargetCollectCt"), std::string::npos) << r.out;
 }
 
-TEST(Runner, HelpListsEveryFlag) {
+TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
+    TempDir user;
+    const std::string args = "--frames 5 --user-dir " + user.Path().string() + " --report " +
+                             (user.Path() / "r.json").string();
+    for (const std::string& env : {kNoDisplayEnv, kNoDisplayEnv + " DISPLAY=:77"}) {
+        RunResult r = RunGame(args, env);
+        EXPECT_EQ(r.status, 2) << env << "\n" << r.out;
+        EXPECT_NE(r.out.find("no display found"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(user.Path() / "r.json"));
+    }
+    RunResult r = RunGame(args, kNoDisplayEnv + " SDL_VIDEODRIVER=offscreen");
+    if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL context: " << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Report(user.Path() / "r.json")["frames"], 5);
+}
+
+TEST(Runner, UnwritableReportOrScreenshotIsAnErrorNamingThePath) {
+    TempDir user;
+    const std::string base = "--headless --frames 2 --user-dir " + user.Path().string();
+    const std::string missing = (user.Path() / "missing").string();
+    struct Case {
+        std::string args;
+        std::string path;
+    } cases[] = {
+        {" --report " + missing + "/r.json", missing + "/r.json"},
+        {" --screenshot " + missing + "/s.png --report " + (user.Path() / "r.json").string(), missing + "/s.png"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunGame(base + c.args, kVideoEnv);
+        if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+            GTEST_SKIP() << "no offscreen GL context: " << r.out;
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("cannot write the"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.path), std::string::npos) << r.out;
+    }
+    // The report is still written when only the screenshot failed, and says so.
+    EXPECT_EQ(Report(user.Path() / "r.json")["screenshots"][0]["written"], false);
+}
+
+TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
+    TempDir user;
+    const fs::path late = user.Path() / "late.png", early = user.Path() / "early.png";
+    RunResult r = RunGame("--headless --frames 30 --user-dir " + user.Path().string() + " --screenshot " +
+                          late.string() + " --screenshot-at 100 --screenshot " + early.string() +
+                          " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string(),
+                          kVideoEnv);
+    if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL context: " << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("before --screenshot-at 100"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(late));
+    EXPECT_TRUE(fs::exists(early));
+    const auto shots = Report(user.Path() / "r.json")["screenshots"];
+    ASSERT_EQ(shots.size(), 2u);
+    const double end = 30.0 / 60.0;
+    EXPECT_EQ(shots[0]["at"], 100.0);
+    EXPECT_NEAR(shots[0]["takenAt"].get<double>(), end, 1e-4);
+    EXPECT_EQ(shots[0]["afterEnd"], true);
+    EXPECT_NEAR(shots[1]["takenAt"].get<double>(), 0.2, 1.0 / 60.0);
+    EXPECT_EQ(shots[1]["afterEnd"], false);
+}
+
+// The flags of a usage block, one "--flag METAVAR" (or "--flag") per option line: a line that
+// starts with spaces and "--"; the flag's description follows after two spaces.
+std::vector<std::string> FlagsOf(const std::string& usage) {
+    std::vector<std::string> flags;
+    std::istringstream in(usage);
+    for (std::string l; std::getline(in, l);) {
+        const size_t start = l.find_first_not_of(' ');
+        if (start == 0 || start == std::string::npos || l.compare(start, 2, "--") != 0) continue;
+        const size_t end = l.find("  ", start);
+        flags.push_back(l.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    return flags;
+}
+
+// The README's flag block: the fenced block under "## Flags".
+std::string ReadmeFlagBlock() {
+    const auto readme = ReadBytes(fs::path(ROLLCUP_SOURCE_ASSET_DIR).parent_path() / "README.md");
+    if (!readme) return "";
+    const size_t section = readme->find("\n## Flags\n");
+    const size_t open = readme->find("```\n", section);
+    const size_t close = readme->find("```", open + 4);
+    if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
+    return readme->substr(open + 4, close - open - 4);
+}
+
+TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     RunResult r = RunGame("--help");
     ASSERT_EQ(r.status, 0);
-    for (const char* flag : {"--headless", "--dt", "--seed", "--frames", "--seconds", "--report", "--level", "--input",
-                             "--user-dir", "--data", "--size", "--fullscreen", "--windowed", "--verbose", "--version"})
-        EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+    const auto help = FlagsOf(r.out);
+    const auto readme = FlagsOf(ReadmeFlagBlock());
+    ASSERT_GE(help.size(), 10u) << r.out;
+    EXPECT_EQ(help, readme) << "the README's flag block and --help differ";
+
+    const std::map<std::string, std::string> samples = {{"WxH", "100x200"}, {"DIR", "."}, {"S", "1"},
+                                                        {"N", "1"},         {"FILE", "f"}, {"FILE.png", "f.png"}};
+    for (const std::string& usage : help) {
+        const size_t space = usage.find(' ');
+        const std::string flag = usage.substr(0, space);
+        std::string error;
+        if (space == std::string::npos) {
+            EXPECT_TRUE(ParseCommandLine({flag}, error)) << flag << ": " << error;
+            continue;
+        }
+        const auto sample = samples.find(usage.substr(space + 1));
+        ASSERT_NE(sample, samples.end()) << "no sample value for " << usage;
+        ParseCommandLine({flag, sample->second}, error);
+        EXPECT_EQ(error.find("unknown flag"), std::string::npos) << usage << ": " << error;
+        EXPECT_FALSE(ParseCommandLine({flag}, error)) << flag << " is listed with a value but takes none";
+    }
 }
 
 }  // namespace
