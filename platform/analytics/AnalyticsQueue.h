@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,8 +18,8 @@ namespace rc {
 /// as they are sent.
 ///
 /// Each event carries an event id, the session id (random per run), a sequence number counted
-/// from 1 within the session, the UTC time and the game's version. Events sent in this run are
-/// also kept in memory for the headless report. Write failures are logged and never fatal.
+/// from 1 within the session, the UTC time and the game's version. The latest events sent in this
+/// run are also kept in memory for the headless report. Write failures are logged and never fatal.
 class AnalyticsQueue {
 public:
     /// A queue that keeps events in memory only; `seed` makes the ids repeatable.
@@ -37,7 +38,11 @@ public:
     /// Send any event: `fields` come after "event", then the common fields are added.
     void Send(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
-    /// The events sent since this queue was made, as a JSON array, in order.
+    /// Events kept in memory at most; the file keeps them all.
+    static constexpr size_t kKeptEvents = 64;
+
+    /// The latest events sent since this queue was made (at most kKeptEvents), as a JSON array,
+    /// in order.
     nlohmann::json SentThisRun() const;
     /// This run's session id: 32 lowercase hex digits.
     const std::string& SessionId() const { return sessionId_; }
@@ -65,7 +70,7 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::function<int64_t()> clock_;
-    std::vector<nlohmann::json> sent_;
+    std::deque<nlohmann::json> sent_;
 };
 
 }  // namespace rc

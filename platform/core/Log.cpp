@@ -4,26 +4,26 @@
 
 namespace rc {
 namespace {
-std::vector<LogLine>& Store() {
-    static std::vector<LogLine> lines;
+std::deque<LogLine>& Store() {
+    static std::deque<LogLine> lines;
     return lines;
 }
 int& EchoLevel() {
     static int level = static_cast<int>(LogLevel::Info);
     return level;
 }
-constexpr size_t kMaxKeptLines = 100000;
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& lines = Store();
-    if (lines.size() < kMaxKeptLines) lines.push_back({level, std::string(text)});
+    if (lines.size() >= kKeptLines) lines.pop_front();
+    lines.push_back({level, std::string(text)});
     if (static_cast<int>(level) >= EchoLevel()) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
     }
 }
 
-const std::vector<LogLine>& Log::Lines() { return Store(); }
+const std::deque<LogLine>& Log::Lines() { return Store(); }
 void Log::Clear() { Store().clear(); }
 void Log::SetEchoLevel(int level) { EchoLevel() = level; }
 
