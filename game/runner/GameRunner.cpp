@@ -322,6 +322,7 @@ nlohmann::ordered_json GameRunner::Report() const {
     r["frames"] = frames_;
     r["gameTime"] = t.time;
     r["unscaledTime"] = t.unscaledTime;
+    r["sceneObjects"] = engine_->GetScene().ObjectCount();
     r["analytics"] = engine_->Analytics().SentThisRun();
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (const auto& l : Log::Lines()) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
