@@ -88,7 +88,8 @@ bool GameRunner::Setup(std::string& error) {
         nlohmann::json doc;
         try {
             doc = nlohmann::json::parse(ss.str());
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
+            // Syntax errors and numbers out of range (1e400) alike.
             throw DataError(cl_.inputFile, "", std::string("invalid JSON: ") + e.what());
         }
         events = ScriptedInput::Parse(doc, cl_.inputFile);

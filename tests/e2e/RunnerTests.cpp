@@ -132,7 +132,10 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
         {"--size 12", "--size"},
         {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "none.json").string(),
          "none.json"},
+        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "huge.json").string(),
+         "huge.json"},
     };
+    { std::ofstream(user.Path() / "huge.json") << R"({"events": [{"t": 1e400, "pointer": "down"}]})"; }
     for (const auto& c : cases) {
         RunResult r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
