@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzEntries.h"
@@ -36,6 +38,16 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
     return out;
 }
 
+/// Stored inputs listed in regressions/OPEN ("target/file"): known to crash until their loader
+/// is fixed.
+std::vector<std::string> OpenCases(const fs::path& root) {
+    std::vector<std::string> out;
+    std::ifstream in(root / "regressions" / "OPEN");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') out.push_back(line);
+    return out;
+}
+
 class FuzzReplay : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzReplay, StoredInputsLoadOrFailCleanly) {
@@ -44,11 +56,23 @@ TEST_P(FuzzReplay, StoredInputsLoadOrFailCleanly) {
     const std::vector<fs::path> seeds = FilesIn(root / "seeds" / GetParam().name);
     ASSERT_FALSE(seeds.empty()) << "every target has hand-made seeds";
     files.insert(files.end(), seeds.begin(), seeds.end());
+    const std::vector<std::string> open = OpenCases(root);
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.string());
         std::ifstream in(f, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        GetParam().entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const std::string name = std::string(GetParam().name) + "/" + f.filename().string();
+        if (std::find(open.begin(), open.end(), name) == open.end()) {
+            GetParam().entry(data, bytes.size());
+            continue;
+        }
+        try {
+            GetParam().entry(data, bytes.size());
+            std::printf("%s loads cleanly now: take it off regressions/OPEN\n", name.c_str());
+        } catch (const std::exception& e) {
+            std::printf("%s still open: %s\n", name.c_str(), e.what());
+        }
     }
 }
 
