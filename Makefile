@@ -1,11 +1,15 @@
 # rollcup — the two front-door commands.
 #   make run   set up, build (release) and play
-#   make test  set up, build and run every test, plainly and under ASan/UBSan
+#   make test  set up, build and run every test, plainly and under ASan/UBSan, then a short
+#              run of every fuzzer
+#   make fuzz  build the fuzzers (clang, libFuzzer) and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: run test deps build build-asan test-plain test-asan bench clean
+.PHONY: run test deps build build-asan test-plain test-asan fuzz fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps
@@ -27,7 +31,15 @@ test-plain: build
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
+fuzz: deps
+	JOBS=$(JOBS) scripts/run-fuzz $(FUZZ_SECONDS)
+
+# A brief run of every fuzzer after the suites; fails when one of them crashes.
+fuzz-smoke: deps
+	JOBS=$(JOBS) scripts/run-fuzz $(FUZZ_SMOKE_SECONDS)
+
 test: test-plain test-asan
+	$(MAKE) fuzz-smoke
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done

@@ -102,6 +102,14 @@ void DrawPoints::RemoveEndPointTransform() {
     EndPointTransform.Reset();
 }
 
+void DrawPoints::OnDestroy() {
+    // The effect first: it rides under the end marker, which may already be back in the pool.
+    if (SceneObject* fx = ActiveASMRTrail.Get()) GetEngine().Pool().Despawn(fx);
+    ActiveASMRTrail.Reset();
+    RemoveEndPointTransform();
+    RemoveStartTransform();
+}
+
 void DrawPoints::Update() {
     const Input& input = GetEngine().GetInput();
     const bool held = input.GetMouseButton(0);

@@ -15,7 +15,9 @@ class Collider;
 
 /// Turns the pointer into world positions on the drawing plane and marks the two ends of the
 /// current stroke with pooled markers ("Start Point", "End Point"). At the start and the end of
-/// a stroke it probes a small sphere around the marker for an attachable.
+/// a stroke it probes a small sphere around the marker for an attachable. The markers and the
+/// finger effect live at the scene root, outside the handler, so they go back to the pool when
+/// the handler is destroyed with its round.
 class DrawPoints : public Component {
     RC_COMPONENT(DrawPoints)
 public:
@@ -49,6 +51,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void SpawnEndTransform();

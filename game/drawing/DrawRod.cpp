@@ -58,6 +58,9 @@ void DrawRod::SetSubSteps(int substeps) {
 }
 
 void DrawRod::CalculateMinimumDisplacement() {
+    // A finger that was already down when this handler was made (a retry pressed mid-stroke)
+    // has no start marker: its stroke belongs to no rod.
+    if (!dp->StartPointTransform) return;
     Haptics& haptics = GetEngine().GetHaptics();
     const glm::vec3 pos = dp->CurrentMousePosition;
     if (glm::distance(pos, LastCachedPos) <= rs->RopeMinimumDrawDistance) {

@@ -122,7 +122,7 @@ void InGameManager::GotoLevelComplete() {
 }
 
 Routine InGameManager::LevelCompleteRoutine() {
-    co_await WaitSeconds(1.5f);
+    co_await WaitSeconds{1.5f};
     RGOM->GameStateMgr->SetGameState(GameState::LevelComplete);
 }
 

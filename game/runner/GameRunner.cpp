@@ -59,6 +59,21 @@ std::string GameRunner::DefaultUserDir() {
     return "user";
 }
 
+std::vector<ScriptedEvent> GameRunner::ReadInputFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(file, "", "cannot open the input script");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors and numbers out of range (1e400) alike.
+        throw DataError(file, "", std::string("invalid JSON: ") + e.what());
+    }
+    return ScriptedInput::Parse(doc, file);
+}
+
 bool GameRunner::Setup(std::string& error) {
     EngineOptions eo;
     eo.dataDir = cl_.dataDir.empty() ? DefaultDataDir() : cl_.dataDir;
@@ -80,20 +95,11 @@ bool GameRunner::Setup(std::string& error) {
 
     std::vector<ScriptedEvent> events;
     if (!cl_.inputFile.empty()) {
-        std::ifstream in(cl_.inputFile, std::ios::binary);
-        if (!in) {
+        if (!std::ifstream(cl_.inputFile, std::ios::binary)) {
             error = cl_.inputFile + ": cannot open the input script";
             return false;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        nlohmann::json doc;
-        try {
-            doc = nlohmann::json::parse(ss.str());
-        } catch (const nlohmann::json::parse_error& e) {
-            throw DataError(cl_.inputFile, "", std::string("invalid JSON: ") + e.what());
-        }
-        events = ScriptedInput::Parse(doc, cl_.inputFile);
+        events = ReadInputFile(cl_.inputFile);
     }
 
     for (size_t i = 0; i < cl_.screenshots.size(); ++i)
@@ -335,6 +341,7 @@ nlohmann::ordered_json GameRunner::Report() const {
     r["frames"] = frames_;
     r["gameTime"] = t.time;
     r["unscaledTime"] = t.unscaledTime;
+    r["sceneObjects"] = engine_->GetScene().ObjectCount();
     r["analytics"] = engine_->Analytics().SentThisRun();
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
     for (const auto& l : Log::Lines()) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});

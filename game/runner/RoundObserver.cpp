@@ -18,7 +18,10 @@ namespace rc {
 
 void RoundObserver::Attach(GameRunner& runner) {
     runner.frameHooks.push_back([this](GameRunner& r) { Observe(r); });
-    runner.reportWriters.push_back([this](nlohmann::ordered_json& j) { j["rounds"] = ToJson(); });
+    runner.reportWriters.push_back([this](nlohmann::ordered_json& j) {
+        j["roundsPlayed"] = roundsPlayed_;
+        j["rounds"] = ToJson();
+    });
 }
 
 void RoundObserver::Observe(GameRunner& runner) {
@@ -34,7 +37,9 @@ void RoundObserver::Observe(GameRunner& runner) {
         Round r;
         if (AllLevelsManager* lv = runner.Levels()) r.levelIndex = lv->GetCurLevelIdx();
         if (ig->LvlMgr) r.levelName = ig->LvlMgr->GameObject().Name();
+        if (rounds_.size() >= kKeptRounds) rounds_.pop_front();
         rounds_.push_back(r);
+        ++roundsPlayed_;
         balls_.clear();
         lastCupCount_ = 0;
         wasDropping_ = false;

@@ -1,7 +1,7 @@
 #pragma once
+#include <deque>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -13,7 +13,8 @@ class GameRunner;
 /// Watches the rounds of a run from outside the game's components and reports per round:
 /// level, result, ball counts (spawned, collected, killed, fallen), the cup's label, whether
 /// the rod was kept and its rest length, the game time from the drop to the win, and once the
-/// drop has started each retained rod's drawn samples and current particle positions.
+/// drop has started each retained rod's drawn samples and current particle positions. The latest
+/// rounds are kept; the count covers them all.
 class RoundObserver {
 public:
     struct Rod {
@@ -42,11 +43,17 @@ public:
     void Attach(GameRunner& runner);
     /// Look at the game after a frame.
     void Observe(GameRunner& runner);
-    const std::vector<Round>& Rounds() const { return rounds_; }
+    /// Rounds kept at most; older ones are dropped first.
+    static constexpr size_t kKeptRounds = 100;
+
+    const std::deque<Round>& Rounds() const { return rounds_; }
+    /// Rounds begun in this run, the dropped ones included.
+    int RoundsPlayed() const { return roundsPlayed_; }
     nlohmann::ordered_json ToJson() const;
 
 private:
-    std::vector<Round> rounds_;
+    std::deque<Round> rounds_;
+    int roundsPlayed_ = 0;
     uint32_t containerIndex_ = 0;
     uint32_t containerGeneration_ = 0;
     std::unordered_map<uint64_t, glm::vec3> balls_;  // handle -> last position

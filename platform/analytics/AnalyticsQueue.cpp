@@ -114,6 +114,7 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
     e["unix_ms"] = now;
     e["version"] = version_;
     const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (sent_.size() >= kKeptEvents) sent_.pop_front();
     sent_.push_back(nlohmann::json::parse(line));
     Append(line);
 }

@@ -18,9 +18,9 @@ namespace rc {
 /// as they are sent.
 ///
 /// Each event carries an event id, the session id (random per run), a sequence number counted
-/// from 1 within the session, the UTC time and the game's version. Events sent in this run are
-/// also kept in memory for the headless report. Write failures are logged once and never fatal:
-/// the lines not written are tried again with the next event. Every event starts on a fresh
+/// from 1 within the session, the UTC time and the game's version. The latest events sent in this
+/// run are also kept in memory for the headless report. Write failures are logged once and never
+/// fatal: the lines not written are tried again with the next event. Every event starts on a fresh
 /// line, so a line cut short (a crash, a full disk) spoils only itself.
 class AnalyticsQueue {
 public:
@@ -40,7 +40,11 @@ public:
     /// Send any event: `fields` come after "event", then the common fields are added.
     void Send(std::string_view event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
-    /// The events sent since this queue was made, as a JSON array, in order.
+    /// Events kept in memory at most; the file keeps them all.
+    static constexpr size_t kKeptEvents = 64;
+
+    /// The latest events sent since this queue was made (at most kKeptEvents), as a JSON array,
+    /// in order.
     nlohmann::json SentThisRun() const;
     /// This run's session id: 32 lowercase hex digits.
     const std::string& SessionId() const { return sessionId_; }
@@ -72,7 +76,7 @@ private:
     bool writeFailed_ = false;  // the last write failed and was logged
     std::deque<std::string> waiting_;  // lines not written yet, oldest first
     std::function<int64_t()> clock_;
-    std::vector<nlohmann::json> sent_;
+    std::deque<nlohmann::json> sent_;
 };
 
 }  // namespace rc

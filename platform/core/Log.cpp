@@ -5,16 +5,14 @@
 
 namespace rc {
 namespace {
-std::vector<LogLine>& Store() {
-    static std::vector<LogLine> lines;
+std::deque<LogLine>& Store() {
+    static std::deque<LogLine> lines;
     return lines;
 }
 int& EchoLevel() {
     static int level = static_cast<int>(LogLevel::Info);
     return level;
 }
-constexpr size_t kMaxKeptLines = 100000;
-
 // Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one
 // (stray continuation bytes, overlong forms, surrogates, code points past U+10FFFF, cut short).
 size_t Utf8SequenceLength(std::string_view s) {
@@ -56,13 +54,14 @@ std::string ValidUtf8(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& lines = Store();
-    if (lines.size() < kMaxKeptLines) lines.push_back({level, ValidUtf8(text)});
+    if (lines.size() >= kKeptLines) lines.pop_front();
+    lines.push_back({level, ValidUtf8(text)});
     if (static_cast<int>(level) >= EchoLevel()) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
     }
 }
 
-const std::vector<LogLine>& Log::Lines() { return Store(); }
+const std::deque<LogLine>& Log::Lines() { return Store(); }
 void Log::Clear() { Store().clear(); }
 void Log::SetEchoLevel(int level) { EchoLevel() = level; }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <deque>
 #include <string_view>
-#include <vector>
 
 namespace rc {
 
@@ -14,8 +14,9 @@ struct LogLine {
     std::string text;
 };
 
-/// The engine log: levelled lines, echoed to stderr and kept for reports and tests. Kept lines
-/// are always valid UTF-8: bytes that are not are replaced by U+FFFD.
+/// The engine log: levelled lines, echoed to stderr; the latest lines are kept for reports and
+/// tests, so a long session holds a bounded log. Kept lines are always valid UTF-8: bytes that
+/// are not are replaced by U+FFFD.
 class Log {
 public:
     /// Write one line at a level.
@@ -25,8 +26,11 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-    /// Lines written since the last Clear (all levels).
-    static const std::vector<LogLine>& Lines();
+    /// Lines kept in memory at most; older ones are dropped first.
+    static constexpr size_t kKeptLines = 256;
+
+    /// The latest lines written since the last Clear (all levels), oldest first.
+    static const std::deque<LogLine>& Lines();
     /// Forget the recorded lines.
     static void Clear();
     /// Lines at or above this level are echoed to stderr (default Info; Error+1 silences).

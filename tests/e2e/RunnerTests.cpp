@@ -134,6 +134,33 @@ TEST(Runner, LevelFlagWinsTheAskedLevelAndLeavesSavedStateAlone) {
     }
 }
 
+TEST(Runner, ReportedSceneObjectsStayFlatOverRetriedRounds) {
+    // Each round draws a kept line, drops and is retried; a finished round leaves nothing behind.
+    TempDir user;
+    auto objectsAfter = [&](int rounds) {
+        nlohmann::json events = nlohmann::json::array();
+        for (int i = 0; i < rounds; ++i) {
+            const double t = 0.2 + i * 1.0;
+            events.push_back({{"t", t}, {"pointer", "down"}, {"world", {-1.5, 1.0}}});
+            events.push_back({{"t", t + 0.1}, {"pointer", "move"}, {"world", {0.0, 0.6}}});
+            events.push_back({{"t", t + 0.2}, {"pointer", "move"}, {"world", {1.5, 0.5}}});
+            events.push_back({{"t", t + 0.25}, {"pointer", "up"}});
+            events.push_back({{"t", t + 0.8}, {"invoke", "OnRetryButtonPressed"}});
+        }
+        const fs::path in = user.Path() / "in.json", out = user.Path() / "r.json";
+        std::ofstream(in) << nlohmann::json({{"events", events}}).dump();
+        RunResult r = RunGame("--headless --seconds " + std::to_string(rounds + 0.5) + " --user-dir " +
+                              user.Path().string() + " --input " + in.string() + " --report " + out.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        auto rep = Report(out);
+        EXPECT_EQ(rep["roundsPlayed"], rounds + 1);
+        return rep["sceneObjects"].get<int>();
+    };
+    const int afterOne = objectsAfter(1);
+    EXPECT_GT(afterOne, 0);
+    EXPECT_EQ(objectsAfter(6), afterOne);
+}
+
 TEST(Runner, WinWithoutLevelFlagIsStored) {
     TempDir user;
     std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
@@ -176,7 +203,10 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
         {"--size 12", "--size"},
         {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "none.json").string(),
          "none.json"},
+        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "huge.json").string(),
+         "huge.json"},
     };
+    { std::ofstream(user.Path() / "huge.json") << R"({"events": [{"t": 1e400, "pointer": "down"}]})"; }
     for (const auto& c : cases) {
         RunResult r = RunGame(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;

@@ -120,5 +120,24 @@ TEST_F(RodBuilder, ASecondStrokeSpawnsPointsButNoRod) {
     EXPECT_EQ(rod->SpawnedRodsInfo.size(), 2u);
 }
 
+TEST_F(RodBuilder, AStrokeBegunBeforeTheHandlerWasMadeBuildsNothing) {
+    DrawWithoutRelease(Line({-1.5f, 1.0f}, {-0.5f, 1.0f}, 0.1f));
+    Sc().Destroy(handler);  // the round is rebuilt while the finger stays down
+    Frame();
+    MakeHandler();
+    for (const glm::vec2& p : Line({-0.5f, 1.0f}, {1.5f, 1.0f}, 0.1f)) MoveTo(p);
+    EXPECT_TRUE(rod->PositionPoints.empty());
+    EXPECT_FALSE(rod->CurrentRodCreated);
+    Release();
+    Frames(5);
+    EXPECT_EQ(round->GetInGameState(), InGameState::InGameDrawing) << "no stroke, no drop";
+
+    // The next stroke is the handler's first.
+    DrawWithoutRelease(Line({-1.5f, -1.0f}, {1.5f, -1.0f}, 0.1f));
+    Release();
+    EXPECT_GE(StepsUntilDrop(), 0);
+    EXPECT_FALSE(rod->SpawnedRodsInfo.empty());
+}
+
 }  // namespace
 }  // namespace rc::test

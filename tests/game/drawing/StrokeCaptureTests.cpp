@@ -104,6 +104,41 @@ TEST_F(StrokeCapture, ReleasingClearsTheTrailAndHidesTheOneFingerEffect) {
     EXPECT_TRUE(fx->ActiveSelf());
 }
 
+TEST_F(StrokeCapture, MarkersAndTheFingerEffectGoBackToThePoolWithTheHandler) {
+    // A kept stroke leaves its markers out; a lone tap is discarded and returns them itself.
+    const struct {
+        const char* name;
+        std::vector<glm::vec2> stroke;
+    } cases[] = {{"kept line", Line({-1.0f, 2.0f}, {1.0f, 2.0f}, 0.1f)}, {"lone tap", {{0.7f, -1.2f}, {0.7f, -1.2f}}}};
+    const auto empty = engine->Assets().GetTemplate("templates/Empty");
+    const auto effect = engine->Assets().GetTemplate("templates/Marker");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t objectsAfterFirstRound = 0;
+        for (int n = 0; n < 3; ++n) {
+            DrawWithoutRelease(c.stroke);
+            Release();
+            Frames(5);
+            SceneObject* start = dp->StartPointTransform.Get();
+            SceneObject* fx = dp->ActiveASMRTrail.Get();
+            ASSERT_TRUE(fx);
+            Sc().Destroy(handler);
+            Frame();
+            EXPECT_FALSE(fx->ActiveSelf());
+            EXPECT_EQ(engine->Pool().IdleCount(*effect), 1u);
+            EXPECT_FALSE(fx->Parent() && fx->Parent()->Name() == "End Point") << "the effect leaves the marker";
+            if (start) {
+                EXPECT_FALSE(start->ActiveSelf());
+            }
+            EXPECT_GE(engine->Pool().IdleCount(*empty), 2u);
+            if (n == 0) objectsAfterFirstRound = Sc().ObjectCount();
+            else EXPECT_EQ(Sc().ObjectCount(), objectsAfterFirstRound) << "round " << n;
+            round->SetInGameState(InGameState::InGameDrawing);
+            MakeHandler();
+        }
+    }
+}
+
 TEST_F(StrokeCapture, AttachablesSetUpOnceAndStayKinematicUnlessDynamic) {
     SceneObject* o = Sc().CreateObject("Crate");
     o->AddComponent<SphereCollider>();

@@ -109,6 +109,17 @@ TEST_F(AnalyticsQueueTest, SessionIdsFollowTheSeedAndSequenceRestartsPerSession)
     EXPECT_EQ(second.SentThisRun().size(), 1u) << "only this run's events are reported";
 }
 
+TEST_F(AnalyticsQueueTest, MemoryKeepsTheLatestEventsAndTheFileKeepsThemAll) {
+    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    const int sent = static_cast<int>(AnalyticsQueue::kKeptEvents) + 10;
+    for (int i = 0; i < sent; ++i) q.GameStarted("Level_" + std::to_string(i));
+    const json kept = q.SentThisRun();
+    ASSERT_EQ(kept.size(), AnalyticsQueue::kKeptEvents);
+    EXPECT_EQ(kept.front()["seq"], 11);
+    EXPECT_EQ(kept.back()["seq"], sent);
+    EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()).size(), static_cast<size_t>(sent));
+}
+
 TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptLinesAnywhere) {
     WriteRaw(
         "{\"event\":\"game_started\",\"seq\":1}\n"

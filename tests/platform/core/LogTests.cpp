@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -47,6 +49,16 @@ TEST_F(LogTest, KeptLinesAreValidUtf8WithBadBytesReplaced) {
         EXPECT_EQ(Log::Lines().back().text, c.kept);
         EXPECT_NO_THROW((void)nlohmann::json(Log::Lines().back().text).dump()) << "a report can hold it";
     }
+}
+
+TEST_F(LogTest, KeepsTheLatestLinesOldestFirst) {
+    const size_t written = Log::kKeptLines + 5;
+    for (size_t i = 0; i < written; ++i) Log::Info("line " + std::to_string(i));
+    ASSERT_EQ(Log::Lines().size(), Log::kKeptLines);
+    EXPECT_EQ(Log::Lines().front().text, "line 5");
+    EXPECT_EQ(Log::Lines().back().text, "line " + std::to_string(written - 1));
+    Log::Clear();
+    EXPECT_TRUE(Log::Lines().empty());
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ public:
         log.push_back("first");
         co_await NextFrame();
         log.push_back("frame " + std::to_string(GetScene().GetTime().frameCount));
-        co_await WaitSeconds(0.1f);
+        co_await WaitSeconds{0.1f};
         log.push_back("time");
         co_await NextPhysicsStep();
         log.push_back("physics");
@@ -161,7 +161,7 @@ public:
         log.push_back("end");
     }
     Routine Long() {
-        co_await WaitSeconds(1.0f);
+        co_await WaitSeconds{1.0f};
         log.push_back("late");
     }
     // Stops the routines of `target` (possibly this one) after a wait, then waits again.

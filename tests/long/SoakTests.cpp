@@ -1,0 +1,178 @@
+// A long session headless: hundreds of rounds of drawing, dropping, retrying and moving on.
+// Whatever a round builds must go with it, so the scene's object count and the heap stay flat.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameStateManager.h"
+#include "game/flow/InGameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/AllLevelsManager.h"
+#include "game/hints/LevelHinter.h"
+#include "game/runner/RoundObserver.h"
+#include "platform/feedback/NullHapticsBackend.h"
+#include "platform/render/Camera.h"
+#include "support/GameTestContext.h"
+
+namespace rc::test {
+namespace {
+
+/// A finger that plays queued strokes, one point a frame. Unlike a script it forgets what it
+/// has played, so the session's input costs no memory of its own.
+class Finger : public InputBackend {
+public:
+    explicit Finger(Engine& engine) : engine_(engine) {}
+
+    void Queue(const std::vector<glm::vec2>& world) {
+        for (size_t i = 0; i < world.size(); ++i) points_.push_back({world[i], i == 0, i + 1 == world.size()});
+    }
+    bool Idle() const { return points_.empty() && !releaseNext_; }
+
+    void Poll(InputFrame& f, const InputFrame&, double) override {
+        if (releaseNext_) {
+            f.mouseUp[0] = true;
+            f.mouseHeld[0] = false;
+            f.mousePosition = last_;
+            releaseNext_ = false;
+            return;
+        }
+        if (points_.empty()) return;
+        const Point p = points_.front();
+        points_.pop_front();
+        const Camera* cam = engine_.MainCamera();
+        last_ = cam ? glm::vec2(cam->WorldToScreenPoint(glm::vec3(p.world, 0.0f))) : p.world;
+        f.mousePosition = last_;
+        f.mouseDown[0] = p.first;
+        f.mouseHeld[0] = true;
+        releaseNext_ = p.last;
+    }
+
+private:
+    struct Point {
+        glm::vec2 world;
+        bool first, last;
+    };
+    Engine& engine_;
+    std::deque<Point> points_;
+    glm::vec2 last_{0.0f};
+    bool releaseNext_ = false;
+};
+
+/// The current level's prepared solution, as world points on the drawing plane.
+std::vector<glm::vec2> SolutionLine(GameTestContext& ctx) {
+    std::vector<glm::vec2> out;
+    LevelManager* level = ctx.Runner().InGame()->LvlMgr.Get();
+    LevelHinter* hinter = level ? level->GameObject().GetComponentInChildren<LevelHinter>(true) : nullptr;
+    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
+    if (!line) return out;
+    for (const auto& p : line->HintPoints)
+        if (p) out.push_back(glm::vec2(p->GetTransform().Position()));
+    return out;
+}
+
+/// Least-squares slope of y over the sample index.
+double Slope(const std::vector<double>& y) {
+    const double n = static_cast<double>(y.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double x = static_cast<double>(i);
+        sx += x;
+        sy += y[i];
+        sxx += x * x;
+        sxy += x * y[i];
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+enum class RoundKind { WinAndMoveOn, RetryMidDrop, DiscardedTap, KeptLineThenRetry };
+
+class Session {
+public:
+    Session() : ctx_({.level = 0}) {
+        auto finger = std::make_unique<Finger>(ctx_.GetEngine());
+        finger_ = finger.get();
+        ctx_.GetEngine().GetInput().SetBackend(std::move(finger));
+        ctx_.GetEngine().GetHaptics().SetBackend(std::make_shared<NullHapticsBackend>());
+        ctx_.Simulate(0.1f);
+    }
+
+    GameTestContext& Ctx() { return ctx_; }
+    int Wins() const { return wins_; }
+
+    /// One round of the mix; every kind ends in a fresh round of some level.
+    void Play(RoundKind kind) {
+        auto state = [&] { return ctx_.Runner().GameState()->GetGameState(); };
+        switch (kind) {
+            case RoundKind::WinAndMoveOn:
+                Draw(SolutionLine(ctx_));
+                ctx_.SimulateUntil([&] { return state() == GameState::LevelComplete; }, 20.0f);
+                if (state() == GameState::LevelComplete) ++wins_;
+                ctx_.Press(state() == GameState::LevelComplete ? "OnNextLevelButtonPressed" : "OnRetryButtonPressed");
+                break;
+            case RoundKind::RetryMidDrop:
+                Draw(SolutionLine(ctx_));
+                ctx_.Simulate(1.5f);
+                ctx_.Press("OnRetryButtonPressed");
+                break;
+            case RoundKind::DiscardedTap:
+                Draw({{0.7f, -1.2f}});
+                ctx_.Simulate(0.8f);
+                ctx_.Press("OnRetryButtonPressed");
+                break;
+            case RoundKind::KeptLineThenRetry:
+                Draw({{-1.5f, 1.0f}, {-1.0f, 0.8f}, {-0.5f, 0.6f}, {0.0f, 0.5f}, {0.5f, 0.4f}, {1.5f, 0.5f}});
+                ctx_.Simulate(1.0f);
+                ctx_.Press("OnRetryButtonPressed");
+                break;
+        }
+        ctx_.Simulate(0.1f);
+    }
+
+private:
+    void Draw(const std::vector<glm::vec2>& points) {
+        finger_->Queue(points);
+        ctx_.SimulateUntil([&] { return finger_->Idle(); }, 10.0f);
+    }
+
+    GameTestContext ctx_;
+    Finger* finger_ = nullptr;
+    int wins_ = 0;
+};
+
+TEST(Soak, ThreeHundredRoundsLeaveObjectCountAndHeapFlat) {
+    // The warm-up outlasts what the run keeps of its latest rounds, events and log lines.
+    constexpr int kWarmUp = 150;
+    constexpr int kRounds = 300;
+    // Six kinds against five levels: every level meets every kind of round.
+    const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
+                             RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
+    Session session;
+    std::vector<double> objects, heap;
+    objects.reserve(kRounds);  // the samples must not grow the heap they measure
+    heap.reserve(kRounds);
+    for (int i = 0; i < kRounds; ++i) {
+        session.Play(mix[static_cast<size_t>(i) % std::size(mix)]);
+        if (i < kWarmUp) continue;
+        objects.push_back(static_cast<double>(session.Ctx().GetScene().ObjectCount()));
+        heap.push_back(static_cast<double>(mallinfo2().uordblks));
+    }
+    std::printf("objects %.0f -> %.0f (slope %.3f/round), heap %.0f -> %.0f B (slope %.1f B/round), %d wins\n",
+                objects.front(), objects.back(), Slope(objects), heap.front(), heap.back(), Slope(heap),
+                session.Wins());
+    EXPECT_GE(session.Wins(), kRounds / 4) << "the mix must really play whole levels through";
+    // One leaked object every fifty rounds, or 32 bytes a round, is already steady growth; the
+    // stroke markers a finished round once left behind show as a slope of almost three.
+    EXPECT_LT(Slope(objects), 0.02);
+    EXPECT_LT(Slope(heap), 32.0);
+    const auto report = session.Ctx().Report();
+    EXPECT_EQ(report["roundsPlayed"], kRounds + 1);
+    EXPECT_EQ(report["rounds"].size(), RoundObserver::kKeptRounds) << "the latest rounds only";
+    EXPECT_EQ(report["rounds"].back()["levelIndex"], session.Ctx().Runner().Levels()->GetCurLevelIdx());
+}
+
+}  // namespace
+}  // namespace rc::test
