@@ -77,22 +77,7 @@ bool GameRunner::Setup(std::string& error) {
     }
 
     std::vector<ScriptedEvent> events;
-    if (!cl_.inputFile.empty()) {
-        std::ifstream in(cl_.inputFile, std::ios::binary);
-        if (!in) {
-            error = cl_.inputFile + ": cannot open the input script";
-            return false;
-        }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        nlohmann::json doc;
-        try {
-            doc = nlohmann::json::parse(ss.str());
-        } catch (const nlohmann::json::parse_error& e) {
-            throw DataError(cl_.inputFile, "", std::string("invalid JSON: ") + e.what());
-        }
-        events = ScriptedInput::Parse(doc, cl_.inputFile);
-    }
+    if (!cl_.inputFile.empty()) events = ScriptedInput::Load(cl_.inputFile);
 
     for (size_t i = 0; i < cl_.screenshots.size(); ++i)
         shots_.push_back({cl_.screenshots[i], i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
