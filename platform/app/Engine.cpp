@@ -18,6 +18,7 @@ Engine::Engine(const EngineOptions& options)
                                          : AnalyticsQueue::Open(options.userDir, options.version)),
       screenSize_(options.screenSize) {
     Random::Global().Seed(options.seed);
+    input_.SetScreenSize(screenSize_);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);

@@ -112,6 +112,7 @@ void ScriptedInput::Poll(InputFrame& frame, const InputFrame&, double unscaledTi
         if (changesButton && buttonChanged) break;  // the rest waits for the next frame
         ++next_;
         if (e.hasPosition) {
+            // Input keeps the result on the screen (a point far off the world may map to none).
             if (e.hasWorld && worldToScreen_)
                 frame.mousePosition = worldToScreen_(e.world);
             else if (!e.hasWorld)
