@@ -39,6 +39,12 @@ public:
         };
         return *this;
     }
+    /// A check of a whole component's data once its fields are read (fields that must be
+    /// given, values that depend on each other); fails through ctx.
+    TypeBuilder& Check(std::function<void(const ComponentSpec&, ParseContext&)> check) {
+        type_.check = std::move(check);
+        return *this;
+    }
     /// Describe an operation (no arguments) that data and scripted input may invoke.
     TypeBuilder& Op(const std::string& name, void (C::*fn)()) {
         type_.ops.push_back({name, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});

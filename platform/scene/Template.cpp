@@ -14,6 +14,8 @@
 
 namespace rc {
 
+bool FieldNamed(const FieldDesc* f, const std::string& name) { return f && f->name == name; }
+
 const Component* PrototypeOf(const ComponentType* t) {
     // One unattached instance per type, kept for the life of the process.
     static auto& protos = *new std::map<const ComponentType*, std::unique_ptr<Component>>;
@@ -218,6 +220,7 @@ public:
                 if (!f) ctx_.Fail("unknown field \"" + key + "\" of " + spec.type->name);
                 spec.values.emplace_back(f, f->parse(it.value(), ctx_));
             }
+            if (spec.type->check) spec.type->check(spec, ctx_);
         }
         ctx_.SetPathParts({});
     }

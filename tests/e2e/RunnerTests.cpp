@@ -176,6 +176,36 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
              std::ofstream(level2(d)) << doc.dump(1);
          },
          {"Level_02.json: /root/children/", "/scale: value 1e+09 is outside -1000..1000"}},
+        {"an empty level list",
+         [](const fs::path& d) {
+             std::string text = ReadJson(d / "scenes/Main.json").dump(1);
+             const size_t at = text.find("\"LevelTemplates\": [");
+             text.erase(at + 19, text.find(']', at) - at - 19);
+             std::ofstream(d / "scenes/Main.json") << text;
+         },
+         {"Main.json: /root/", "/LevelTemplates: the level list is empty"}},
+        {"no level list at all",
+         [](const fs::path& d) {
+             auto doc = ReadJson(d / "scenes/Main.json");
+             std::function<void(nlohmann::ordered_json&)> drop = [&](nlohmann::ordered_json& j) {
+                 if (j.is_object()) j.erase("LevelTemplates");
+                 if (j.is_structured())
+                     for (auto& v : j) drop(v);
+             };
+             drop(doc);
+             std::ofstream(d / "scenes/Main.json") << doc.dump(1);
+         },
+         {"Main.json: /root/", "needs \"LevelTemplates\""}},
+        {"a level without a LevelManager",
+         [&](const fs::path& d) {
+             auto doc = ReadJson(level2(d));
+             auto& comps = doc["root"]["components"];
+             for (size_t i = 0; i < comps.size(); ++i)
+                 if (comps[i]["type"] == "LevelManager") comps.erase(i);
+             std::ofstream(level2(d)) << doc.dump(1);
+         },
+         {"Level_02.json: /root: a level's root needs a LevelManager component", "Main.json: /root/",
+          "/LevelTemplates/1"}},
         {"a number beyond a double in the input script",
          [](const fs::path& d) {
              WriteWithLiteral(d / "input.json", {{"events", {{{"t", 0.5}, {"pointer", "down"}, {"screen", {12345678, 1}}}}}},
@@ -195,7 +225,8 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
         for (const auto& piece : c.expect) EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << "\n" << r.out;
         if (!c.validateSeesIt) continue;
         const auto errors = leveltool::ValidateAll(data.Path());
-        ASSERT_EQ(errors.size(), 1u) << c.what << "\n" << (errors.empty() ? "" : errors[0] + "\n" + errors.back());
+        EXPECT_EQ(errors.size(), 1u) << c.what << "\n" << (errors.empty() ? "" : errors[0] + "\n" + errors.back());
+        if (errors.empty()) continue;
         for (const auto& piece : c.expect) EXPECT_NE(errors[0].find(piece), std::string::npos) << c.what << "\n" << errors[0];
     }
 }
