@@ -121,7 +121,7 @@ void LoadScriptedInput(const uint8_t* data, size_t size) {
     Write(file, data, size);
     std::vector<ScriptedEvent> events;
     try {
-        events = GameRunner::ReadInputFile(file.string());
+        events = ScriptedInput::Load(file.string());
     } catch (const DataError&) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "game/drawing/DrawRod.h"
 
+#include <cmath>
 #include <string>
 
 #include <glm/gtx/quaternion.hpp>
@@ -11,6 +12,7 @@
 #include "game/drawing/RopeSettings.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RodActor.h"
@@ -63,6 +65,11 @@ void DrawRod::CalculateMinimumDisplacement() {
     if (!dp->StartPointTransform) return;
     Haptics& haptics = GetEngine().GetHaptics();
     const glm::vec3 pos = dp->CurrentMousePosition;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) {
+        // No such point can be part of a rod: the solver would spread it to every particle.
+        Log::Warning("stroke sample dropped: not a finite position");
+        return;
+    }
     if (glm::distance(pos, LastCachedPos) <= rs->RopeMinimumDrawDistance) {
         haptics.Play(HapticType::Selection);
         return;

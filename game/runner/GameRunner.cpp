@@ -59,21 +59,6 @@ std::string GameRunner::DefaultUserDir() {
     return "user";
 }
 
-std::vector<ScriptedEvent> GameRunner::ReadInputFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file, "", "cannot open the input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::exception& e) {
-        // Syntax errors and numbers out of range (1e400) alike.
-        throw DataError(file, "", std::string("invalid JSON: ") + e.what());
-    }
-    return ScriptedInput::Parse(doc, file);
-}
-
 bool GameRunner::Setup(std::string& error) {
     EngineOptions eo;
     eo.dataDir = cl_.dataDir.empty() ? DefaultDataDir() : cl_.dataDir;
@@ -94,13 +79,7 @@ bool GameRunner::Setup(std::string& error) {
     }
 
     std::vector<ScriptedEvent> events;
-    if (!cl_.inputFile.empty()) {
-        if (!std::ifstream(cl_.inputFile, std::ios::binary)) {
-            error = cl_.inputFile + ": cannot open the input script";
-            return false;
-        }
-        events = ReadInputFile(cl_.inputFile);
-    }
+    if (!cl_.inputFile.empty()) events = ScriptedInput::Load(cl_.inputFile);
 
     for (size_t i = 0; i < cl_.screenshots.size(); ++i)
         shots_.push_back({.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});

@@ -29,8 +29,6 @@ public:
     /// Create the engine, load the main scene, apply --level and --input. Throws DataError on
     /// bad data; returns false with `error` set for other set-up failures.
     bool Setup(std::string& error);
-    /// The events of a scripted input file (--input); bad JSON or events throw a DataError.
-    static std::vector<ScriptedEvent> ReadInputFile(const std::string& file);
     /// Run one frame with this unscaled delta.
     void Frame(float dt);
     /// Run headless frames until --frames / --seconds / --until-won says stop.

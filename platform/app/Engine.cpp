@@ -20,6 +20,7 @@ Engine::Engine(const EngineOptions& options)
       screenSize_(options.screenSize) {
     prefs_.SetReadOnly(!options.saveState);
     Random::Global().Seed(options.seed);
+    input_.SetScreenSize(screenSize_);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);

@@ -69,7 +69,10 @@ public:
 
     /// Drawable size in pixels.
     glm::vec2 ScreenSize() const { return screenSize_; }
-    void SetScreenSize(glm::vec2 s) { screenSize_ = s; }
+    void SetScreenSize(glm::vec2 s) {
+        screenSize_ = s;
+        input_.SetScreenSize(s);
+    }
     Camera* MainCamera() const { return mainCamera_; }
     void SetMainCamera(Camera* c) { mainCamera_ = c; }
 

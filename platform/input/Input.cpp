@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace rc {
 
@@ -20,6 +21,15 @@ Key KeyFromName(const std::string& name) {
 
 Input::Input() = default;
 
+namespace {
+// A device position kept on the screen; one that is not a number at all leaves `last` as it is.
+glm::vec2 OnScreen(glm::vec2 p, glm::vec2 last, glm::vec2 screen) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return last;
+    if (screen.x > 0.0f && screen.y > 0.0f) p = glm::clamp(p, glm::vec2(0.0f), screen);
+    return p;
+}
+}  // namespace
+
 void Input::Poll(double unscaledTime) {
     // A consumed frame carries the devices' real state forward, so a release still arrives.
     previous_ = consumed_ ? raw_ : frame_;
@@ -30,6 +40,8 @@ void Input::Poll(double unscaledTime) {
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) next.keyHeld[k] = carry.keyHeld[k];
     next.mousePosition = carry.mousePosition;
     if (backend_) backend_->Poll(next, previous_, unscaledTime);
+    next.mousePosition = OnScreen(next.mousePosition, carry.mousePosition, screen_);
+    for (Touch& t : next.touches) t.position = OnScreen(t.position, carry.mousePosition, screen_);
     frame_ = std::move(next);
     consumed_ = false;
 }

@@ -49,6 +49,8 @@ public:
     InputBackend* Backend() const { return backend_.get(); }
     /// Poll the backend into this frame's state (step 1 of every frame).
     void Poll(double unscaledTime);
+    /// The screen in pixels: pointer and touch positions are kept on it (zero: no bound).
+    void SetScreenSize(glm::vec2 size) { screen_ = size; }
 
     bool GetMouseButtonDown(int button) const { return Valid(button) && frame_.mouseDown[button]; }
     bool GetMouseButton(int button) const { return Valid(button) && frame_.mouseHeld[button]; }
@@ -80,6 +82,7 @@ private:
     InputFrame raw_;  // the frame as polled, before a consume
     bool mousePointer_ = true;
     bool consumed_ = false;
+    glm::vec2 screen_{0.0f};
 };
 
 }  // namespace rc

@@ -1,8 +1,11 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "platform/scene/DataError.h"
+#include "platform/scene/DataJson.h"
 #include "platform/scene/ParseContext.h"
 
 namespace rc {
@@ -16,6 +19,19 @@ void ScriptedInput::Add(const ScriptedEvent& e) {
                                [](const auto& a, const auto& b) { return a.t < b.t; });
     events_.insert(it, e);
 }
+
+std::vector<ScriptedEvent> ScriptedInput::Load(const std::string& file) {
+    return Parse(DataJson::Read(file), file);
+}
+
+namespace {
+// A coordinate of a scripted position: any number a float holds (the screen clamps it later).
+float Coordinate(const nlohmann::json& v, ParseContext& ctx) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > FLT_MAX) ctx.Fail("coordinate out of range");
+    return static_cast<float>(d);
+}
+}  // namespace
 
 std::vector<ScriptedEvent> ScriptedInput::Parse(const nlohmann::json& doc, const std::string& file) {
     ParseContext ctx(file, nullptr);
@@ -54,11 +70,16 @@ std::vector<ScriptedEvent> ScriptedInput::Parse(const nlohmann::json& doc, const
                 if (!v.is_array() || v.size() < 2 || v.size() > 3 || !v[0].is_number() || !v[1].is_number())
                     ctx.Fail("expected [x, y]");
                 ev.hasPosition = true;
+                glm::vec2 p;
+                for (int c = 0; c < 2; ++c) {
+                    PointerScope sc(ctx, static_cast<size_t>(c));
+                    p[c] = Coordinate(v[static_cast<size_t>(c)], ctx);
+                }
                 if (k == "world") {
                     ev.hasWorld = true;
-                    ev.world = glm::vec3(v[0].get<float>(), v[1].get<float>(), 0.0f);
+                    ev.world = glm::vec3(p, 0.0f);
                 } else {
-                    ev.screen = glm::vec2(v[0].get<float>(), v[1].get<float>());
+                    ev.screen = p;
                 }
             } else if (k == "key") {
                 if (!v.is_string() || KeyFromName(v.get<std::string>()) == Key::Count)
@@ -91,6 +112,7 @@ void ScriptedInput::Poll(InputFrame& frame, const InputFrame&, double unscaledTi
         if (changesButton && buttonChanged) break;  // the rest waits for the next frame
         ++next_;
         if (e.hasPosition) {
+            // Input keeps the result on the screen (a point far off the world may map to none).
             if (e.hasWorld && worldToScreen_)
                 frame.mousePosition = worldToScreen_(e.world);
             else if (!e.hasWorld)

@@ -33,6 +33,8 @@ public:
     explicit ScriptedInput(std::vector<ScriptedEvent> events);
     /// Read {"events": [...]} (throws DataError naming the file and pointer on bad input).
     static std::vector<ScriptedEvent> Parse(const nlohmann::json& doc, const std::string& file);
+    /// Read and parse a script file (throws DataError on any fault of the file).
+    static std::vector<ScriptedEvent> Load(const std::string& file);
 
     void SetWorldToScreen(WorldToScreen f) { worldToScreen_ = std::move(f); }
     void SetInvokeHandler(InvokeHandler f) { invoke_ = std::move(f); }

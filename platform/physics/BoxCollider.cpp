@@ -1,7 +1,11 @@
 #include "platform/physics/BoxCollider.h"
 
+#include "platform/scene/DataLimits.h"
+
 namespace rc {
 
-RC_REGISTER(BoxCollider, "BoxCollider") { t.Inherit<Collider>().Field("Size", &BoxCollider::Size); }
+RC_REGISTER(BoxCollider, "BoxCollider") {
+    t.Inherit<Collider>().Field("Size", &BoxCollider::Size).Within(0.0, DataLimits::MaxScale);
+}
 
 }  // namespace rc

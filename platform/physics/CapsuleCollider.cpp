@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/scene/DataLimits.h"
+
 namespace rc {
 
 RC_REGISTER(CapsuleCollider, "CapsuleCollider") {
     t.Inherit<Collider>()
-        .Field("Radius", &CapsuleCollider::Radius)
-        .Field("Height", &CapsuleCollider::Height)
+        .Field("Radius", &CapsuleCollider::Radius).Within(0.0, DataLimits::MaxScale)
+        .Field("Height", &CapsuleCollider::Height).Within(0.0, DataLimits::MaxScale)
         .Field("Direction", &CapsuleCollider::Direction);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/DataLimits.h"
 
 namespace rc {
 namespace {
@@ -31,7 +32,7 @@ bool SamePose(glm::vec3 p0, glm::quat q0, glm::vec3 p1, glm::quat q1) {
 
 RC_REGISTER(Collider, "Collider") {
     t.Field("IsTrigger", &Collider::IsTrigger)
-        .Field("Center", &Collider::Center)
+        .Field("Center", &Collider::Center).Within(-DataLimits::WorldExtent, DataLimits::WorldExtent)
         .Field("Layer", &Collider::Layer)
         .Field("Friction", &Collider::Friction)
         .Field("Bounciness", &Collider::Bounciness);

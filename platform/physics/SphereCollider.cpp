@@ -1,7 +1,10 @@
 #include "platform/physics/SphereCollider.h"
+#include "platform/scene/DataLimits.h"
 
 namespace rc {
 
-RC_REGISTER(SphereCollider, "SphereCollider") { t.Inherit<Collider>().Field("Radius", &SphereCollider::Radius); }
+RC_REGISTER(SphereCollider, "SphereCollider") {
+    t.Inherit<Collider>().Field("Radius", &SphereCollider::Radius).Within(0.0, DataLimits::MaxScale);
+}
 
 }  // namespace rc

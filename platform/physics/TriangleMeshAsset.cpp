@@ -1,5 +1,6 @@
 #include "platform/physics/TriangleMeshAsset.h"
 
+#include "platform/scene/DataLimits.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/ParseContext.h"
 
@@ -22,6 +23,7 @@ std::shared_ptr<const TriangleMeshData> AssetTraits<TriangleMeshData>::Load(Asse
         PointerScope s(fileCtx, std::string("vertices"));
         if (!doc.contains("vertices")) fileCtx.Fail("missing");
         mesh->vertices = FieldTraits<std::vector<glm::vec3>>::Parse(doc["vertices"], fileCtx);
+        detail::CheckWithin(doc["vertices"], -DataLimits::WorldExtent, DataLimits::WorldExtent, fileCtx);
     }
     {
         PointerScope s(fileCtx, std::string("indices"));

@@ -10,11 +10,27 @@ void SpatialHash::Begin(float cellSize) {
     boxLo_.clear();
     boxHi_.clear();
     pending_.clear();
+    large_.clear();
 }
 
+namespace {
+// Cell coordinates are kept within the 21 bits a key holds per axis, so far-off points share
+// the border cells (the exact box test sorts them out) and no conversion overflows.
+constexpr float kCellLimit = float(1 << 20) - 1.0f;
+
+int CellCoord(float v) {
+    if (!(v == v)) return 0;  // NaN
+    return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
+}
+}  // namespace
+
 glm::ivec3 SpatialHash::Cell(const glm::vec3& p) const {
-    return glm::ivec3(static_cast<int>(std::floor(p.x * inv_)), static_cast<int>(std::floor(p.y * inv_)),
-                      static_cast<int>(std::floor(p.z * inv_)));
+    return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
+}
+
+int64_t SpatialHash::Cells(const glm::ivec3& a, const glm::ivec3& b) {
+    auto span = [](int lo, int hi) { return hi < lo ? int64_t(0) : int64_t(hi) - int64_t(lo) + 1; };
+    return span(a.x, b.x) * span(a.y, b.y) * span(a.z, b.z);
 }
 
 uint64_t SpatialHash::Key(int x, int y, int z) {
@@ -24,9 +40,7 @@ uint64_t SpatialHash::Key(int x, int y, int z) {
 }
 
 int SpatialHash::CellsCovered(const glm::vec3& lo, const glm::vec3& hi) const {
-    const glm::ivec3 a = Cell(lo), b = Cell(hi);
-    const int64_t n = int64_t(b.x - a.x + 1) * int64_t(b.y - a.y + 1) * int64_t(b.z - a.z + 1);
-    return static_cast<int>(std::min<int64_t>(n, 1 << 30));
+    return static_cast<int>(std::min<int64_t>(Cells(Cell(lo), Cell(hi)), 1 << 30));
 }
 
 void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
@@ -34,6 +48,10 @@ void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
     boxLo_.push_back(lo);
     boxHi_.push_back(hi);
     const glm::ivec3 a = Cell(lo), b = Cell(hi);
+    if (Cells(a, b) > MaxBoxCells) {
+        large_.push_back(id);
+        return;
+    }
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
             for (int z = a.z; z <= b.z; ++z) pending_.push_back({Key(x, y, z), id});

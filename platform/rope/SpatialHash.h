@@ -8,7 +8,9 @@
 namespace rc {
 
 /// A uniform hashed grid of boxes, rebuilt once per step and queried with boxes. Storage is kept
-/// between rebuilds, so steady-state use allocates nothing.
+/// between rebuilds, so steady-state use allocates nothing. Any coordinates are safe: cells are
+/// clamped to a finite grid, and a box that covers many cells is kept apart (stored boxes) or
+/// answered by a scan (queries), so no box costs more than a bounded number of cells.
 class SpatialHash {
 public:
     /// Start a rebuild with the given cell size.
@@ -24,12 +26,16 @@ public:
     /// Number of boxes stored.
     int Count() const { return static_cast<int>(boxLo_.size()); }
 
+    /// Cells one stored or query box may cover before it is handled without the grid.
+    static constexpr int64_t MaxBoxCells = 512;
+
 private:
     struct Entry {
         uint64_t key;
         int id;
     };
     glm::ivec3 Cell(const glm::vec3& p) const;
+    static int64_t Cells(const glm::ivec3& a, const glm::ivec3& b);
     static uint64_t Key(int x, int y, int z);
     uint32_t Bucket(uint64_t key) const { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
 
@@ -37,6 +43,7 @@ private:
     uint32_t mask_ = 0;
     std::vector<glm::vec3> boxLo_, boxHi_;
     std::vector<Entry> pending_;
+    std::vector<int> large_;  // stored boxes too big for the grid, checked by every query
     std::vector<uint32_t> start_;
     std::vector<Entry> entries_;
     std::vector<uint32_t> stamp_;
@@ -44,26 +51,32 @@ private:
 };
 
 template <class Fn> void SpatialHash::Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
-    if (entries_.empty()) return;
+    if (boxLo_.empty()) return;
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);
         query_ = 1;
     }
+    auto visit = [&](int id) {
+        if (stamp_[id] == query_) return;
+        stamp_[id] = query_;
+        const glm::vec3& l = boxLo_[id];
+        const glm::vec3& h = boxHi_[id];
+        if (l.x > hi.x || l.y > hi.y || l.z > hi.z || h.x < lo.x || h.y < lo.y || h.z < lo.z) return;
+        fn(id);
+    };
     const glm::ivec3 a = Cell(lo), b = Cell(hi);
+    if (Cells(a, b) > MaxBoxCells) {
+        for (int id = 0; id < Count(); ++id) visit(id);
+        return;
+    }
+    for (int id : large_) visit(id);
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
             for (int z = a.z; z <= b.z; ++z) {
                 const uint64_t key = Key(x, y, z);
                 const uint32_t bucket = Bucket(key);
-                for (uint32_t e = start_[bucket]; e < start_[bucket + 1]; ++e) {
-                    const Entry& en = entries_[e];
-                    if (en.key != key || stamp_[en.id] == query_) continue;
-                    stamp_[en.id] = query_;
-                    const glm::vec3& l = boxLo_[en.id];
-                    const glm::vec3& h = boxHi_[en.id];
-                    if (l.x > hi.x || l.y > hi.y || l.z > hi.z || h.x < lo.x || h.y < lo.y || h.z < lo.z) continue;
-                    fn(en.id);
-                }
+                for (uint32_t e = start_[bucket]; e < start_[bucket + 1]; ++e)
+                    if (entries_[e].key == key) visit(entries_[e].id);
             }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scene/DataJson.h"
 #include "platform/scene/ParseContext.h"
 #include "platform/scene/Template.h"
 
@@ -59,25 +60,36 @@ nlohmann::json AssetDB::ReadJson(const fs::path& file, ParseContext& ctx) const 
     if (!in) ctx.Fail("cannot open " + file.string());
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        return nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        ParseContext fileCtx(file.string(), nullptr);
-        fileCtx.Fail(std::string("invalid JSON: ") + e.what());
-    }
+    return DataJson::Parse(ss.str(), file.string());
 }
 
 std::shared_ptr<const Template> AssetDB::GetTemplate(const std::string& id) {
     ParseContext ctx(root_.string(), this);
-    return GetTemplate(id, ctx);
+    return LoadTemplate(id, ctx);
 }
 
 std::shared_ptr<const Template> AssetDB::GetTemplate(const std::string& id, ParseContext& ctx) {
+    try {
+        return LoadTemplate(id, ctx);
+    } catch (const DataError& e) {
+        throw Referred(e, ctx);
+    }
+}
+
+DataError AssetDB::Referred(const DataError& e, const ParseContext& ctx) {
+    // Faults of the reference itself already name the referring file.
+    if (e.File() == ctx.File()) return e;
+    return e.ReferredFrom(ctx.File(), ctx.Pointer());
+}
+
+std::shared_ptr<const Template> AssetDB::LoadTemplate(const std::string& id, ParseContext& ctx) {
     auto key = std::make_pair(std::type_index(typeid(Template)), id);
     auto it = cache_.find(key);
     if (it != cache_.end()) return std::static_pointer_cast<const Template>(it->second);
     if (std::find(loading_.begin(), loading_.end(), id) != loading_.end())
         ctx.Fail("template \"" + id + "\" includes itself");
+    if (loading_.size() >= static_cast<size_t>(MaxIncludeDepth))
+        ctx.Fail("templates include each other more than " + std::to_string(MaxIncludeDepth) + " deep");
     fs::path file = Resolve(id, ".json", ctx);
     loading_.push_back(id);
     struct PopGuard {

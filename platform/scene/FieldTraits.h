@@ -1,7 +1,9 @@
 #pragma once
 #include <any>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -61,13 +63,37 @@ inline double Number(const nlohmann::json& j, ParseContext& ctx) {
     if (!std::isfinite(v)) ctx.Fail("number is not finite");
     return v;
 }
+inline float Float(const nlohmann::json& j, ParseContext& ctx) {
+    const double v = Number(j, ctx);
+    if (std::abs(v) > FLT_MAX) ctx.Fail("number out of range for a float");
+    return static_cast<float>(v);
+}
+/// A number for messages ("1e+09", "-1000", "0.25").
+inline std::string Show(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+/// Fail unless every number in j (a number or nested arrays of numbers) lies in lo..hi.
+inline void CheckWithin(const nlohmann::json& j, double lo, double hi, ParseContext& ctx) {
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            PointerScope s(ctx, i);
+            CheckWithin(j[i], lo, hi, ctx);
+        }
+    } else if (j.is_number()) {
+        const double v = j.get<double>();
+        if (!(v >= lo && v <= hi))
+            ctx.Fail("value " + Show(v) + " is outside " + Show(lo) + ".." + Show(hi));
+    }
+}
 template <int N> glm::vec<N, float> Vector(const nlohmann::json& j, ParseContext& ctx) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N))
         ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
     glm::vec<N, float> v;
     for (int i = 0; i < N; ++i) {
         PointerScope s(ctx, static_cast<size_t>(i));
-        v[i] = static_cast<float>(Number(j[static_cast<size_t>(i)], ctx));
+        v[i] = Float(j[static_cast<size_t>(i)], ctx);
     }
     return v;
 }
@@ -114,7 +140,7 @@ template <> struct FieldTraits<float> {
     using Parsed = float;
     static const char* Name() { return "float"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
-        return static_cast<float>(detail::Number(j, ctx));
+        return detail::Float(j, ctx);
     }
     static void Apply(float& m, const Parsed& v, const InstantiateContext&) { m = v; }
     static nlohmann::json Dump(const float& m) { return m; }

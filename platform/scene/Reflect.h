@@ -28,6 +28,23 @@ public:
         type_.fields.push_back(std::move(f));
         return *this;
     }
+    /// Limit every number of the field described last to lo..hi (sizes and placements that the
+    /// physics cannot take beyond).
+    TypeBuilder& Within(double lo, double hi) {
+        FieldDesc& f = type_.fields.back();
+        f.parse = [inner = std::move(f.parse), lo, hi](const nlohmann::json& j, ParseContext& ctx) -> std::any {
+            std::any v = inner(j, ctx);
+            detail::CheckWithin(j, lo, hi, ctx);
+            return v;
+        };
+        return *this;
+    }
+    /// A check of a whole component's data once its fields are read (fields that must be
+    /// given, values that depend on each other); fails through ctx.
+    TypeBuilder& Check(std::function<void(const ComponentSpec&, ParseContext&)> check) {
+        type_.check = std::move(check);
+        return *this;
+    }
     /// Describe an operation (no arguments) that data and scripted input may invoke.
     TypeBuilder& Op(const std::string& name, void (C::*fn)()) {
         type_.ops.push_back({name, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});

@@ -1,15 +1,20 @@
 #include "platform/scene/Template.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "platform/scene/AssetDB.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/DataLimits.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/ParseContext.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace rc {
+
+bool FieldNamed(const FieldDesc* f, const std::string& name) { return f && f->name == name; }
 
 const Component* PrototypeOf(const ComponentType* t) {
     // One unattached instance per type, kept for the life of the process.
@@ -57,6 +62,19 @@ struct PendingComponent {
 const std::set<std::string> kNodeKeys = {"name", "active", "position", "rotation", "scale",
                                          "components", "children", "template"};
 
+// Where objects may be: every local coordinate within the world, no scale beyond the largest
+// (also as the product down the tree) and no zero scale, which collapses colliders.
+constexpr float kWorldExtent = DataLimits::WorldExtent;
+constexpr float kMaxScale = DataLimits::MaxScale;
+constexpr int kMaxObjectDepth = DataLimits::MaxObjectDepth;
+
+// How far down the tree and out into the world a node may reach once placed.
+struct Reach {
+    int depth = 0;
+    float scale = 1.0f;     // product of the largest scale factors from the root down
+    float distance = 0.0f;  // bound on the distance of the origin from the template's origin
+};
+
 class Builder {
 public:
     Builder(Template& t, ParseContext& ctx) : t_(t), ctx_(ctx) {}
@@ -73,11 +91,14 @@ public:
             PointerScope s(ctx_, "template");
             index = Inline(j["template"], parent);
         } else {
+            if (DepthBelow(parent) + 1 > kMaxObjectDepth)
+                ctx_.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
             index = static_cast<int>(t_.nodes.size());
             t_.nodes.push_back(TemplateNode{});
             t_.nodes.back().parent = parent;
             ctx_.Nodes().push_back({"", parent, {}});
         }
+        const size_t placedEnd = t_.nodes.size();
         TemplateNode& n = t_.nodes[static_cast<size_t>(index)];
         if (j.contains("name")) {
             PointerScope s(ctx_, "name");
@@ -97,6 +118,7 @@ public:
         if (j.contains("position")) {
             PointerScope s(ctx_, "position");
             n.position = FieldTraits<glm::vec3>::Parse(j["position"], ctx_);
+            detail::CheckWithin(j["position"], -kWorldExtent, kWorldExtent, ctx_);
         }
         if (j.contains("rotation")) {
             PointerScope s(ctx_, "rotation");
@@ -111,7 +133,16 @@ public:
             } else {
                 n.scale = FieldTraits<glm::vec3>::Parse(sc, ctx_);
             }
+            detail::CheckWithin(sc, -kMaxScale, kMaxScale, ctx_);
+            for (size_t a = 0; a < 3; ++a)
+                if (n.scale[static_cast<int>(a)] == 0.0f) {
+                    if (sc.is_number()) ctx_.Fail("a scale of zero (objects need some size)");
+                    PointerScope sa(ctx_, a);
+                    ctx_.Fail("a scale of zero (objects need some size)");
+                }
         }
+        // The placement is final now: see where this object and any it brought along end up.
+        for (size_t k = static_cast<size_t>(index); k < placedEnd; ++k) Place(k);
         if (j.contains("components")) {
             PointerScope s(ctx_, "components");
             const auto& list = j["components"];
@@ -158,6 +189,9 @@ public:
         if (!ctx_.Assets()) ctx_.Fail("no asset folder to load a template from");
         std::shared_ptr<const Template> sub = ctx_.Assets()->GetTemplate(idJson.get<std::string>(), ctx_);
         const int base = static_cast<int>(t_.nodes.size());
+        if (DepthBelow(parent) + Depth(*sub) > kMaxObjectDepth)
+            ctx_.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (template \"" +
+                      sub->id + "\" is " + std::to_string(Depth(*sub)) + " deep)");
         for (const TemplateNode& sn : sub->nodes) {
             TemplateNode copy = sn;
             copy.parent = sn.parent < 0 ? parent : sn.parent + base;
@@ -186,14 +220,55 @@ public:
                 if (!f) ctx_.Fail("unknown field \"" + key + "\" of " + spec.type->name);
                 spec.values.emplace_back(f, f->parse(it.value(), ctx_));
             }
+            if (spec.type->check) spec.type->check(spec, ctx_);
         }
         ctx_.SetPathParts({});
     }
 
 private:
+    int DepthBelow(int parent) const { return parent < 0 ? 0 : reach_[static_cast<size_t>(parent)].depth; }
+
+    static int Depth(const Template& t) {
+        std::vector<int> d(t.nodes.size(), 1);
+        int deepest = 0;
+        for (size_t i = 0; i < t.nodes.size(); ++i) {
+            if (t.nodes[i].parent >= 0) d[i] = d[static_cast<size_t>(t.nodes[i].parent)] + 1;
+            deepest = std::max(deepest, d[i]);
+        }
+        return deepest;
+    }
+
+    // Record how deep and far out node k is, from its parent's record; fails when it leaves the world.
+    void Place(size_t k) {
+        const TemplateNode& n = t_.nodes[k];
+        const Reach up = n.parent < 0 ? Reach{} : reach_[static_cast<size_t>(n.parent)];
+        Reach r;
+        r.depth = up.depth + 1;
+        r.distance = up.distance + up.scale * glm::length(n.position);
+        const glm::vec3 s = glm::abs(n.scale);
+        r.scale = up.scale * std::max(s.x, std::max(s.y, s.z));
+        if (reach_.size() <= k) reach_.resize(k + 1);
+        reach_[k] = r;
+        const std::string what = "object \"" + NodePath(k) + "\"";
+        if (r.scale > kMaxScale)
+            ctx_.Fail(what + " is scaled " + detail::Show(r.scale) + " times (scales multiply down the tree; at most " +
+                      detail::Show(kMaxScale) + ")");
+        if (r.distance > kWorldExtent * std::sqrt(3.0f))
+            ctx_.Fail(what + " lies " + detail::Show(r.distance) + " units out (the world ends at " +
+                      detail::Show(kWorldExtent) + " on each axis)");
+    }
+
+    std::string NodePath(size_t k) const {
+        std::string p = t_.nodes[k].name;
+        for (int a = t_.nodes[k].parent; a >= 0; a = t_.nodes[static_cast<size_t>(a)].parent)
+            p = t_.nodes[static_cast<size_t>(a)].name + "/" + p;
+        return p;
+    }
+
     Template& t_;
     ParseContext& ctx_;
     std::vector<PendingComponent> pending_;
+    std::vector<Reach> reach_;  // per node, filled as nodes are placed
 };
 
 }  // namespace

@@ -22,6 +22,9 @@ struct ComponentSpec {
     bool enabled = true;
     int nodeBase = 0;  // offset of the template this spec came from (nested templates)
     std::vector<std::pair<const FieldDesc*, std::any>> values;
+
+    /// The parsed value of a field given in data, or nullptr when the data leaves it out.
+    template <class P> const P* Find(const std::string& field) const;
 };
 
 /// One object of a template, in pre-order; node 0 is the root.
@@ -48,5 +51,13 @@ public:
     static std::shared_ptr<Template> FromJson(const nlohmann::json& doc, const std::string& id,
                                               const std::string& file, AssetDB* assets);
 };
+
+bool FieldNamed(const FieldDesc* f, const std::string& name);
+
+template <class P> const P* ComponentSpec::Find(const std::string& field) const {
+    for (const auto& [f, v] : values)
+        if (FieldNamed(f, field)) return std::any_cast<P>(&v);
+    return nullptr;
+}
 
 }  // namespace rc

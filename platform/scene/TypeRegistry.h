@@ -14,6 +14,7 @@ namespace rc {
 class Component;
 class ParseContext;
 class InstantiateContext;
+struct ComponentSpec;
 
 /// One data field of a component type: how to read it from JSON (validated, references
 /// resolved to template nodes), how to apply the parsed value to an instance, and how to show it.
@@ -41,6 +42,8 @@ public:
     std::vector<OpDesc> ops;
     /// Tells whether a component is of this type (or derived from it).
     std::function<bool(const Component&)> isInstance;
+    /// Optional check of a component's parsed data (see TypeBuilder::Check).
+    std::function<void(const ComponentSpec&, ParseContext&)> check;
 
     const FieldDesc* FindField(const std::string& n) const;
     const OpDesc* FindOp(const std::string& n) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
+#include "tools/leveltool/LevelTool.h"
 
 namespace rc::test {
 namespace {
@@ -309,6 +311,114 @@ std::string ReadmeFlagBlock() {
     const size_t close = readme->find("```", open + 4);
     if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
     return readme->substr(open + 4, close - open - 4);
+}
+
+nlohmann::ordered_json ReadJson(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::ordered_json::parse(in);
+}
+
+// Write JSON with the number 12345678 in it spelled as `literal`.
+void WriteWithLiteral(const fs::path& file, const nlohmann::ordered_json& doc, const std::string& literal) {
+    std::string text = doc.dump(1);
+    text.replace(text.find("12345678"), 8, literal);
+    std::ofstream(file) << text;
+}
+
+TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
+    struct Case {
+        std::string what;
+        std::function<void(const fs::path&)> corrupt;
+        std::vector<std::string> expect;  // pieces of the one error line
+        bool validateSeesIt = true;
+    };
+    auto level2 = [](const fs::path& d) { return d / "levels/Level_02.json"; };
+    const std::vector<Case> cases = {
+        {"a number beyond a double in a level",
+         [&](const fs::path& d) {
+             auto doc = ReadJson(level2(d));
+             doc["root"]["components"][0]["TargetCollectCt"] = 12345678;
+             WriteWithLiteral(level2(d), doc, "1e400");
+         },
+         {"Level_02.json: /root/components/0/TargetCollectCt: number out of range", "Main.json"}},
+        {"a duplicate key",
+         [&](const fs::path& d) {
+             std::string text = ReadJson(level2(d)).dump(1);
+             text.insert(text.find("\"root\": {") + 9, R"("name": "Again",)");
+             std::ofstream(level2(d)) << text;
+         },
+         {"Level_02.json: /root/name: duplicate key \"name\""}},
+        {"objects nested 50,000 deep",
+         [](const fs::path& d) {
+             std::string open, close;
+             for (int i = 0; i < 50000; ++i) open += R"({"name": "n", "children": [)", close += "]}";
+             std::ofstream(d / "templates/Marker.json") << R"({"root": )" + open + "]}" + close.substr(2) + "}";
+         },
+         {"Marker.json: /root/children/0/children/0", "nested deeper than"}},
+        {"an obstacle scaled a billion times",
+         [&](const fs::path& d) {
+             auto doc = ReadJson(level2(d));
+             for (auto& c : doc["root"]["children"])
+                 if (c.value("template", "") == "templates/Obstacle") {
+                     c["scale"] = 1e9;
+                     break;
+                 }
+             std::ofstream(level2(d)) << doc.dump(1);
+         },
+         {"Level_02.json: /root/children/", "/scale: value 1e+09 is outside -1000..1000"}},
+        {"an empty level list",
+         [](const fs::path& d) {
+             std::string text = ReadJson(d / "scenes/Main.json").dump(1);
+             const size_t at = text.find("\"LevelTemplates\": [");
+             text.erase(at + 19, text.find(']', at) - at - 19);
+             std::ofstream(d / "scenes/Main.json") << text;
+         },
+         {"Main.json: /root/", "/LevelTemplates: the level list is empty"}},
+        {"no level list at all",
+         [](const fs::path& d) {
+             auto doc = ReadJson(d / "scenes/Main.json");
+             std::function<void(nlohmann::ordered_json&)> drop = [&](nlohmann::ordered_json& j) {
+                 if (j.is_object()) j.erase("LevelTemplates");
+                 if (j.is_structured())
+                     for (auto& v : j) drop(v);
+             };
+             drop(doc);
+             std::ofstream(d / "scenes/Main.json") << doc.dump(1);
+         },
+         {"Main.json: /root/", "needs \"LevelTemplates\""}},
+        {"a level without a LevelManager",
+         [&](const fs::path& d) {
+             auto doc = ReadJson(level2(d));
+             auto& comps = doc["root"]["components"];
+             for (size_t i = 0; i < comps.size(); ++i)
+                 if (comps[i]["type"] == "LevelManager") comps.erase(i);
+             std::ofstream(level2(d)) << doc.dump(1);
+         },
+         {"Level_02.json: /root: a level's root needs a LevelManager component", "Main.json: /root/",
+          "/LevelTemplates/1"}},
+        {"a number beyond a double in the input script",
+         [](const fs::path& d) {
+             WriteWithLiteral(d / "input.json", {{"events", {{{"t", 0.5}, {"pointer", "down"}, {"screen", {12345678, 1}}}}}},
+                              "1e400");
+         },
+         {"input.json: /events/0/screen/0: number out of range"},
+         false},
+    };
+    for (const Case& c : cases) {
+        TempDir user, data;
+        fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
+        c.corrupt(data.Path());
+        const bool script = fs::exists(data.Path() / "input.json");
+        RunResult r = RunGame("--headless --frames 1 --data " + data.Path().string() + " --user-dir " +
+                              user.Path().string() + (script ? " --input " + (data.Path() / "input.json").string() : ""));
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
+        for (const auto& piece : c.expect) EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << "\n" << r.out;
+        if (!c.validateSeesIt) continue;
+        const auto errors = leveltool::ValidateAll(data.Path());
+        EXPECT_EQ(errors.size(), 1u) << c.what << "\n" << (errors.empty() ? "" : errors[0] + "\n" + errors.back());
+        if (errors.empty()) continue;
+        for (const auto& piece : c.expect) EXPECT_NE(errors[0].find(piece), std::string::npos) << c.what << "\n" << errors[0];
+    }
 }
 
 TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {

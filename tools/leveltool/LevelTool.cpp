@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/app/Engine.h"
 #include "platform/scene/DataError.h"
@@ -18,6 +20,11 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> ValidateAll(const fs::path& dataDir) {
     std::vector<std::string> errors;
+    // A broken file is met again from every file that refers to it: report each fault once.
+    std::set<std::tuple<std::string, std::string, std::string>> seen;
+    auto report = [&](const DataError& e) {
+        if (seen.insert({e.File(), e.Pointer(), e.Problem()}).second) errors.push_back(e.what());
+    };
     AssetDB db(dataDir);
     for (const char* folder : {"scenes", "templates", "levels"}) {
         std::error_code ec;
@@ -31,7 +38,7 @@ std::vector<std::string> ValidateAll(const fs::path& dataDir) {
             try {
                 db.GetTemplate(id);
             } catch (const DataError& e) {
-                errors.push_back(e.what());
+                report(e);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "DrawingFixture.h"
 
@@ -66,6 +67,24 @@ TEST_F(RodBuilder, SamplesStrictlyBeyondTheSpacingAndRebuildsTheRodAtEverySample
                 1e-5f);
     EXPECT_NE(rod->active_Rod->GetSolver(), nullptr);
     EXPECT_EQ(rod->CurrentRodCreated, true);
+}
+
+TEST_F(RodBuilder, DropsSamplesThatAreNotFinitePositions) {
+    Press({1.0f, 1.0f});
+    SampleAt(*rod, *dp, {1.5f, 1.0f, 0.0f});
+    ASSERT_EQ(rod->PositionPoints.size(), 2u);
+    const float length = rod->active_Rod->GetRestLength();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (glm::vec3 bad : {glm::vec3(std::nanf(""), 1, 0), glm::vec3(inf, 1, 0), glm::vec3(1, -inf, 0)}) {
+        Log::Clear();
+        SampleAt(*rod, *dp, bad);
+        EXPECT_EQ(rod->PositionPoints.size(), 2u);
+        EXPECT_TRUE(Log::Contains("stroke sample dropped"));
+    }
+    EXPECT_EQ(rod->active_Rod->GetRestLength(), length);
+    SampleAt(*rod, *dp, {2.0f, 1.0f, 0.0f});
+    EXPECT_EQ(rod->PositionPoints.size(), 3u) << "the stroke goes on from its last good sample";
+    EXPECT_TRUE(std::isfinite(rod->active_Rod->GetRestLength()));
 }
 
 TEST_F(RodBuilder, NamesItsObjectsAndKeepsThemInTheHandler) {
