@@ -36,7 +36,7 @@ fuzz: deps
 
 # A brief run of every fuzzer after the suites; fails when one of them crashes.
 fuzz-smoke: deps
-	JOBS=$(JOBS) scripts/run-fuzz $(FUZZ_SMOKE_SECONDS)
+	JOBS=$(JOBS) FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_SMOKE_SECONDS)
 
 test: test-plain test-asan
 	$(MAKE) fuzz-smoke

@@ -19,7 +19,7 @@ float LevelManager::Now() const { return static_cast<float>(GetScene().GetTime()
 
 void LevelManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
-    quietSince_ = Now();
+    quietSince_ = lastEntry_ = Now();
     BallSpawnerMgr = GameObject().GetComponentInChildren<BallSpawnerManager>();
     if (BallSpawnerMgr) BallSpawnerMgr->Init(rgom);
     BallCollectorMgr = GameObject().GetComponentInChildren<BallCollectorManager>();
@@ -47,7 +47,8 @@ bool LevelManager::IsLost() const {
     if (!BallSpawnerMgr->IsFinishedSpawning()) return false;
     if (BallCollectorMgr->GetCollectBallCt() >= TargetCollectCt) return false;
     // A little slack: the physics clock moves in steps that are not exact in binary.
-    return Now() - quietSince_ >= StuckDuration - 1e-4f;
+    const float now = Now();
+    return now - quietSince_ >= StuckDuration - 1e-4f || now - lastEntry_ >= GiveUpDuration - 1e-4f;
 }
 
 void LevelManager::TrackQuiet() {
@@ -56,8 +57,10 @@ void LevelManager::TrackQuiet() {
     if (AllBallsManager* balls = RGOM->AllBallsMgr.Get())
         for (const Ref<BallManager>& b : balls->AllBallMgrs)
             if (b && glm::length(b->GetBallVelocity()) > StuckSpeed) moving = true;
+    if (!BallSpawnerMgr || !BallSpawnerMgr->IsFinishedSpawning()) lastEntry_ = now;
     if (moving) quietSince_ = now;
     if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > quietSince_) quietSince_ = BallCollectorMgr->LastCollectTime;
+    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > lastEntry_) lastEntry_ = BallCollectorMgr->LastCollectTime;
 }
 
 // On the physics step: balls enter the cup and come to rest on steps, so the round ends on the

@@ -27,11 +27,16 @@ public:
     static constexpr float StuckDuration = 3.0f;
     /// Balls slower than this (units per second) count as stuck.
     static constexpr float StuckSpeed = 0.3f;
+    /// Balls can keep moving for ever with no way into the cup (a cupped rod that the steering
+    /// pushes them round in): once spawning is done and no ball has entered the cup for this long,
+    /// in game time, the round is lost however the balls move.
+    static constexpr float GiveUpDuration = 10.0f;
 
     /// The win test: spawning done, cup holds the target, cup settled.
     bool IsWon() const;
     /// The loss test: spawning done, cup below the target, and for StuckDuration no ball has
-    /// entered the cup and none in play has moved faster than StuckSpeed (or none is left).
+    /// entered the cup and none in play has moved faster than StuckSpeed (or none is left), or
+    /// for GiveUpDuration no ball has entered the cup at all.
     bool IsLost() const;
     BallSpawnerManager* GetBallsSpawnerManager() const;
     BallCollectorManager* GetBallsCollectorManager() const;
@@ -45,6 +50,7 @@ private:
     void TrackQuiet();
 
     float quietSince_ = 0.0f;
+    float lastEntry_ = 0.0f;  // the last ball into the cup, or the end of spawning if later
 };
 
 }  // namespace rc

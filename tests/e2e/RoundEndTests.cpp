@@ -58,6 +58,7 @@ struct LosingStroke {
     const char* name;
     std::vector<glm::vec2> corners;
     bool ballsRestOnTheRod;  // some balls are still in play, at rest on the rod, when it fails
+    double failsBy = 12.0;   // game seconds from the drop
 };
 
 TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
@@ -65,6 +66,8 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         {"a tap: no rod", {{0.7f, -1.2f}}, false},
         {"a line that throws every ball into the left kill wall", {{-1.0f, 1.0f}, {-2.6f, 1.0f}}, false},
         {"a crook that holds balls on the rod", {{-2.7f, 2.2f}, {-1.7f, 0.6f}, {-1.3f, 0.9f}}, true},
+        // The steering keeps pushing the balls round the cup's floor, so they never come to rest.
+        {"a U that keeps the balls churning", {{-2.6f, 3.0f}, {-2.6f, 0.0f}, {-0.6f, 0.0f}, {-0.6f, 1.5f}}, false, 14.0},
     };
     for (const LosingStroke& s : strokes) {
         SCOPED_TRACE(s.name);
@@ -82,7 +85,7 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         // 30 balls take 3 s to come out; then 3 s of quiet; balls fall to the kill floor or
         // settle within a few seconds more.
         EXPECT_GE(failedAfter, 6.0);
-        EXPECT_LT(failedAfter, 12.0);
+        EXPECT_LT(failedAfter, s.failsBy);
         EXPECT_EQ(ctx.GetScene().GetTime().timeScale, 1.0f);
 
         RefGOManager* hub = ctx.Runner().GameState()->RGOM.Get();

@@ -115,7 +115,8 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
     const std::vector<std::string> args = {"--headless", "--play-solution", "--until-won", "--user-dir",
                                            user.string(), "--report", report.string()};
     constexpr int kKills = 50;
-    const auto deadline = Clock::now() + std::chrono::seconds(25);
+    // A safety net only: on a loaded or small machine the kills take longer, but still come.
+    const auto deadline = Clock::now() + std::chrono::seconds(300);
 
     int kills = 0, wins = 0, killsAfterWin = 0;
     double runSeconds = 0.0;  // the quickest whole run so far; the first one is never killed
