@@ -1,34 +1,13 @@
 // rollcup: the game's entry point.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/runner/CommandLine.h"
-#include "game/runner/GameRunner.h"
+#include "app/CommandLine.h"
+#include "app/GameRunner.h"
+#include "app/RunReport.h"
 #include "platform/core/Log.h"
 #include "platform/scene/DataError.h"
-
-namespace {
-
-// Write the whole text to a file; false with the system's reason otherwise.
-bool WriteFile(const std::string& file, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -72,7 +51,7 @@ int main(int argc, char** argv) {
         if (cl->reportFile.empty() || cl->reportFile == "-") {
             std::fputs(report.c_str(), stdout);
             std::fflush(stdout);
-        } else if (!WriteFile(cl->reportFile, report, error)) {
+        } else if (!rc::RunReport::WriteFile(cl->reportFile, report, error)) {
             std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(), error.c_str());
             status = 2;
         }

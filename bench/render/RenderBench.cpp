@@ -25,7 +25,7 @@
 #include "game/balls/BallSpawnerManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/GlRenderer.h"

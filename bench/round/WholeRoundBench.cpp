@@ -6,7 +6,7 @@
 
 #include "bench/round/RoundBench.h"
 #include "game/flow/GameStateManager.h"
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SpriteAtlas.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/runner/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"

@@ -1,4 +1,4 @@
-#include "game/runner/FrameOverlay.h"
+#include "app/FrameOverlay.h"
 
 #include <algorithm>
 #include <cstdio>

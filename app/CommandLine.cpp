@@ -1,4 +1,4 @@
-#include "game/runner/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cerrno>
 #include <cmath>
