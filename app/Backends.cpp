@@ -44,22 +44,17 @@ std::string Backends::DefaultUserDir() {
     return "user";
 }
 
-bool Backends::StartVideo(Engine& engine, const CommandLine& cl, std::string& error) {
+Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     if (cl.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Uint32 flags = SDL_INIT_VIDEO;
     if (!cl.headless) flags |= SDL_INIT_GAMECONTROLLER;
-    if (SDL_Init(flags) != 0) {
-        error = std::string("cannot start the video system: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_Init(flags) != 0) return Fail(std::string("cannot start the video system: ") + SDL_GetError());
     sdlStarted_ = true;
     // With no screen to reach, SDL quietly falls back to its offscreen driver and the game would
     // run unseen for ever; that is only wanted when asked for by name.
-    if (!cl.headless && RenderWindow::FellBackToOffscreen()) {
-        error = "no display found (the video system could reach no screen); use --headless to run "
-                "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose";
-        return false;
-    }
+    if (!cl.headless && RenderWindow::FellBackToOffscreen())
+        return Fail("no display found (the video system could reach no screen); use --headless to run "
+                    "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose");
     RenderWindowOptions wo;
     wo.width = cl.width;
     wo.height = cl.height;
@@ -67,17 +62,11 @@ bool Backends::StartVideo(Engine& engine, const CommandLine& cl, std::string& er
     wo.offscreen = cl.headless;
     wo.fullscreen = cl.fullscreen;
     wo.vsync = !cl.headless;
-    std::string why;
-    window_ = RenderWindow::Create(wo, &why);
-    if (!window_) {
-        error = "cannot open a window with OpenGL: " + why;
-        return false;
-    }
+    auto window = RenderWindow::Create(wo);
+    if (!window) return Fail("cannot open a window with OpenGL: " + window.error());
+    window_ = std::move(window).value();
     auto gl = std::make_unique<GlRenderer>(window_->IsEs());
-    if (!gl->Init(&why)) {
-        error = "cannot start the renderer: " + why;
-        return false;
-    }
+    if (Status started = gl->Init(); !started) return Fail("cannot start the renderer: " + started.error());
     engine.SetRenderer(std::move(gl));
     engine.SetScreenSize(glm::vec2(window_->WindowSize()));
     if (!cl.headless) {
@@ -88,7 +77,7 @@ bool Backends::StartVideo(Engine& engine, const CommandLine& cl, std::string& er
         }
         engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
     }
-    return true;
+    return {};
 }
 
 void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script) {
@@ -110,15 +99,12 @@ void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr
     engine.GetInput().SetBackend(std::move(composite));
 }
 
-bool Backends::SaveScreenshot(Engine& engine, const std::string& file) const {
-    if (!window_) {
-        Log::Error("screenshot " + file + ": no renderer to read from (headless without video)");
-        return false;
-    }
-    const bool ok = engine.GetRenderer().SaveScreenshot(file);
-    if (ok) Log::Info("screenshot written to " + file);
-    else Log::Error("screenshot " + file + ": could not be written");
-    return ok;
+Status Backends::SaveScreenshot(Engine& engine, const std::string& file) const {
+    Status saved = window_ ? engine.GetRenderer().SaveScreenshot(file)
+                           : Fail("no renderer to read from (headless without video)");
+    if (saved) Log::Info("screenshot written to " + file);
+    else Log::Error("screenshot " + file + ": " + saved.error());
+    return saved;
 }
 
 }  // namespace rc

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "platform/core/Result.h"
 
 namespace rc {
 
@@ -21,9 +22,9 @@ public:
     Backends& operator=(const Backends&) = delete;
 
     /// Start SDL's video, open the window (hidden and offscreen when headless), give the engine a
-    /// GL renderer and, when playing in a window, sound and gamepad haptics. False with `error`
-    /// set when the window or the renderer cannot be made or no display can be reached.
-    bool StartVideo(Engine& engine, const CommandLine& cl, std::string& error);
+    /// GL renderer and, when playing in a window, sound and gamepad haptics. Fails when the window
+    /// or the renderer cannot be made or no display can be reached.
+    Status StartVideo(Engine& engine, const CommandLine& cl);
     /// Feed the engine's input: the window's device input merged with `script` when playing in a
     /// window, `script` alone otherwise.
     void StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script);
@@ -34,8 +35,8 @@ public:
     bool HasVideo() const { return window_ != nullptr; }
     RenderWindow* Window() const { return window_.get(); }
 
-    /// Write the last drawn frame to a PNG; false (logged) on failure.
-    bool SaveScreenshot(Engine& engine, const std::string& file) const;
+    /// Write the last drawn frame to a PNG; a failure is logged too.
+    Status SaveScreenshot(Engine& engine, const std::string& file) const;
 
     /// The default asset folder: next to the program, else ./assets.
     static std::string DefaultDataDir();

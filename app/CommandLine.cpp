@@ -55,12 +55,9 @@ bool ParseLong(const std::string& s, long long& out) {
 }
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    auto fail = [&](const std::string& msg) {
-        error = msg + " (see rollcup --help)";
-        return std::nullopt;
-    };
+    auto fail = [](const std::string& msg) { return Fail(msg + " (see rollcup --help)"); };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {

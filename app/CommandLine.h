@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace rc {
 
 /// Everything the rollcup command line can say.
@@ -30,9 +32,9 @@ struct CommandLine {
     std::vector<double> screenshotAt;
 };
 
-/// Parse arguments (without the program name). On a bad flag or value, returns nullopt and
-/// sets `error` to a message that points to --help.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+/// Parse arguments (without the program name). A bad flag or value fails with a message that
+/// points to --help.
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 /// The --help text.
 std::string HelpText();
 

@@ -47,7 +47,7 @@ std::vector<ScriptedEvent> GameRunner::ReadInputFile(const std::string& file) {
     return ScriptedInput::Parse(doc, file);
 }
 
-bool GameRunner::Setup(std::string& error) {
+Status GameRunner::Setup() {
     EngineOptions eo;
     eo.dataDir = cl_.dataDir.empty() ? Backends::DefaultDataDir() : cl_.dataDir;
     eo.userDir = cl_.userDir.empty() ? Backends::DefaultUserDir() : cl_.userDir;
@@ -57,21 +57,15 @@ bool GameRunner::Setup(std::string& error) {
     eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
     std::error_code ec;
-    if (!fs::is_directory(eo.dataDir, ec)) {
-        error = "asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)";
-        return false;
-    }
-    if (!fs::is_directory(eo.userDir, ec) && !fs::create_directories(eo.userDir, ec)) {
-        error = "cannot create the user folder " + eo.userDir.string() + ": " + ec.message();
-        return false;
-    }
+    if (!fs::is_directory(eo.dataDir, ec))
+        return Fail("asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)");
+    if (!fs::is_directory(eo.userDir, ec) && !fs::create_directories(eo.userDir, ec))
+        return Fail("cannot create the user folder " + eo.userDir.string() + ": " + ec.message());
 
     std::vector<ScriptedEvent> events;
     if (!cl_.inputFile.empty()) {
-        if (!std::ifstream(cl_.inputFile, std::ios::binary)) {
-            error = cl_.inputFile + ": cannot open the input script";
-            return false;
-        }
+        if (!std::ifstream(cl_.inputFile, std::ios::binary))
+            return Fail(cl_.inputFile + ": cannot open the input script");
         events = ReadInputFile(cl_.inputFile);
     }
 
@@ -82,7 +76,8 @@ bool GameRunner::Setup(std::string& error) {
     auto script = std::make_unique<ScriptedInput>(std::move(events));
     script_ = script.get();
     Engine* engine = engine_.get();
-    if ((!cl_.headless || !shots_.empty()) && !backends_.StartVideo(*engine_, cl_, error)) return false;
+    if (!cl_.headless || !shots_.empty())
+        if (Status video = backends_.StartVideo(*engine_, cl_); !video) return video;
     script_->SetWorldToScreen([engine](const glm::vec3& w) {
         Camera* cam = engine->MainCamera();
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);
@@ -99,17 +94,17 @@ bool GameRunner::Setup(std::string& error) {
     if (cl_.level) {
         if (AllLevelsManager* lv = Levels()) lv->SetCurLevelIdx(*cl_.level);
     }
-    return true;
+    return {};
 }
 
 GameStateManager* GameRunner::GameState() const { return engine_->GetScene().FindObjectOfType<GameStateManager>(true); }
 InGameManager* GameRunner::InGame() const { return engine_->GetScene().FindObjectOfType<InGameManager>(true); }
 AllLevelsManager* GameRunner::Levels() const { return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true); }
 
-bool GameRunner::SaveScreenshot(const std::string& file) { return backends_.SaveScreenshot(*engine_, file); }
+Status GameRunner::SaveScreenshot(const std::string& file) { return backends_.SaveScreenshot(*engine_, file); }
 
 void GameRunner::Take(Screenshot& shot) {
-    shot.ok = SaveScreenshot(shot.file);
+    shot.ok = SaveScreenshot(shot.file).ok();
     shot.takenAt = engine_->GetScene().GetTime().time;
     shot.done = true;
 }
@@ -120,7 +115,7 @@ void GameRunner::TakeDueScreenshots() {
         if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) Take(s);
     if (engine_->GetInput().GetKeyDown(Key::F12)) {
         fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
-        SaveScreenshot(p.string());
+        (void)SaveScreenshot(p.string());  // logged
     }
 }
 

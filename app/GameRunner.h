@@ -27,8 +27,8 @@ public:
     ~GameRunner();
 
     /// Create the engine, load the main scene, apply --level and --input. Throws DataError on
-    /// bad data; returns false with `error` set for other set-up failures.
-    bool Setup(std::string& error);
+    /// bad data; fails with a message for other set-up failures.
+    Status Setup();
     /// The events of a scripted input file (--input); bad JSON or events throw a DataError.
     static std::vector<ScriptedEvent> ReadInputFile(const std::string& file);
     /// Run one frame with this unscaled delta.
@@ -39,8 +39,8 @@ public:
     int RunWindowed();
     /// True when frames are drawn by a real GL renderer (window or offscreen).
     bool HasVideo() const { return backends_.HasVideo(); }
-    /// Save a screenshot of the last frame; false (logged) on failure.
-    bool SaveScreenshot(const std::string& file);
+    /// Save a screenshot of the last frame; a failure is logged too.
+    Status SaveScreenshot(const std::string& file);
     /// True once the run should stop (limits reached or the game won with --until-won).
     bool ShouldStop() const;
     /// The JSON report of the run so far.

@@ -51,19 +51,14 @@ nlohmann::ordered_json RunReport::ToJson(const GameRunner& runner) const {
     return r;
 }
 
-bool RunReport::WriteFile(const std::string& file, const std::string& text, std::string& error) {
+Status RunReport::WriteFile(const std::string& file, const std::string& text) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
+    if (!f) return Fail(std::strerror(errno));
+    Status written;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
+        written = Fail(std::strerror(errno));
+    if (std::fclose(f) != 0 && written) written = Fail(std::strerror(errno));
+    return written;
 }
 
 }  // namespace rc

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RoundObserver.h"
+#include "platform/core/Result.h"
 
 namespace rc {
 
@@ -19,8 +20,8 @@ public:
 
     /// The report of the run so far.
     nlohmann::ordered_json ToJson(const GameRunner& runner) const;
-    /// Write report text to a file; false with the system's reason in `error`.
-    static bool WriteFile(const std::string& file, const std::string& text, std::string& error);
+    /// Write report text to a file; fails with the system's reason.
+    static Status WriteFile(const std::string& file, const std::string& text);
 
 private:
     RoundObserver rounds_;

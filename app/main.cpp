@@ -11,10 +11,9 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    auto cl = rc::ParseCommandLine(args, error);
+    auto cl = rc::ParseCommandLine(args);
     if (!cl) {
-        std::fprintf(stderr, "rollcup: %s\n", error.c_str());
+        std::fprintf(stderr, "rollcup: %s\n", cl.error().c_str());
         return 2;
     }
     if (cl->help) {
@@ -28,8 +27,8 @@ int main(int argc, char** argv) {
     rc::Log::SetEchoLevel(cl->verbose ? 0 : (cl->headless ? 3 : 1));
     try {
         rc::GameRunner runner(*cl);
-        if (!runner.Setup(error)) {
-            std::fprintf(stderr, "rollcup: %s\n", error.c_str());
+        if (rc::Status started = runner.Setup(); !started) {
+            std::fprintf(stderr, "rollcup: %s\n", started.error().c_str());
             return 2;
         }
         int status = 0;
@@ -51,8 +50,9 @@ int main(int argc, char** argv) {
         if (cl->reportFile.empty() || cl->reportFile == "-") {
             std::fputs(report.c_str(), stdout);
             std::fflush(stdout);
-        } else if (!rc::RunReport::WriteFile(cl->reportFile, report, error)) {
-            std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(), error.c_str());
+        } else if (rc::Status written = rc::RunReport::WriteFile(cl->reportFile, report); !written) {
+            std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(),
+                         written.error().c_str());
             status = 2;
         }
         return status;

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Result.h"
 #include "platform/render/RenderTypes.h"
 
 struct SDL_Window;
@@ -33,8 +34,8 @@ struct RenderWindowOptions {
 /// the window size on high-DPI screens.
 class RenderWindow {
 public:
-    /// Open a window and its context; nullptr with a message when no context could be made.
-    static std::unique_ptr<RenderWindow> Create(const RenderWindowOptions& options, std::string* error = nullptr);
+    /// Open a window and its context; fails with the reason when no context could be made.
+    static Result<std::unique_ptr<RenderWindow>> Create(const RenderWindowOptions& options);
     /// True when the started video system runs SDL's offscreen driver although SDL_VIDEODRIVER does not
     /// name it: SDL found no display and fell back to it.
     static bool FellBackToOffscreen();

@@ -324,16 +324,16 @@ TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     for (const std::string& usage : help) {
         const size_t space = usage.find(' ');
         const std::string flag = usage.substr(0, space);
-        std::string error;
         if (space == std::string::npos) {
-            EXPECT_TRUE(ParseCommandLine({flag}, error)) << flag << ": " << error;
+            auto parsed = ParseCommandLine({flag});
+            EXPECT_TRUE(parsed) << flag << ": " << parsed.error();
             continue;
         }
         const auto sample = samples.find(usage.substr(space + 1));
         ASSERT_NE(sample, samples.end()) << "no sample value for " << usage;
-        ParseCommandLine({flag, sample->second}, error);
-        EXPECT_EQ(error.find("unknown flag"), std::string::npos) << usage << ": " << error;
-        EXPECT_FALSE(ParseCommandLine({flag}, error)) << flag << " is listed with a value but takes none";
+        auto withValue = ParseCommandLine({flag, sample->second});
+        EXPECT_EQ(withValue.error().find("unknown flag"), std::string::npos) << usage << ": " << withValue.error();
+        EXPECT_FALSE(ParseCommandLine({flag})) << flag << " is listed with a value but takes none";
     }
 }
 
