@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Result.h"
+#include "platform/render/ScreenSize.h"
 
 namespace rc {
 
@@ -14,8 +15,8 @@ struct CommandLine {
     bool headless = false;
     bool windowed = false;
     bool fullscreen = false;
-    int width = 540;
-    int height = 960;
+    int width = kDefaultScreenWidth;
+    int height = kDefaultScreenHeight;
     std::string dataDir;
     std::string userDir;
     bool verbose = false;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Result.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/ScreenSize.h"
 
 struct SDL_Window;
 
@@ -18,8 +19,8 @@ enum class GlApi { Auto, Desktop, Es };
 /// How to open the window.
 struct RenderWindowOptions {
     std::string title = "rollcup";
-    int width = 540;  ///< window size in window pixels (portrait by default)
-    int height = 960;
+    int width = kDefaultScreenWidth;  ///< window size in window pixels (portrait by default)
+    int height = kDefaultScreenHeight;
     bool hidden = false;     ///< create the window without showing it
     bool offscreen = false;  ///< use SDL's offscreen video driver (EGL, no display needed)
     bool resizable = true;
