@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/input/DebugKeys.h"
+
 namespace rc {
 
 std::string HelpText() {
@@ -34,8 +36,7 @@ Options:
   --screenshot FILE.png  write a screenshot (with --screenshot-at; repeatable)
   --screenshot-at S      game time of the matching --screenshot (default: the end of the run)
 
-Keys: space activates all rods (debug), F3 frame-time overlay, F12 screenshot into the user folder.
-)";
+)" + std::string("Keys: ") + DebugKeysText() + ".\n";
 }
 
 namespace {

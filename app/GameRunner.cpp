@@ -14,6 +14,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
+#include "platform/input/DebugKeys.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
@@ -113,7 +114,7 @@ void GameRunner::TakeDueScreenshots() {
     const double now = engine_->GetScene().GetTime().time;
     for (auto& s : shots_)
         if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) Take(s);
-    if (engine_->GetInput().GetKeyDown(Key::F12)) {
+    if (engine_->GetInput().GetKeyDown(DebugKeyFor(DebugAction::Screenshot))) {
         fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
         (void)SaveScreenshot(p.string());  // logged
     }

@@ -12,6 +12,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/analytics/AnalyticsQueue.h"
+#include "platform/input/DebugKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 
@@ -309,6 +310,18 @@ std::string ReadmeFlagBlock() {
     const size_t close = readme->find("```", open + 4);
     if (section == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
     return readme->substr(open + 4, close - open - 4);
+}
+
+// Every debugging key is listed in the README and in --help, as the key table says.
+TEST(Runner, DebugKeysAreListedInReadmeAndHelp) {
+    const auto readme = ReadBytes(fs::path(ROLLCUP_SOURCE_ASSET_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(readme);
+    const std::string help = HelpText();
+    for (const DebugKey& k : kDebugKeys) {
+        const std::string line = std::string("- `") + k.name + "` " + k.does + "\n";
+        EXPECT_NE(readme->find(line), std::string::npos) << "README lacks: " << line;
+        EXPECT_NE(help.find(std::string(k.name) + " " + k.does), std::string::npos) << k.name;
+    }
 }
 
 TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
