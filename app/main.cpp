@@ -1,41 +1,19 @@
 // rollcup: the game's entry point.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "game/runner/CommandLine.h"
-#include "game/runner/GameRunner.h"
+#include "app/CommandLine.h"
+#include "app/GameRunner.h"
+#include "app/RunReport.h"
 #include "platform/core/Log.h"
 #include "platform/scene/DataError.h"
 
-namespace {
-
-// Write the whole text to a file; false with the system's reason otherwise.
-bool WriteFile(const std::string& file, const std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    if (!ok) error = std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    auto cl = rc::ParseCommandLine(args, error);
+    auto cl = rc::ParseCommandLine(args);
     if (!cl) {
-        std::fprintf(stderr, "rollcup: %s\n", error.c_str());
+        std::fprintf(stderr, "rollcup: %s\n", cl.error().c_str());
         return 2;
     }
     if (cl->help) {
@@ -49,8 +27,8 @@ int main(int argc, char** argv) {
     rc::Log::SetEchoLevel(cl->verbose ? 0 : (cl->headless ? 3 : 1));
     try {
         rc::GameRunner runner(*cl);
-        if (!runner.Setup(error)) {
-            std::fprintf(stderr, "rollcup: %s\n", error.c_str());
+        if (rc::Status started = runner.Setup(); !started) {
+            std::fprintf(stderr, "rollcup: %s\n", started.error().c_str());
             return 2;
         }
         int status = 0;
@@ -72,8 +50,9 @@ int main(int argc, char** argv) {
         if (cl->reportFile.empty() || cl->reportFile == "-") {
             std::fputs(report.c_str(), stdout);
             std::fflush(stdout);
-        } else if (!WriteFile(cl->reportFile, report, error)) {
-            std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(), error.c_str());
+        } else if (rc::Status written = rc::RunReport::WriteFile(cl->reportFile, report); !written) {
+            std::fprintf(stderr, "rollcup: cannot write the report to %s: %s\n", cl->reportFile.c_str(),
+                         written.error().c_str());
             status = 2;
         }
         return status;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"

@@ -25,7 +25,7 @@
 #include "game/balls/BallSpawnerManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/GlRenderer.h"
@@ -116,9 +116,13 @@ public:
         cl.level = 0;
         cl.playSolution = drop == Drop::Solution;
         runner_ = std::make_unique<GameRunner>(cl);
-        if (!runner_->Setup(error)) return false;
+        Status started = runner_->Setup();
         auto gl = std::make_unique<GlRenderer>(g_window->IsEs());
-        if (!gl->Init(&error)) return false;
+        if (started) started = gl->Init();
+        if (!started) {
+            error = started.error();
+            return false;
+        }
         Engine& engine = runner_->GetEngine();
         engine.SetRenderer(std::move(gl));
         engine.SetScreenSize(glm::vec2(g_window->WindowSize()));
@@ -223,12 +227,12 @@ int main(int argc, char** argv) {
     rc::RenderWindowOptions wo;
     wo.offscreen = true;
     wo.vsync = false;
-    std::string error;
-    std::unique_ptr<rc::RenderWindow> window = rc::RenderWindow::Create(wo, &error);
-    if (!window) {
-        std::printf("no GL context: %s\nrender frame_ratio=nan draw_calls=0\n", error.c_str());
+    auto made = rc::RenderWindow::Create(wo);
+    if (!made) {
+        std::printf("no GL context: %s\nrender frame_ratio=nan draw_calls=0\n", made.error().c_str());
         return 0;
     }
+    std::unique_ptr<rc::RenderWindow> window = std::move(made).value();
     rc::g_window = window.get();
     std::printf("%s\n", window->Describe().c_str());
     benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,7 @@
 
 #include "bench/round/RoundBench.h"
 #include "game/flow/GameStateManager.h"
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SpriteAtlas.h"
@@ -32,9 +32,8 @@ void BM_WholeRoundLevel1(benchmark::State& state) {
         cl.untilWon = true;
         cl.seconds = 60.0;
         GameRunner runner(cl);
-        std::string error;
-        if (!runner.Setup(error)) {
-            state.SkipWithError(error.c_str());
+        if (rc::Status started = runner.Setup(); !started) {
+            state.SkipWithError(started.error().c_str());
             return;
         }
         const auto t0 = std::chrono::steady_clock::now();

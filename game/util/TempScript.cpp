@@ -2,13 +2,14 @@
 
 #include "game/drawing/DrawRod.h"
 #include "platform/app/Engine.h"
+#include "platform/input/DebugKeys.h"
 
 namespace rc {
 
 RC_REGISTER(TempScript, "TempScript") { t.Field("dr", &TempScript::dr); }
 
 void TempScript::Update() {
-    if (GetEngine().GetInput().GetKeyDown(Key::Space))
+    if (GetEngine().GetInput().GetKeyDown(DebugKeyFor(DebugAction::ActivateRods)))
         if (DrawRod* rod = dr.Get()) rod->ActivateAllRods();
 }
 

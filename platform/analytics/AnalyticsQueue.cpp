@@ -125,20 +125,20 @@ void AnalyticsQueue::Append(const std::string& line) {
     constexpr size_t kMaxWaiting = 1000;
     if (waiting_.size() >= kMaxWaiting) waiting_.pop_front();
     waiting_.push_back(line);
-    int error = 0;
-    while (!waiting_.empty() && WriteLine(waiting_.front(), error)) waiting_.pop_front();
+    Status written;
+    while (!waiting_.empty() && (written = WriteLine(waiting_.front()))) waiting_.pop_front();
     if (waiting_.empty()) {
         if (writeFailed_) Log::Info("analytics: writing to " + path_.string() + " again");
         writeFailed_ = false;
         return;
     }
     if (!writeFailed_)
-        Log::Error("analytics: cannot write " + path_.string() + ": " + std::strerror(error) +
+        Log::Error("analytics: cannot write " + path_.string() + ": " + written.error() +
                    "; events not written are tried again with the next one");
     writeFailed_ = true;
 }
 
-bool AnalyticsQueue::WriteLine(const std::string& line, int& error) {
+Status AnalyticsQueue::WriteLine(const std::string& line) {
     // One write(2) straight to the file: nothing stays in a buffer to be glued to a later line,
     // and a line cut short is ended before the next one starts.
     std::string text;
@@ -148,6 +148,7 @@ bool AnalyticsQueue::WriteLine(const std::string& line, int& error) {
     text += '\n';
     const int fd = ::fileno(file_.get());
     size_t done = 0;
+    int error = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -159,7 +160,8 @@ bool AnalyticsQueue::WriteLine(const std::string& line, int& error) {
     }
     if (done > 0) midLine_ = text[done - 1] != '\n';
     // Only the newline missing: the event is all there, and writing it again would repeat it.
-    return done >= start + line.size();
+    if (done >= start + line.size()) return {};
+    return Fail(std::strerror(error));
 }
 
 nlohmann::json AnalyticsQueue::SentThisRun() const {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace rc {
 
 /// Game analytics events, appended one JSON object a line to `analytics/events.jsonl` and flushed
@@ -64,7 +66,7 @@ private:
 
     std::string NewId();
     void Append(const std::string& line);
-    bool WriteLine(const std::string& line, int& error);
+    Status WriteLine(const std::string& line);
 
     std::string version_;
     std::mt19937_64 rng_;

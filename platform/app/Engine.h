@@ -13,6 +13,7 @@
 #include "platform/feedback/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/pool/ObjectPool.h"
+#include "platform/render/ScreenSize.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/AssetDB.h"
 #include "platform/scene/Scene.h"
@@ -33,7 +34,7 @@ struct EngineOptions {
     bool saveState = true;          ///< false: saved state is read but nothing is written back
     uint64_t seed = 1;
     bool headless = true;
-    glm::vec2 screenSize{540.0f, 960.0f};
+    glm::vec2 screenSize{float(kDefaultScreenWidth), float(kDefaultScreenHeight)};
     std::string version = ROLLCUP_VERSION;
 };
 
@@ -78,8 +79,9 @@ public:
 
     /// Application settings the game sets (applied by the window backend).
     int targetFrameRate = -1;
-    int sleepTimeout = -2;  ///< -1 never sleep, -2 system setting
-    static constexpr int kNeverSleep = -1;
+    static constexpr int kNeverSleep = -1;           ///< sleepTimeout: keep the screen on
+    static constexpr int kSystemSleepSetting = -2;  ///< sleepTimeout: as the system's setting says
+    int sleepTimeout = kSystemSleepSetting;
 
     /// Load the main scene template by id and instantiate it (throws DataError on bad data).
     SceneObject* LoadMainScene(const std::string& id);

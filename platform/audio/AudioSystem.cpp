@@ -36,14 +36,13 @@ AudioClipPtr AudioSystem::GetClip(std::string_view id) {
         const std::filesystem::path file = assetDir_ / "sounds" / (std::string(id) + ".wav");
         AudioClip clip;
         clip.id = std::string(id);
-        std::string error;
         // SDL's file layer also sees files packed inside a phone app's bundle.
         SDL_RWops* probe = SDL_RWFromFile(file.c_str(), "rb");
         if (probe) SDL_RWclose(probe);
         if (!probe) {
             Log::Error("audio: missing clip file " + file.string());
-        } else if (!LoadClipFile(file, clip, error)) {
-            Log::Error("audio: cannot load clip file " + file.string() + ": " + error);
+        } else if (Status loaded = LoadClipFile(file, clip); !loaded) {
+            Log::Error("audio: cannot load clip file " + file.string() + ": " + loaded.error());
         } else {
             result = std::make_shared<const AudioClip>(std::move(clip));
         }

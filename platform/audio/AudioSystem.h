@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Result.h"
 #include "platform/audio/AudioSourceState.h"
 
 namespace rc {
@@ -74,8 +75,8 @@ public:
     virtual const char* Name() const = 0;
 
 protected:
-    /// Load a clip file: fill in `clip.duration` and `clip.slot`, or return false with `error`.
-    virtual bool LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) = 0;
+    /// Load a clip file: fill in `clip.duration` and `clip.slot`, or fail saying why.
+    virtual Status LoadClipFile(const std::filesystem::path& file, AudioClip& clip) = 0;
     /// Start the source's clip from its beginning at the given volume.
     virtual void StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) = 0;
     /// Stop the source's voice if it is sounding.

@@ -19,11 +19,11 @@ AudioClipPtr NullAudio::AddClip(const std::string& id, float durationSeconds) {
     return CacheClip(std::move(clip));
 }
 
-bool NullAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) {
-    const auto info = WavFile::ReadInfo(file, &error);
-    if (!info) return false;
+Status NullAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& clip) {
+    const auto info = WavFile::ReadInfo(file);
+    if (!info) return Fail(info.error());
     clip.duration = static_cast<float>(info->Duration());
-    return true;
+    return {};
 }
 
 void NullAudio::StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) {

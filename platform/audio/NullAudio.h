@@ -31,7 +31,7 @@ public:
     const char* Name() const override { return "null"; }
 
 protected:
-    bool LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) override;
+    Status LoadClipFile(const std::filesystem::path& file, AudioClip& clip) override;
     void StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) override;
     void StopVoice(AudioSourceId id) override { voices_.erase(id); }
     bool VoicePlaying(AudioSourceId id) const override { return voices_.count(id) != 0; }

@@ -54,17 +54,14 @@ SdlMixerAudio::~SdlMixerAudio() {
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlMixerAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) {
+Status SdlMixerAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& clip) {
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) {
-        error = Mix_GetError();
-        return false;
-    }
+    if (!chunk) return Fail(Mix_GetError());
     clip.slot = static_cast<int>(chunks_.size());
     chunks_.push_back(chunk);
     const double bytesPerSecond = static_cast<double>(frequency_) * frameBytes_;
     clip.duration = bytesPerSecond > 0 ? static_cast<float>(chunk->alen / bytesPerSecond) : 0.0f;
-    return true;
+    return {};
 }
 
 int SdlMixerAudio::FreeChannel() {

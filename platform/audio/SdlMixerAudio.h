@@ -29,7 +29,7 @@ public:
     const char* Name() const override { return "sdl_mixer"; }
 
 protected:
-    bool LoadClipFile(const std::filesystem::path& file, AudioClip& clip, std::string& error) override;
+    Status LoadClipFile(const std::filesystem::path& file, AudioClip& clip) override;
     void StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) override;
     void StopVoice(AudioSourceId id) override;
     bool VoicePlaying(AudioSourceId id) const override { return ChannelOf(id) >= 0; }

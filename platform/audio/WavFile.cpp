@@ -29,12 +29,11 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 using ReadAt = std::function<bool(uint64_t offset, uint8_t* dst, size_t n)>;
 
 // Walk the RIFF chunks up to "data", reading only headers through `read`.
-std::optional<WavInfo> ParseChunks(const ReadAt& read, uint64_t size, std::string& error) {
+Result<WavInfo> ParseChunks(const ReadAt& read, uint64_t size) {
     uint8_t head[12];
     if (size < 12 || !read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "WAVE", 4) != 0) {
-        error = "not a RIFF/WAVE file";
-        return std::nullopt;
+        return Fail("not a RIFF/WAVE file");
     }
     WavInfo info;
     bool haveFmt = false;
@@ -47,8 +46,7 @@ std::optional<WavInfo> ParseChunks(const ReadAt& read, uint64_t size, std::strin
         if (std::memcmp(ch, "fmt ", 4) == 0) {
             uint8_t fmt[16];
             if (len < 16 || body + 16 > size || !read(body, fmt, 16)) {
-                error = "fmt chunk is too short";
-                return std::nullopt;
+                return Fail("fmt chunk is too short");
             }
             info.format = U16(fmt);
             info.channels = U16(fmt + 2);
@@ -62,14 +60,12 @@ std::optional<WavInfo> ParseChunks(const ReadAt& read, uint64_t size, std::strin
             if ((info.format != 1 && info.format != 3) || info.channels < 1 || info.channels > 8 ||
                 info.sampleRate < 1 || info.sampleRate > 384000 || !bitsOk ||
                 blockAlign != info.channels * info.bitsPerSample / 8) {
-                error = "unsupported sample format";
-                return std::nullopt;
+                return Fail("unsupported sample format");
             }
             haveFmt = true;
         } else if (std::memcmp(ch, "data", 4) == 0) {
             if (!haveFmt) {
-                error = "data chunk before fmt chunk";
-                return std::nullopt;
+                return Fail("data chunk before fmt chunk");
             }
             info.dataOffset = body;
             info.dataBytes = std::min<uint64_t>(len, size - body);  // a cut-off file plays what it holds
@@ -77,8 +73,7 @@ std::optional<WavInfo> ParseChunks(const ReadAt& read, uint64_t size, std::strin
         }
         pos = body + len + (len & 1);  // chunks are padded to even sizes
     }
-    error = haveFmt ? "no data chunk" : "no fmt chunk";
-    return std::nullopt;
+    return Fail(haveFmt ? "no data chunk" : "no fmt chunk");
 }
 
 }  // namespace
@@ -92,35 +87,28 @@ double WavInfo::Duration() const {
     return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0;
 }
 
-std::optional<WavInfo> WavFile::Parse(std::span<const uint8_t> bytes, std::string* error) {
-    std::string err;
-    auto info = ParseChunks(
+Result<WavInfo> WavFile::Parse(std::span<const uint8_t> bytes) {
+    return ParseChunks(
         [&](uint64_t off, uint8_t* dst, size_t n) {
             if (off + n > bytes.size()) return false;
             std::memcpy(dst, bytes.data() + off, n);
             return true;
         },
-        bytes.size(), err);
-    if (!info && error) *error = err;
-    return info;
+        bytes.size());
 }
 
-std::optional<WavInfo> WavFile::ReadInfo(const std::filesystem::path& path, std::string* error) {
+Result<WavInfo> WavFile::ReadInfo(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open()) {
-        if (error) *error = "cannot open " + path.string();
-        return std::nullopt;
-    }
+    if (!in.is_open()) return Fail("cannot open " + path.string());
     const auto size = static_cast<uint64_t>(in.tellg());
-    std::string err;
     auto info = ParseChunks(
         [&](uint64_t off, uint8_t* dst, size_t n) {
             in.seekg(static_cast<std::streamoff>(off));
             in.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
             return static_cast<size_t>(in.gcount()) == n;
         },
-        size, err);
-    if (!info && error) *error = path.string() + ": " + err;
+        size);
+    if (!info) return Fail(path.string() + ": " + info.error());
     return info;
 }
 
@@ -145,17 +133,14 @@ std::vector<uint8_t> WavFile::EncodePcm16Mono(std::span<const int16_t> samples, 
     return out;
 }
 
-bool WavFile::WritePcm16Mono(const std::filesystem::path& path, std::span<const int16_t> samples,
-                             int sampleRate, std::string* error) {
+Status WavFile::WritePcm16Mono(const std::filesystem::path& path, std::span<const int16_t> samples,
+                               int sampleRate) {
     const std::vector<uint8_t> bytes = EncodePcm16Mono(samples, sampleRate);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) {
-        if (error) *error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    if (!out) return Fail("cannot write " + path.string());
+    return {};
 }
 
 }  // namespace rc

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace rc {
 
 /// What a WAV file's header says about its samples.
@@ -25,15 +27,15 @@ struct WavInfo {
 /// Reading WAV headers and writing 16-bit PCM WAV files; plain C++, so tools can use it too.
 class WavFile {
 public:
-    /// Parse the header of WAV bytes; on failure `error` (if given) says why.
-    static std::optional<WavInfo> Parse(std::span<const uint8_t> bytes, std::string* error = nullptr);
+    /// Parse the header of WAV bytes; a failure says why.
+    static Result<WavInfo> Parse(std::span<const uint8_t> bytes);
     /// Read the header of a WAV file without loading its samples.
-    static std::optional<WavInfo> ReadInfo(const std::filesystem::path& path, std::string* error = nullptr);
+    static Result<WavInfo> ReadInfo(const std::filesystem::path& path);
     /// Encode 16-bit mono samples as a complete WAV file.
     static std::vector<uint8_t> EncodePcm16Mono(std::span<const int16_t> samples, int sampleRate);
-    /// Write 16-bit mono samples as a WAV file; false (with `error`) when it cannot be written.
-    static bool WritePcm16Mono(const std::filesystem::path& path, std::span<const int16_t> samples,
-                               int sampleRate, std::string* error = nullptr);
+    /// Write 16-bit mono samples as a WAV file; fails when it cannot be written.
+    static Status WritePcm16Mono(const std::filesystem::path& path, std::span<const int16_t> samples,
+                                 int sampleRate);
 };
 
 }  // namespace rc

@@ -11,12 +11,12 @@
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/core/MathConstants.h"
 #include "platform/physics/ShapeGeometry.h"
 
 namespace rc {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // Finds the nearest triangle point among the triangles a BVH query hands over.
 struct NearestTriangle : btTriangleCallback {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Result.h"
 
 namespace rc {
 namespace fs = std::filesystem;
@@ -49,28 +50,29 @@ std::optional<fs::path> PutAside(const fs::path& file, bool keep) {
 
 // Open a fresh temporary file beside `target`. The usual name can be blocked (a stale
 // directory or link left behind); it is cleared if it can be, else a name of our own is used.
-int OpenTemp(const fs::path& target, fs::path& tmp, std::string& error) {
+struct TempFile {
+    int fd = -1;
+    fs::path path;
+};
+
+Result<TempFile> OpenTemp(const fs::path& target) {
     constexpr int kFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    tmp = target.string() + ".tmp";
+    const fs::path tmp = target.string() + ".tmp";
     int fd = ::open(tmp.c_str(), kFlags | O_TRUNC, 0644);
-    if (fd >= 0) return fd;
+    if (fd >= 0) return TempFile{fd, tmp};
     const int firstErrno = errno;
     std::error_code ec;
     if (fs::remove(tmp, ec)) {
         fd = ::open(tmp.c_str(), kFlags | O_TRUNC, 0644);
-        if (fd >= 0) return fd;
+        if (fd >= 0) return TempFile{fd, tmp};
     }
     for (int n = 1; n < 100; ++n) {
         fs::path own = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
         fd = ::open(own.c_str(), kFlags | O_EXCL, 0644);
-        if (fd >= 0) {
-            tmp = std::move(own);
-            return fd;
-        }
+        if (fd >= 0) return TempFile{fd, std::move(own)};
         if (errno != EEXIST) break;
     }
-    error = "cannot create " + tmp.string() + ": " + std::strerror(firstErrno);
-    return -1;
+    return Fail("cannot create " + tmp.string() + ": " + std::strerror(firstErrno));
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -88,23 +90,19 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // Write `text` to a temporary file, sync it, then rename it over `target`.
-bool ReplaceFile(const fs::path& target, const std::string& text, std::string& error) {
-    fs::path tmp;
-    const int fd = OpenTemp(target, tmp, error);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        error = "cannot close " + tmp.string() + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        error = "cannot rename " + tmp.string() + " to " + target.string() + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
+Status ReplaceFile(const fs::path& target, const std::string& text) {
+    auto opened = OpenTemp(target);
+    if (!opened) return Fail(opened.error());
+    const int fd = opened->fd;
+    const fs::path& tmp = opened->path;
+    Status done;
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) done = Fail("cannot write " + tmp.string() + ": " + std::strerror(errno));
+    if (::close(fd) != 0 && done) done = Fail("cannot close " + tmp.string() + ": " + std::strerror(errno));
+    if (done && ::rename(tmp.c_str(), target.c_str()) != 0)
+        done = Fail("cannot rename " + tmp.string() + " to " + target.string() + ": " + std::strerror(errno));
+    if (!done) {
         ::unlink(tmp.c_str());
-        return false;
+        return done;
     }
     // Sync the directory so the rename itself survives a power loss.
     const int dirFd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -112,7 +110,7 @@ bool ReplaceFile(const fs::path& target, const std::string& text, std::string& e
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 // Temporary files left by a run that was killed mid-save.
@@ -322,11 +320,10 @@ bool PrefStore::Write() {
         return true;
     }
     const fs::path file = FilePath();
-    std::string error;
-    if (!ReplaceFile(file, kept_.Dump(values_), error)) {
+    if (Status saved = ReplaceFile(file, kept_.Dump(values_)); !saved) {
         // Said once; the next change, Save and the store's end all try again.
         if (failedWrites_++ == 0)
-            Log::Error("prefs: could not save " + file.string() + " (" + error +
+            Log::Error("prefs: could not save " + file.string() + " (" + saved.error() +
                        "); the change is kept in memory and saving is tried again on the next change, on "
                        "going to the background and on quit");
         return false;

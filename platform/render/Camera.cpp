@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/app/Engine.h"
+#include "platform/render/ScreenSize.h"
 
 namespace rc {
 
@@ -18,7 +19,7 @@ RC_REGISTER(Camera, "Camera") {
 
 glm::vec2 Camera::ScreenSize() const {
     Engine* e = GameObject().GetScene().GetEnginePtr();
-    return e ? e->ScreenSize() : glm::vec2(540.0f, 960.0f);
+    return e ? e->ScreenSize() : glm::vec2(float(kDefaultScreenWidth), float(kDefaultScreenHeight));
 }
 
 float Camera::Aspect() const {

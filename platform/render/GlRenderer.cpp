@@ -38,7 +38,7 @@ GlRenderer::~GlRenderer() {
         if (a) glDeleteVertexArrays(1, &a);
 }
 
-bool GlRenderer::Init(std::string* error) {
+Status GlRenderer::Init() {
     // Errors left by earlier callers are not ours.
     while (glGetError() != GL_NO_ERROR) continue;
     struct Entry {
@@ -60,7 +60,8 @@ bool GlRenderer::Init(std::string* error) {
     };
     for (const Entry& e : entries) {
         const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") + e.fs;
-        if (!e.program->Build(e.name, e.vs, fragment, es_, error)) return false;
+        std::string why;
+        if (!e.program->Build(e.name, e.vs, fragment, es_, &why)) return Fail(why);
         e.program->Use();
         glUniform1i(e.program->Uniform("uTex"), 0);
         glUniform1i(e.program->Uniform("uSprites"), 0);
@@ -115,8 +116,8 @@ bool GlRenderer::Init(std::string* error) {
     impostorQuad_ = store_.CreateMesh(MeshFactory::Quad(), MeshUsage::Static);
     builtinSphere_ = FindMesh("sphere");
     ready_ = glGetError() == GL_NO_ERROR;
-    if (!ready_ && error) *error = "GL error while creating renderer resources";
-    return ready_;
+    if (!ready_) return Fail("GL error while creating renderer resources");
+    return {};
 }
 
 MeshHandle GlRenderer::CreateMesh(const MeshData& data, MeshUsage usage) { return store_.CreateMesh(data, usage); }

@@ -18,7 +18,7 @@ public:
     ~GlRenderer() override;
 
     /// Compile the shaders, create the buffers and upload the UI atlases; false with a message on failure.
-    bool Init(std::string* error = nullptr);
+    Status Init();
     /// True for a GLES context.
     bool IsEs() const { return es_; }
 

@@ -17,12 +17,9 @@ struct Attempt {
 
 }  // namespace
 
-std::unique_ptr<RenderWindow> RenderWindow::Create(const RenderWindowOptions& options, std::string* error) {
+Result<std::unique_ptr<RenderWindow>> RenderWindow::Create(const RenderWindowOptions& options) {
     if (options.offscreen && !SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("SDL video: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("SDL video: ") + SDL_GetError());
     // Desktop GL 3.3 core first (unless GLES is asked for), each with MSAA and then without.
     std::vector<Attempt> attempts;
     for (bool es : {false, true}) {
@@ -73,9 +70,8 @@ std::unique_ptr<RenderWindow> RenderWindow::Create(const RenderWindowOptions& op
         w->SetVsync(options.vsync);
         return w;
     }
-    if (error) *error = lastError;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    return Fail(lastError);
 }
 
 bool RenderWindow::FellBackToOffscreen() {

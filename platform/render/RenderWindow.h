@@ -5,7 +5,9 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Result.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/ScreenSize.h"
 
 struct SDL_Window;
 
@@ -17,8 +19,8 @@ enum class GlApi { Auto, Desktop, Es };
 /// How to open the window.
 struct RenderWindowOptions {
     std::string title = "rollcup";
-    int width = 540;  ///< window size in window pixels (portrait by default)
-    int height = 960;
+    int width = kDefaultScreenWidth;  ///< window size in window pixels (portrait by default)
+    int height = kDefaultScreenHeight;
     bool hidden = false;     ///< create the window without showing it
     bool offscreen = false;  ///< use SDL's offscreen video driver (EGL, no display needed)
     bool resizable = true;
@@ -33,8 +35,8 @@ struct RenderWindowOptions {
 /// the window size on high-DPI screens.
 class RenderWindow {
 public:
-    /// Open a window and its context; nullptr with a message when no context could be made.
-    static std::unique_ptr<RenderWindow> Create(const RenderWindowOptions& options, std::string* error = nullptr);
+    /// Open a window and its context; fails with the reason when no context could be made.
+    static Result<std::unique_ptr<RenderWindow>> Create(const RenderWindowOptions& options);
     /// True when the started video system runs SDL's offscreen driver although SDL_VIDEODRIVER does not
     /// name it: SDL found no display and fell back to it.
     static bool FellBackToOffscreen();

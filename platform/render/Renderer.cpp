@@ -57,9 +57,11 @@ void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color) {
 
 bool Renderer::ReadPixels(Image&) { return false; }
 
-bool Renderer::SaveScreenshot(const std::string& path) {
+Status Renderer::SaveScreenshot(const std::string& path) {
     Image img;
-    return ReadPixels(img) && img.SavePng(path);
+    if (!ReadPixels(img)) return Fail("the frame could not be read");
+    if (!img.SavePng(path)) return Fail("could not be written");
+    return {};
 }
 
 const FontAtlas* Renderer::Fonts() const {

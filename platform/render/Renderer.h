@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Result.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/Image.h"
 #include "platform/render/Material.h"
@@ -75,8 +76,8 @@ public:
 
     /// Read the last finished frame (before presenting) as an image, rows top to bottom; false if unsupported.
     virtual bool ReadPixels(Image& out);
-    /// Read the frame and write it as a PNG; false on failure.
-    bool SaveScreenshot(const std::string& path);
+    /// Read the frame and write it as a PNG; fails saying which of the two went wrong.
+    Status SaveScreenshot(const std::string& path);
 
     /// Counters of the current (or last) frame.
     const FrameStats& Stats() const { return stats_; }

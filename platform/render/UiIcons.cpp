@@ -5,6 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/MathConstants.h"
 #include "platform/render/Sdf2D.h"
 
 namespace rc {
@@ -12,7 +13,6 @@ namespace {
 
 using S = Sdf2D;
 using glm::vec2;
-constexpr float kDeg = glm::pi<float>() / 180.0f;
 
 // Cut a gap along a diagonal and draw a thin slash in it: the "off" look of a toggle icon.
 float Slashed(float shape, vec2 p) {
@@ -22,7 +22,7 @@ float Slashed(float shape, vec2 p) {
 
 float Retry(vec2 p) {
     const float radius = 0.55f, thick = 0.2f;
-    const float a0 = 50.0f * kDeg, a1 = 330.0f * kDeg;
+    const float a0 = 50.0f * kDegToRad, a1 = 330.0f * kDegToRad;
     const float arc = S::Arc(p, {0, 0}, radius, thick, a0, a1);
     // Arrow head at the start of the arc, pointing clockwise into the gap.
     const vec2 e = radius * vec2(std::cos(a0), std::sin(a0));
@@ -44,14 +44,14 @@ float Gear(vec2 p) {
 float Bulb(vec2 p) {
     const float glass = S::SmoothUnion(S::Circle(p, {0, 0.26f}, 0.52f), S::Box(p, {0, -0.3f}, {0.25f, 0.2f}, 0.06f),
                                        0.18f);
-    const float shine = S::Arc(p, {0, 0.26f}, 0.33f, 0.09f, 105.0f * kDeg, 165.0f * kDeg);
+    const float shine = S::Arc(p, {0, 0.26f}, 0.33f, 0.09f, 105.0f * kDegToRad, 165.0f * kDegToRad);
     const float base = std::min(S::Segment(p, {-0.2f, -0.64f}, {0.2f, -0.64f}, 0.07f),
                                 S::Segment(p, {-0.12f, -0.82f}, {0.12f, -0.82f}, 0.07f));
     return std::min(std::max(glass, -shine), base);
 }
 
 float Music(vec2 p) {
-    const float tilt = -22.0f * kDeg;
+    const float tilt = -22.0f * kDegToRad;
     const vec2 h1(-0.36f, -0.52f), h2(0.5f, -0.36f);
     const float head1 = S::Ellipse(S::Rotate(p, -tilt, h1), h1, {0.25f, 0.18f});
     const float head2 = S::Ellipse(S::Rotate(p, -tilt, h2), h2, {0.25f, 0.18f});
@@ -66,8 +66,8 @@ float Speaker(vec2 p, bool waves) {
                          {-0.62f, 0.22f}};
     float d = S::Polygon(p, cone) - 0.04f;
     if (waves) {
-        d = std::min(d, S::Arc(p, {0.02f, 0}, 0.34f, 0.11f, -48.0f * kDeg, 48.0f * kDeg));
-        d = std::min(d, S::Arc(p, {0.02f, 0}, 0.62f, 0.11f, -50.0f * kDeg, 50.0f * kDeg));
+        d = std::min(d, S::Arc(p, {0.02f, 0}, 0.34f, 0.11f, -48.0f * kDegToRad, 48.0f * kDegToRad));
+        d = std::min(d, S::Arc(p, {0.02f, 0}, 0.62f, 0.11f, -50.0f * kDegToRad, 50.0f * kDegToRad));
     }
     return d;
 }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/MathConstants.h"
+
 namespace rc {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
 constexpr float kBack = 1.70158f;
 
 float OutBounce(float t) {

@@ -11,8 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/runner/CommandLine.h"
+#include "app/CommandLine.h"
 #include "platform/analytics/AnalyticsQueue.h"
+#include "platform/input/DebugKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 #include "tools/leveltool/LevelTool.h"
@@ -421,6 +422,18 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
     }
 }
 
+// Every debugging key is listed in the README and in --help, as the key table says.
+TEST(Runner, DebugKeysAreListedInReadmeAndHelp) {
+    const auto readme = ReadBytes(fs::path(ROLLCUP_SOURCE_ASSET_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(readme);
+    const std::string help = HelpText();
+    for (const DebugKey& k : kDebugKeys) {
+        const std::string line = std::string("- `") + k.name + "` " + k.does + "\n";
+        EXPECT_NE(readme->find(line), std::string::npos) << "README lacks: " << line;
+        EXPECT_NE(help.find(std::string(k.name) + " " + k.does), std::string::npos) << k.name;
+    }
+}
+
 TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     RunResult r = RunGame("--help");
     ASSERT_EQ(r.status, 0);
@@ -434,16 +447,16 @@ TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     for (const std::string& usage : help) {
         const size_t space = usage.find(' ');
         const std::string flag = usage.substr(0, space);
-        std::string error;
         if (space == std::string::npos) {
-            EXPECT_TRUE(ParseCommandLine({flag}, error)) << flag << ": " << error;
+            auto parsed = ParseCommandLine({flag});
+            EXPECT_TRUE(parsed) << flag << ": " << parsed.error();
             continue;
         }
         const auto sample = samples.find(usage.substr(space + 1));
         ASSERT_NE(sample, samples.end()) << "no sample value for " << usage;
-        ParseCommandLine({flag, sample->second}, error);
-        EXPECT_EQ(error.find("unknown flag"), std::string::npos) << usage << ": " << error;
-        EXPECT_FALSE(ParseCommandLine({flag}, error)) << flag << " is listed with a value but takes none";
+        auto withValue = ParseCommandLine({flag, sample->second});
+        EXPECT_EQ(withValue.error().find("unknown flag"), std::string::npos) << usage << ": " << withValue.error();
+        EXPECT_FALSE(ParseCommandLine({flag})) << flag << " is listed with a value but takes none";
     }
 }
 

@@ -13,7 +13,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/hints/LevelHinter.h"
-#include "game/runner/RoundObserver.h"
+#include "app/RoundObserver.h"
 #include "platform/feedback/NullHapticsBackend.h"
 #include "platform/render/Camera.h"
 #include "support/GameTestContext.h"

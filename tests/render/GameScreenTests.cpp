@@ -11,7 +11,7 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
-#include "game/runner/FrameOverlay.h"
+#include "app/FrameOverlay.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"

@@ -37,10 +37,17 @@ struct GlTestContext {
         o.offscreen = true;
         o.vsync = false;
         o.api = api;
-        window = RenderWindow::Create(o, &error);
-        if (!window) return false;
+        auto made = RenderWindow::Create(o);
+        if (!made) {
+            error = made.error();
+            return false;
+        }
+        window = std::move(made).value();
         renderer = std::make_unique<GlRenderer>(window->IsEs());
-        if (!renderer->Init(&error)) return false;
+        if (Status started = renderer->Init(); !started) {
+            error = started.error();
+            return false;
+        }
         return true;
     }
 };

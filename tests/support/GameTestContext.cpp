@@ -56,8 +56,7 @@ GameTestContext::GameTestContext(Options options) {
     if (options.level >= 0) cl.level = options.level;
     cl.playSolution = options.playSolution;
     runner_ = std::make_unique<GameRunner>(cl);
-    std::string error;
-    if (!runner_->Setup(error)) throw std::runtime_error(error);
+    if (Status started = runner_->Setup(); !started) throw std::runtime_error(started.error());
     haptics_ = std::make_shared<RecordingHapticsBackend>();
     GetEngine().GetHaptics().SetBackend(haptics_);
     if (options.video) StartVideo();
@@ -78,10 +77,17 @@ void GameTestContext::StartVideo() {
     wo.height = cl.height;
     wo.offscreen = true;
     wo.vsync = false;
-    auto window = RenderWindow::Create(wo, &videoError_);
-    if (!window) return;
+    auto made = RenderWindow::Create(wo);
+    if (!made) {
+        videoError_ = made.error();
+        return;
+    }
+    std::unique_ptr<RenderWindow> window = std::move(made).value();
     auto gl = std::make_unique<GlRenderer>(window->IsEs());
-    if (!gl->Init(&videoError_)) return;
+    if (Status started = gl->Init(); !started) {
+        videoError_ = started.error();
+        return;
+    }
     GetEngine().SetRenderer(std::move(gl));
     GetEngine().SetScreenSize(glm::vec2(window->WindowSize()));
     window_ = std::move(window);

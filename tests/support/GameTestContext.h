@@ -7,7 +7,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/feedback/RecordingHapticsBackend.h"
 

@@ -208,14 +208,15 @@ std::vector<int16_t> SoundBank::ToPcm16(const std::vector<float>& samples) {
     return out;
 }
 
-bool SoundBank::WriteAll(const std::filesystem::path& outDir, std::string* error) {
+Status SoundBank::WriteAll(const std::filesystem::path& outDir) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     for (const Sound& s : All()) {
-        if (!WavFile::WritePcm16Mono(outDir / (s.name + ".wav"), ToPcm16(s.samples), kSampleRate, error))
-            return false;
+        if (Status written = WavFile::WritePcm16Mono(outDir / (s.name + ".wav"), ToPcm16(s.samples), kSampleRate);
+            !written)
+            return written;
     }
-    return true;
+    return {};
 }
 
 }  // namespace rc

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+
 namespace rc {
 
 /// The game's synthesised sounds: each is a mono float signal in [-1, 1] at 44.1 kHz, made
@@ -38,8 +40,8 @@ public:
     static std::vector<Sound> All();
     /// Convert to 16-bit samples, rounding and clamping.
     static std::vector<int16_t> ToPcm16(const std::vector<float>& samples);
-    /// Write every sound as `<outDir>/<name>.wav`; false with `error` on the first failure.
-    static bool WriteAll(const std::filesystem::path& outDir, std::string* error = nullptr);
+    /// Write every sound as `<outDir>/<name>.wav`; stops at the first failure and says why.
+    static Status WriteAll(const std::filesystem::path& outDir);
 };
 
 }  // namespace rc

@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
                      "music .wav files (16-bit mono, 44.1 kHz) into OUTDIR\n");
         return argc == 2 ? 0 : 2;
     }
-    std::string error;
-    if (!rc::SoundBank::WriteAll(argv[1], &error)) {
-        std::fprintf(stderr, "rollcup_sfxgen: %s\n", error.c_str());
+    if (rc::Status written = rc::SoundBank::WriteAll(argv[1]); !written) {
+        std::fprintf(stderr, "rollcup_sfxgen: %s\n", written.error().c_str());
         return 1;
     }
     return 0;

@@ -159,9 +159,9 @@ TEST_F(AudioTest, WavHeadersAreParsedAcrossChunksAndBadOnesRejected) {
     badFormat[20] = 2;  // ADPCM
     for (const auto& bytes :
          {std::vector<uint8_t>(wav.begin(), wav.begin() + 30), badFormat, std::vector<uint8_t>(20, 'x')}) {
-        std::string error;
-        EXPECT_FALSE(rc::WavFile::Parse(bytes, &error));
-        EXPECT_FALSE(error.empty());
+        const auto parsed = rc::WavFile::Parse(bytes);
+        EXPECT_FALSE(parsed);
+        EXPECT_FALSE(parsed.error().empty());
     }
 }
 

@@ -21,9 +21,8 @@ TEST(SoundBankTest, EverySoundIsAValidShortUnclippedMonoWav) {
         names.insert(s.name);
         const std::vector<int16_t> pcm = SoundBank::ToPcm16(s.samples);
         const std::vector<uint8_t> wav = rc::WavFile::EncodePcm16Mono(pcm, SoundBank::kSampleRate);
-        std::string error;
-        const auto info = rc::WavFile::Parse(wav, &error);
-        ASSERT_TRUE(info) << error;
+        const auto info = rc::WavFile::Parse(wav);
+        ASSERT_TRUE(info) << info.error();
         EXPECT_EQ(info->format, 1);
         EXPECT_EQ(info->channels, 1);
         EXPECT_EQ(info->sampleRate, 44100);
@@ -56,14 +55,13 @@ TEST(SoundBankTest, WriteAllProducesReadableFiles) {
     const fs::path dir = fs::temp_directory_path() / ("rollcup-sfx-" + std::to_string(::getpid())) / "sounds";
     ASSERT_TRUE(SoundBank::WriteAll(dir));
     for (const char* name : {"pop", "collect", "explode", "spawn", "click", "draw", "music"}) {
-        std::string error;
-        const auto info = rc::WavFile::ReadInfo(dir / (std::string(name) + ".wav"), &error);
-        ASSERT_TRUE(info) << error;
+        const auto info = rc::WavFile::ReadInfo(dir / (std::string(name) + ".wav"));
+        ASSERT_TRUE(info) << info.error();
         EXPECT_GT(info->Duration(), 0.02) << name;
     }
-    std::string error;
-    EXPECT_FALSE(SoundBank::WriteAll("/proc/nonexistent/sounds", &error));
-    EXPECT_FALSE(error.empty());
+    const rc::Status failed = SoundBank::WriteAll("/proc/nonexistent/sounds");
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(failed.error().empty());
     fs::remove_all(dir.parent_path());
 }
 

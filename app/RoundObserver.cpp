@@ -1,4 +1,4 @@
-#include "game/runner/RoundObserver.h"
+#include "app/RoundObserver.h"
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallCollectorManager.h"
@@ -9,20 +9,12 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {
-
-void RoundObserver::Attach(GameRunner& runner) {
-    runner.frameHooks.push_back([this](GameRunner& r) { Observe(r); });
-    runner.reportWriters.push_back([this](nlohmann::ordered_json& j) {
-        j["roundsPlayed"] = roundsPlayed_;
-        j["rounds"] = ToJson();
-    });
-}
 
 void RoundObserver::Observe(GameRunner& runner) {
     InGameManager* ig = runner.InGame();

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Result.h"
+#include "platform/render/ScreenSize.h"
+
 namespace rc {
 
 /// Everything the rollcup command line can say.
@@ -12,8 +15,8 @@ struct CommandLine {
     bool headless = false;
     bool windowed = false;
     bool fullscreen = false;
-    int width = 540;
-    int height = 960;
+    int width = kDefaultScreenWidth;
+    int height = kDefaultScreenHeight;
     std::string dataDir;
     std::string userDir;
     bool verbose = false;
@@ -30,9 +33,9 @@ struct CommandLine {
     std::vector<double> screenshotAt;
 };
 
-/// Parse arguments (without the program name). On a bad flag or value, returns nullopt and
-/// sets `error` to a message that points to --help.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+/// Parse arguments (without the program name). A bad flag or value fails with a message that
+/// points to --help.
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 /// The --help text.
 std::string HelpText();
 

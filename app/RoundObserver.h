@@ -39,8 +39,6 @@ public:
         std::vector<Rod> rods;
     };
 
-    /// Hook the observer into a runner (frame hook and report writer).
-    void Attach(GameRunner& runner);
     /// Look at the game after a frame.
     void Observe(GameRunner& runner);
     /// Rounds kept at most; older ones are dropped first.

@@ -1,6 +1,6 @@
-#include "game/runner/GameRunner.h"
+#include "app/GameRunner.h"
 
-#include "game/runner/FrameOverlay.h"
+#include "app/FrameOverlay.h"
 
 #include <SDL.h>
 
@@ -12,14 +12,9 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
-#include "game/flow/RefGOManager.h"
 #include "game/hints/LevelHinter.h"
-#include "platform/audio/SdlMixerAudio.h"
 #include "platform/core/Log.h"
-#include "platform/feedback/GamepadHapticsBackend.h"
-#include "platform/input/CompositeInput.h"
-#include "platform/input/SdlInput.h"
-#include "platform/render/GlRenderer.h"
+#include "platform/input/DebugKeys.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
@@ -27,7 +22,6 @@
 #include "platform/scene/DataError.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/ui/TextLabel.h"
 
 namespace rc {
 
@@ -36,47 +30,23 @@ namespace fs = std::filesystem;
 GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) {}
 GameRunner::~GameRunner() {
     engine_.reset();
-    window_.reset();
-    if (sdlStarted_) SDL_Quit();
+    backends_.CloseWindow();
 }
 
-std::string GameRunner::DefaultDataDir() {
-    if (char* base = SDL_GetBasePath()) {
-        fs::path p = fs::path(base) / ".." / "assets";
-        SDL_free(base);
-        std::error_code ec;
-        if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
-    }
-    return "assets";
-}
-
-std::string GameRunner::DefaultUserDir() {
-    if (char* pref = SDL_GetPrefPath("rollcup", "rollcup")) {
-        std::string s = pref;
-        SDL_free(pref);
-        return s;
-    }
-    return "user";
-}
-
-bool GameRunner::Setup(std::string& error) {
+Status GameRunner::Setup() {
     EngineOptions eo;
-    eo.dataDir = cl_.dataDir.empty() ? DefaultDataDir() : cl_.dataDir;
-    eo.userDir = cl_.userDir.empty() ? DefaultUserDir() : cl_.userDir;
+    eo.dataDir = cl_.dataDir.empty() ? Backends::DefaultDataDir() : cl_.dataDir;
+    eo.userDir = cl_.userDir.empty() ? Backends::DefaultUserDir() : cl_.userDir;
     eo.seed = cl_.seed;
     eo.headless = cl_.headless;
     // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
     eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
     std::error_code ec;
-    if (!fs::is_directory(eo.dataDir, ec)) {
-        error = "asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)";
-        return false;
-    }
-    if (!fs::is_directory(eo.userDir, ec) && !fs::create_directories(eo.userDir, ec)) {
-        error = "cannot create the user folder " + eo.userDir.string() + ": " + ec.message();
-        return false;
-    }
+    if (!fs::is_directory(eo.dataDir, ec))
+        return Fail("asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)");
+    if (!fs::is_directory(eo.userDir, ec) && !fs::create_directories(eo.userDir, ec))
+        return Fail("cannot create the user folder " + eo.userDir.string() + ": " + ec.message());
 
     std::vector<ScriptedEvent> events;
     if (!cl_.inputFile.empty()) events = ScriptedInput::Load(cl_.inputFile);
@@ -88,7 +58,8 @@ bool GameRunner::Setup(std::string& error) {
     auto script = std::make_unique<ScriptedInput>(std::move(events));
     script_ = script.get();
     Engine* engine = engine_.get();
-    if ((!cl_.headless || !shots_.empty()) && !SetupVideo(error)) return false;
+    if (!cl_.headless || !shots_.empty())
+        if (Status video = backends_.StartVideo(*engine_, cl_); !video) return video;
     script_->SetWorldToScreen([engine](const glm::vec3& w) {
         Camera* cam = engine->MainCamera();
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);
@@ -96,23 +67,8 @@ bool GameRunner::Setup(std::string& error) {
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op)) Log::Warning("scripted input: no component has the operation \"" + op + "\"");
     });
-    if (window_ && !cl_.headless) {
-        auto composite = std::make_unique<CompositeInput>();
-        auto device = std::make_unique<SdlInput>(window_->Window());
-        device->onEvent = [engine](const SDL_Event& e) {
-            // Phones may end a backgrounded app without notice: save on the way out.
-            if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_TERMINATING) engine->Prefs().Save();
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                engine->SetScreenSize(glm::vec2(static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)));
-        };
-        composite->Add(std::move(device));
-        composite->Add(std::move(script));
-        engine_->GetInput().SetBackend(std::move(composite));
-    } else {
-        engine_->GetInput().SetBackend(std::move(script));
-    }
+    backends_.StartInput(*engine_, cl_, std::move(script));
 
-    rounds_.Attach(*this);
     Tweens::Install(*engine_);
     UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
     FrameOverlay::Install(*engine_);
@@ -120,74 +76,17 @@ bool GameRunner::Setup(std::string& error) {
     if (cl_.level) {
         if (AllLevelsManager* lv = Levels()) lv->SetCurLevelIdx(*cl_.level);
     }
-    return true;
+    return {};
 }
 
 GameStateManager* GameRunner::GameState() const { return engine_->GetScene().FindObjectOfType<GameStateManager>(true); }
 InGameManager* GameRunner::InGame() const { return engine_->GetScene().FindObjectOfType<InGameManager>(true); }
 AllLevelsManager* GameRunner::Levels() const { return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true); }
 
-bool GameRunner::SetupVideo(std::string& error) {
-    if (cl_.headless) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Uint32 flags = SDL_INIT_VIDEO;
-    if (!cl_.headless) flags |= SDL_INIT_GAMECONTROLLER;
-    if (SDL_Init(flags) != 0) {
-        error = std::string("cannot start the video system: ") + SDL_GetError();
-        return false;
-    }
-    sdlStarted_ = true;
-    // With no screen to reach, SDL quietly falls back to its offscreen driver and the game would
-    // run unseen for ever; that is only wanted when asked for by name.
-    if (!cl_.headless && RenderWindow::FellBackToOffscreen()) {
-        error = "no display found (the video system could reach no screen); use --headless to run "
-                "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose";
-        return false;
-    }
-    RenderWindowOptions wo;
-    wo.width = cl_.width;
-    wo.height = cl_.height;
-    wo.hidden = cl_.headless;
-    wo.offscreen = cl_.headless;
-    wo.fullscreen = cl_.fullscreen;
-    wo.vsync = !cl_.headless;
-    std::string why;
-    window_ = RenderWindow::Create(wo, &why);
-    if (!window_) {
-        error = "cannot open a window with OpenGL: " + why;
-        return false;
-    }
-    auto gl = std::make_unique<GlRenderer>(window_->IsEs());
-    if (!gl->Init(&why)) {
-        error = "cannot start the renderer: " + why;
-        return false;
-    }
-    engine_->SetRenderer(std::move(gl));
-    glm::ivec2 ws = window_->WindowSize();
-    engine_->SetScreenSize(glm::vec2(ws));
-    if (!cl_.headless) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (auto audio = SdlMixerAudio::Open(engine_->Options().dataDir)) engine_->SetAudio(std::move(audio));
-        } else {
-            Log::Warning(std::string("no sound device: ") + SDL_GetError());
-        }
-        engine_->GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
-    }
-    return true;
-}
-
-bool GameRunner::SaveScreenshot(const std::string& file) {
-    if (!window_) {
-        Log::Error("screenshot " + file + ": no renderer to read from (headless without video)");
-        return false;
-    }
-    const bool ok = engine_->GetRenderer().SaveScreenshot(file);
-    if (ok) Log::Info("screenshot written to " + file);
-    else Log::Error("screenshot " + file + ": could not be written");
-    return ok;
-}
+Status GameRunner::SaveScreenshot(const std::string& file) { return backends_.SaveScreenshot(*engine_, file); }
 
 void GameRunner::Take(Screenshot& shot) {
-    shot.ok = SaveScreenshot(shot.file);
+    shot.ok = SaveScreenshot(shot.file).ok();
     shot.takenAt = engine_->GetScene().GetTime().time;
     shot.done = true;
 }
@@ -196,9 +95,9 @@ void GameRunner::TakeDueScreenshots() {
     const double now = engine_->GetScene().GetTime().time;
     for (auto& s : shots_)
         if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) Take(s);
-    if (engine_->GetInput().GetKeyDown(Key::F12)) {
+    if (engine_->GetInput().GetKeyDown(DebugKeyFor(DebugAction::Screenshot))) {
         fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
-        SaveScreenshot(p.string());
+        (void)SaveScreenshot(p.string());  // logged
     }
 }
 
@@ -213,7 +112,7 @@ int GameRunner::RunWindowed() {
         const bool stop = ShouldStop();
         // Screenshots read the finished frame before it is presented.
         if (stop) TakeRemainingScreenshots();
-        if (window_) window_->Present();
+        if (RenderWindow* w = backends_.Window()) w->Present();
         if (stop) break;
         // Keep to the target frame rate when the display does not pace us.
         const int target = engine_->targetFrameRate > 0 ? engine_->targetFrameRate : 60;
@@ -274,11 +173,11 @@ void GameRunner::Frame(float dt) {
     }
     TakeDueScreenshots();
     // A headless run with video never presents: end its frame here so the driver does not queue them.
-    if (window_ && cl_.headless) window_->EndFrame();
+    if (RenderWindow* w = backends_.Window(); w && cl_.headless) w->EndFrame();
     ++frames_;
     if (GameStateManager* gs = GameState())
         if (gs->GetGameState() == rc::GameState::LevelComplete) wonSeen_ = true;
-    for (auto& h : frameHooks) h(*this);
+    report_.Observe(*this);
 }
 
 bool GameRunner::ShouldStop() const {
@@ -304,39 +203,6 @@ void GameRunner::TakeRemainingScreenshots() {
     }
 }
 
-nlohmann::ordered_json GameRunner::Report() const {
-    nlohmann::ordered_json r;
-    GameStateManager* gs = GameState();
-    InGameManager* ig = InGame();
-    AllLevelsManager* lv = Levels();
-    r["gameState"] = gs ? GameStateName(gs->GetGameState()) : "Unknown";
-    r["inGameState"] = ig ? InGameStateName(ig->GetInGameState()) : "Unknown";
-    r["levelIndex"] = lv ? lv->GetCurLevelIdx() : -1;
-    std::string hud;
-    if (gs && gs->RGOM && gs->RGOM->LevelText) hud = gs->RGOM->LevelText->Text;
-    r["hudText"] = hud;
-    const Time& t = engine_->GetScene().GetTime();
-    r["timeScale"] = t.timeScale;
-    r["frames"] = frames_;
-    r["gameTime"] = t.time;
-    r["unscaledTime"] = t.unscaledTime;
-    r["sceneObjects"] = engine_->GetScene().ObjectCount();
-    r["analytics"] = engine_->Analytics().SentThisRun();
-    nlohmann::ordered_json log = nlohmann::ordered_json::array();
-    for (const auto& l : Log::Lines()) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
-    r["log"] = log;
-    if (!shots_.empty()) {
-        nlohmann::ordered_json shots = nlohmann::ordered_json::array();
-        for (const auto& sh : shots_) {
-            nlohmann::ordered_json j = {{"file", sh.file}, {"at", sh.at}, {"written", sh.ok}};
-            j["takenAt"] = sh.done ? nlohmann::ordered_json(sh.takenAt) : nlohmann::ordered_json(nullptr);
-            j["afterEnd"] = sh.afterEnd;
-            shots.push_back(j);
-        }
-        r["screenshots"] = shots;
-    }
-    for (const auto& w : reportWriters) w(r);
-    return r;
-}
+nlohmann::ordered_json GameRunner::Report() const { return report_.ToJson(*this); }
 
 }  // namespace rc

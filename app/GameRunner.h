@@ -1,13 +1,13 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "game/runner/CommandLine.h"
-#include "game/runner/RoundObserver.h"
+#include "app/Backends.h"
+#include "app/CommandLine.h"
+#include "app/RunReport.h"
 #include "platform/app/Engine.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -17,18 +17,18 @@ class GameStateManager;
 class InGameManager;
 class AllLevelsManager;
 class ScriptedInput;
-class RenderWindow;
 
-/// Sets up the engine and the main scene from a command line and runs frames; used by the
-/// rollcup executable (headless and windowed) and by the end-to-end tests.
+/// Sets up the back-ends, the engine and the main scene from a command line and runs frames
+/// within the run's limits; used by the rollcup executable (headless and windowed), the
+/// end-to-end tests and the benchmarks.
 class GameRunner {
 public:
     explicit GameRunner(CommandLine cl);
     ~GameRunner();
 
     /// Create the engine, load the main scene, apply --level and --input. Throws DataError on
-    /// bad data; returns false with `error` set for other set-up failures.
-    bool Setup(std::string& error);
+    /// bad data; fails with a message for other set-up failures.
+    Status Setup();
     /// Run one frame with this unscaled delta.
     void Frame(float dt);
     /// Run headless frames until --frames / --seconds / --until-won says stop.
@@ -36,9 +36,9 @@ public:
     /// Run in the window at the display's pace until quit or a limit; returns the exit status.
     int RunWindowed();
     /// True when frames are drawn by a real GL renderer (window or offscreen).
-    bool HasVideo() const { return window_ != nullptr; }
-    /// Save a screenshot of the last frame; false (logged) on failure.
-    bool SaveScreenshot(const std::string& file);
+    bool HasVideo() const { return backends_.HasVideo(); }
+    /// Save a screenshot of the last frame; a failure is logged too.
+    Status SaveScreenshot(const std::string& file);
     /// True once the run should stop (limits reached or the game won with --until-won).
     bool ShouldStop() const;
     /// The JSON report of the run so far.
@@ -56,27 +56,16 @@ public:
     /// The screenshots of the command line, in order.
     const std::vector<Screenshot>& Screenshots() const { return shots_; }
 
-    Engine& GetEngine() { return *engine_; }
+    Engine& GetEngine() const { return *engine_; }
     const CommandLine& Options() const { return cl_; }
     GameStateManager* GameState() const;
     InGameManager* InGame() const;
     AllLevelsManager* Levels() const;
     ScriptedInput* Script() const { return script_; }
     long long Frames() const { return frames_; }
-    const RoundObserver& Rounds() const { return rounds_; }
-
-    /// Extra report sections (added by later subsystems: rounds, screenshots...).
-    std::vector<std::function<void(nlohmann::ordered_json&)>> reportWriters;
-    /// Called after every frame.
-    std::vector<std::function<void(GameRunner&)>> frameHooks;
-
-    /// The default asset folder: next to the program, else ./assets.
-    static std::string DefaultDataDir();
-    /// The default user folder: the platform's preference folder.
-    static std::string DefaultUserDir();
+    const RoundObserver& Rounds() const { return report_.Rounds(); }
 
 private:
-    bool SetupVideo(std::string& error);
     /// Script the current level's first ready hint line as the player's stroke; false if none.
     bool ScheduleSolution();
     void TakeDueScreenshots();
@@ -85,13 +74,12 @@ private:
     void Take(Screenshot& shot);
 
     CommandLine cl_;
-    bool sdlStarted_ = false;
-    std::unique_ptr<RenderWindow> window_;  // outlives the engine: the renderer needs its context
+    Backends backends_;  // outlives the engine: the renderer needs the window's context
     std::unique_ptr<Engine> engine_;
     std::vector<Screenshot> shots_;
     int f12Count_ = 0;
     bool solutionScheduled_ = false;
-    RoundObserver rounds_;
+    RunReport report_;
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;

@@ -1,10 +1,11 @@
-#include "game/runner/FrameOverlay.h"
+#include "app/FrameOverlay.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "platform/app/Engine.h"
+#include "platform/input/DebugKeys.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -30,7 +31,7 @@ FrameOverlay& FrameOverlay::Install(Engine& engine) {
 }
 
 void FrameOverlay::OnRender(Renderer& renderer, Scene& scene) {
-    if (engine_.GetInput().GetKeyDown(Key::F3)) visible_ = !visible_;
+    if (engine_.GetInput().GetKeyDown(DebugKeyFor(DebugAction::FrameOverlay))) visible_ = !visible_;
     Sample(scene);
     if (visible_) Draw(renderer);
 }

@@ -1,8 +1,10 @@
-#include "game/runner/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/input/DebugKeys.h"
 
 namespace rc {
 
@@ -34,8 +36,7 @@ Options:
   --screenshot FILE.png  write a screenshot (with --screenshot-at; repeatable)
   --screenshot-at S      game time of the matching --screenshot (default: the end of the run)
 
-Keys: space activates all rods (debug), F3 frame-time overlay, F12 screenshot into the user folder.
-)";
+)" + std::string("Keys: ") + DebugKeysText() + ".\n";
 }
 
 namespace {
@@ -55,12 +56,9 @@ bool ParseLong(const std::string& s, long long& out) {
 }
 }  // namespace
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine cl;
-    auto fail = [&](const std::string& msg) {
-        error = msg + " (see rollcup --help)";
-        return std::nullopt;
-    };
+    auto fail = [](const std::string& msg) { return Fail(msg + " (see rollcup --help)"); };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) -> bool {
