@@ -7,17 +7,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/balls/BallManager.h"
-#include "game/balls/BallsHub.h"
 #include "game/flow/Constants.h"
+#include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/core/Random.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#if __has_include("game/drawing/DrawRope.h")
-#include "game/drawing/DrawRope.h"  // the hub's rope handler, tested for presence by the arrows
-#endif
 
 namespace rc {
 
@@ -91,7 +88,8 @@ void AllBallsManager::RemoveBallMgr(BallManager* ballMgr) {
 
 const RodPositions& AllBallsManager::GetRodPositions() {
     size_t n = 0;
-    if (SceneObject* handler = BallsHub::DrawHandler(RGOM.Get())) n = ReadRodActors(*handler, rods_);
+    if (SceneObject* handler = RGOM && RGOM->InGameMgr ? RGOM->InGameMgr->GetCurDrawHandler() : nullptr)
+        n = ReadRodActors(*handler, rods_);
     rods_.resize(n);
     return rods_;
 }
@@ -156,7 +154,7 @@ void AllBallsManager::SteerBalls(const RodPositions& rods) {
 void AllBallsManager::ShowDebugArrows() {
     for (const Ref<SceneObject>& a : RopeDirDebugGOs)
         if (a) a->SetActive(false);
-    if (!Constants::EnableBallsToFollowRope || !BallsHub::HasRopeHandler(RGOM.Get())) return;
+    if (!Constants::EnableBallsToFollowRope || !RGOM || !RGOM->CurDrawRope) return;
     if (!RopeDirDebugTemplate) return;
     for (size_t k = 0; k < debugPositions_.size(); ++k) {
         if (RopeDirDebugGOs.size() < k + 1)

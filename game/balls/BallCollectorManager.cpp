@@ -5,8 +5,8 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
-#include "game/balls/BallsHub.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/TextLabel.h"
 
@@ -59,7 +59,7 @@ void BallCollectorManager::OnTriggerEnter(Collider& other) {
     ++CollectBallCt;
     UpdateCollectBallCt();
     ball->PlayBallCollectedFX();
-    if (AllBallsManager* reg = BallsHub::AllBalls(RGOM.Get())) reg->RemoveBallMgr(ball);
+    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->RemoveBallMgr(ball);
     LastCollectTime = Now();
 }
 

@@ -2,8 +2,8 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
-#include "game/balls/BallsHub.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -34,7 +34,7 @@ void BallInactiveManager::OnCollisionEnter(const Collision& collision) {
     CurRB->Refresh();
     BallMgr->SetEnabled(true);
     BallMgr->Init(RGOM.Get());
-    if (AllBallsManager* reg = BallsHub::AllBalls(RGOM.Get())) reg->IncludeBallMgr(BallMgr.Get());
+    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->IncludeBallMgr(BallMgr.Get());
     GetScene().Destroy(this);
     IsActivated = true;
 }

@@ -2,8 +2,8 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
-#include "game/balls/BallsHub.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
 
 namespace rc {
@@ -14,7 +14,7 @@ void BallKillBoxManager::OnTriggerEnter(Collider& other) {
     BallManager* ball = other.GameObject().GetComponent<BallManager>();
     if (!ball) return;
     ball->PlayBallExplosionFX();
-    if (AllBallsManager* reg = BallsHub::AllBalls(RGOM.Get())) reg->RemoveBallMgr(ball);
+    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->RemoveBallMgr(ball);
 }
 
 }  // namespace rc

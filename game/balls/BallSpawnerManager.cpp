@@ -1,8 +1,8 @@
 #include "game/balls/BallSpawnerManager.h"
 
 #include "game/balls/AllBallsManager.h"
-#include "game/balls/BallsHub.h"
 #include "game/flow/RefGOManager.h"
+#include "platform/scene/Scene.h"
 #include "platform/core/Random.h"
 
 namespace rc {
@@ -48,7 +48,7 @@ void BallSpawnerManager::FixedUpdate() {
         ++CurSpawnCt;
         glm::vec3 pos = GetTransform().Position();
         pos.x += Random::Global().Range(-PosOffset, PosOffset);
-        BallsHub::AllBalls(RGOM.Get())->SpawnPlayerBall(pos);
+        if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->SpawnPlayerBall(pos);
     }
     if (CurSpawnCt >= TargetSpawnCt) SetCurBallSpawnerState(BallSpawnerState::Done);
 }

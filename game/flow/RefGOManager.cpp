@@ -13,6 +13,7 @@ RC_REGISTER(RefGOManager, "RefGOManager") {
         .Field("AllLevelsMgr", &RefGOManager::AllLevelsMgr)
         .Field("InGameMgr", &RefGOManager::InGameMgr)
         .Field("AllBallsMgr", &RefGOManager::AllBallsMgr)
+        .Field("CurDrawRope", &RefGOManager::CurDrawRope)
         .Field("RodsDrawHandlerTemplate", &RefGOManager::RodsDrawHandlerTemplate)
         .Field("BallTemplate", &RefGOManager::BallTemplate)
         .Field("BallCollectorEfxTemplates", &RefGOManager::BallCollectorEfxTemplates)

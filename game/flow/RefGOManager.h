@@ -23,6 +23,9 @@ public:
     Ref<AllLevelsManager> AllLevelsMgr;
     Ref<InGameManager> InGameMgr;
     Ref<AllBallsManager> AllBallsMgr;
+    /// The scene's rope handler object; empty in rod rounds. While it is set the ball registry
+    /// shows its steering debug arrows.
+    Ref<SceneObject> CurDrawRope;
     std::shared_ptr<const Template> RodsDrawHandlerTemplate;
     std::shared_ptr<const Template> BallTemplate;
     std::vector<std::shared_ptr<const Template>> BallCollectorEfxTemplates;
