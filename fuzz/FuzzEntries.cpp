@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/GameTypes.h"
 #include "game/runner/GameRunner.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
@@ -69,6 +70,7 @@ const fs::path& AssetCopy() {
 Engine& SharedEngine() {
     static Engine* engine = [] {
         Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
+        RegisterGameTypes();
         EngineOptions o;
         o.dataDir = AssetCopy();
         return new Engine(o);

@@ -97,6 +97,7 @@ public:
 }  // namespace rc
 
 int main(int argc, char** argv) {
+    rc::RegisterTypes<rc::BenchTicker, rc::BenchPlain>();
     benchmark::Initialize(&argc, argv);
     rc::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -75,6 +75,9 @@ private:
     ComponentType& type_;
 };
 
+/// Adds the given component types to the registry (each once; repeating is harmless).
+template <class... Cs> void RegisterTypes() { (static_cast<void>(Cs::StaticType()), ...); }
+
 }  // namespace rc
 
 /// Inside a component class: declares its registered type.
@@ -83,8 +86,11 @@ public:                                                                         
     static const ::rc::ComponentType& StaticType();                               \
     const ::rc::ComponentType& Type() const override { return StaticType(); }
 
-/// In the component's .cpp, at namespace scope of the class: registers it under a data name,
+/// In the component's .cpp, at namespace scope of the class: defines its type under a data name,
 /// followed by the body that describes its fields: RC_REGISTER(Class, "Name") { t.Field(...); }
+/// The type is added to the registry the first time StaticType() is called; the lists in
+/// RegisterPlatformTypes() / RegisterGameTypes() (or RegisterTypes<...>() for a test's own
+/// types) do that up front, so that data can name the type before any code has used it.
 #define RC_REGISTER(Class, DataName)                                                          \
     static void RcDescribe_##Class(::rc::TypeBuilder<Class>& t);                              \
     const ::rc::ComponentType& Class::StaticType() {                                          \
@@ -92,5 +98,4 @@ public:                                                                         
             ::rc::TypeBuilder<Class>::Register(DataName, &RcDescribe_##Class);                \
         return type;                                                                          \
     }                                                                                         \
-    [[maybe_unused]] static const bool RcRegistered_##Class = (Class::StaticType(), true);    \
     static void RcDescribe_##Class([[maybe_unused]] ::rc::TypeBuilder<Class>& t)

@@ -48,6 +48,7 @@ constexpr float kStep = 0.02f;
 
 class PhysicsSystemTest : public ::testing::Test {
 protected:
+    void SetUp() override { RegisterTypes<ContactProbe>(); }
     Scene scene;
     PhysicsSystem physics{scene};
 
