@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 #if __has_include("game/drawing/DrawRope.h")
 #include "game/drawing/DrawRope.h"  // the hub's rope handler, tested for presence by the arrows
 #endif

@@ -4,6 +4,7 @@
 #include "game/balls/BallsHub.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/core/Random.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -2,6 +2,7 @@
 
 #include "game/drawing/DrawRod.h"
 #include "platform/app/Engine.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

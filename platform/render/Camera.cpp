@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/app/Engine.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -16,6 +16,7 @@
 #include "platform/scene/DataError.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 

@@ -2,6 +2,7 @@
 
 #include "TestComponents.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 namespace {
