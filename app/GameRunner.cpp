@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/GameTypes.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
@@ -27,7 +28,7 @@ namespace rc {
 
 namespace fs = std::filesystem;
 
-GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) {}
+GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) { RegisterGameTypes(); }
 GameRunner::~GameRunner() {
     engine_.reset();
     backends_.CloseWindow();

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameRunner.h"
+#include "game/GameTypes.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
@@ -69,6 +70,7 @@ const fs::path& AssetCopy() {
 Engine& SharedEngine() {
     static Engine* engine = [] {
         Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
+        RegisterGameTypes();
         EngineOptions o;
         o.dataDir = AssetCopy();
         return new Engine(o);

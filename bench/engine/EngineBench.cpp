@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "platform/scene/Reflect.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 namespace {
@@ -97,6 +97,7 @@ public:
 }  // namespace rc
 
 int main(int argc, char** argv) {
+    rc::RegisterTypes<rc::BenchTicker, rc::BenchPlain>();
     benchmark::Initialize(&argc, argv);
     rc::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

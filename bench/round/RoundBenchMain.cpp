@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/round/RoundBench.h"
+#include "game/GameTypes.h"
 
 namespace rc::bench {
 
@@ -38,6 +39,7 @@ public:
 }  // namespace rc::bench
 
 int main(int argc, char** argv) {
+    rc::RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     rc::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,6 +15,7 @@
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -10,6 +10,7 @@
 
 namespace rc {
 
+class Template;
 class RefGOManager;
 class BallManager;
 

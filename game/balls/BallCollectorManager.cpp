@@ -8,6 +8,7 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {

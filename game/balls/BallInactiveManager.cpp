@@ -6,6 +6,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

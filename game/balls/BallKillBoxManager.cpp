@@ -5,6 +5,7 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

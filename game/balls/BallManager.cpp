@@ -9,6 +9,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

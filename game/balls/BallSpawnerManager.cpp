@@ -4,6 +4,7 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/core/Random.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

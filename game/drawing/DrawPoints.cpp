@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

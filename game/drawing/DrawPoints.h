@@ -9,6 +9,7 @@
 
 namespace rc {
 
+class Template;
 class RopeSettings;
 class TrailRenderer;
 class Collider;

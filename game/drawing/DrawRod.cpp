@@ -20,6 +20,7 @@
 #include "platform/rope/ExtrudedRenderer.h"
 #include "platform/rope/RopeFixedUpdater.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

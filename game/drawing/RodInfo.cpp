@@ -8,6 +8,7 @@
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

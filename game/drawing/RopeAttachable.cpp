@@ -4,6 +4,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/rope/RopeCollider.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

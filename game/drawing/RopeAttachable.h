@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/scene/Event.h"
 #include "platform/scene/Reflect.h"
 
 namespace rc {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/scene/FieldTraits.h"
+#include "platform/scene/EnumNames.h"
 
 namespace rc {
 

@@ -4,6 +4,7 @@
 #include "game/drawing/DrawRod.h"
 #include "game/drawing/RopeSettings.h"
 #include "platform/app/Engine.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

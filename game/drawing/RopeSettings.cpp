@@ -3,6 +3,7 @@
 #include "platform/render/MaterialAsset.h"
 #include "platform/rope/RopeSectionAsset.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -9,6 +9,7 @@ namespace rc {
 class Material;
 class RopeSection;
 class RopeSolver;
+class Template;
 
 /// Tuning of a drawing handler: line geometry, simulation options, materials, end-marker
 /// scales, tearing, and the run-time slots the builders share while a line is drawn.

@@ -5,6 +5,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

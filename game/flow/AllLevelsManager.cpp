@@ -8,6 +8,7 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

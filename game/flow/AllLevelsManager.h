@@ -8,6 +8,7 @@
 namespace rc {
 
 class RefGOManager;
+class Template;
 
 /// The level catalogue: level templates in play order and the persisted index of the level
 /// to play. The list loops: the index keeps counting and picks its template by remainder.

@@ -16,6 +16,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -10,6 +10,7 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

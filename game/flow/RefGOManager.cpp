@@ -4,6 +4,7 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {

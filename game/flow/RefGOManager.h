@@ -8,6 +8,7 @@
 
 namespace rc {
 
+class Template;
 class GameStateManager;
 class AllLevelsManager;
 class InGameManager;

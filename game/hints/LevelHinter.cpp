@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/CurveField.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -1,5 +1,6 @@
 #include "game/util/AnimatedButton.h"
 
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/UiImage.h"
 

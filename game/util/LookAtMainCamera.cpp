@@ -5,6 +5,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderMath.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/Canvas.h"
 
 namespace rc {

@@ -3,6 +3,7 @@
 #include "game/drawing/DrawRod.h"
 #include "platform/app/Engine.h"
 #include "platform/input/DebugKeys.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

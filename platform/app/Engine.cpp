@@ -1,5 +1,6 @@
 #include "platform/app/Engine.h"
 
+#include "platform/app/PlatformTypes.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/NullRenderer.h"
@@ -18,6 +19,7 @@ Engine::Engine(const EngineOptions& options)
                      ? AnalyticsQueue(options.version, options.seed)
                      : AnalyticsQueue::Open(options.userDir, options.version)),
       screenSize_(options.screenSize) {
+    RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
     Random::Global().Seed(options.seed);
     input_.SetScreenSize(screenSize_);

@@ -1,6 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
 #include "platform/scene/DataLimits.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

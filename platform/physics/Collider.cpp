@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/DataLimits.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 namespace {

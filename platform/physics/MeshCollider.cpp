@@ -1,5 +1,7 @@
 #include "platform/physics/MeshCollider.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(MeshCollider, "MeshCollider") { t.Inherit<Collider>().Field("Mesh", &MeshCollider::Mesh); }

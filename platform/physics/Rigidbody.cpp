@@ -4,6 +4,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

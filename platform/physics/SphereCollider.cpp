@@ -1,5 +1,6 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/DataLimits.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -3,6 +3,7 @@
 #include "platform/app/Engine.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -9,8 +9,19 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/scene/Transform.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
+
+/// Bursts in data: {"Time": seconds, "Count": particles}.
+template <>
+struct FieldTraits<ParticleBurst> {
+    using Parsed = ParticleBurst;
+    static const char* Name() { return "burst"; }
+    static Parsed Parse(const nlohmann::json& j, ParseContext& ctx);
+    static void Apply(ParticleBurst& m, const Parsed& v, const InstantiateContext&) { m = v; }
+    static nlohmann::json Dump(const ParticleBurst& m) { return {{"Time", m.Time}, {"Count", m.Count}}; }
+};
 
 RC_REGISTER(ParticleSystem, "ParticleSystem") {
     t.Field("Duration", &ParticleSystem::Duration)

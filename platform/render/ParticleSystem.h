@@ -156,16 +156,6 @@ private:
     bool emitting_ = false;
 };
 
-/// Bursts in data: {"Time": seconds, "Count": particles}.
-template <>
-struct FieldTraits<ParticleBurst> {
-    using Parsed = ParticleBurst;
-    static const char* Name() { return "burst"; }
-    static Parsed Parse(const nlohmann::json& j, ParseContext& ctx);
-    static void Apply(ParticleBurst& m, const Parsed& v, const InstantiateContext&) { m = v; }
-    static nlohmann::json Dump(const ParticleBurst& m) { return {{"Time", m.Time}, {"Count", m.Count}}; }
-};
-
 }  // namespace rc
 
 RC_ENUM_NAMES(rc::ParticleShape, {{"Sphere", rc::ParticleShape::Sphere}, {"Cone", rc::ParticleShape::Cone}});

@@ -1,6 +1,7 @@
 #include "platform/render/TrailRenderer.h"
 
 #include "platform/scene/Transform.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -2,7 +2,9 @@
 
 #include "platform/render/MeshRenderer.h"
 #include "platform/rope/LineActor.h"
+#include "platform/rope/RopeSectionAsset.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -5,7 +5,6 @@
 
 #include "platform/rope/ExtrudedMesh.h"
 #include "platform/rope/RopeSection.h"
-#include "platform/rope/RopeSectionAsset.h"
 #include "platform/scene/Reflect.h"
 
 namespace rc {

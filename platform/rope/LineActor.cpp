@@ -1,6 +1,7 @@
 #include "platform/rope/LineActor.h"
 
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -3,6 +3,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/rope/LineActor.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -1,5 +1,7 @@
 #include "platform/rope/RodActor.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(RodActor, "RodActor") { t.Inherit<LineActor>(); }

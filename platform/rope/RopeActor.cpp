@@ -1,6 +1,7 @@
 #include "platform/rope/RopeActor.h"
 
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

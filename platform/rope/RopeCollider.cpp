@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -7,6 +7,7 @@
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RopeCollider.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

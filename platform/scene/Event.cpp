@@ -1,6 +1,7 @@
 #include "platform/scene/Event.h"
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldTraits.h"
 
 namespace rc {
 

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/AssetDB.h"
+#include "platform/scene/EnumNames.h"
+#include "platform/scene/Event.h"
 #include "platform/scene/ParseContext.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/SceneObject.h"
@@ -26,9 +28,6 @@ namespace rc {
 /// How one C++ field type is read from JSON, applied to an instance and shown.
 /// Specialised for numbers, strings, vectors, enums, references, lists, templates and assets.
 template <class M, class = void> struct FieldTraits;
-
-/// Names of an enumeration's values for data files; specialise with RC_ENUM_NAMES.
-template <class E> struct EnumNames;
 
 /// Euler angles in degrees (applied z, then x, then y) to a rotation.
 glm::quat EulerDegreesToQuat(const glm::vec3& e);
@@ -313,13 +312,18 @@ template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t
     static nlohmann::json Dump(const Parsed& m) { return m ? nlohmann::json(AssetTraits<A>::IdOf(*m)) : nlohmann::json(nullptr); }
 };
 
-}  // namespace rc
+/// Event data: [{"target": "Path/To/Object", "component": "TypeName", "op": "OperationName"}].
+template <> struct FieldTraits<Event> {
+    struct Item {
+        int node;
+        const ComponentType* type;
+        const OpDesc* op;
+    };
+    using Parsed = std::vector<Item>;
+    static const char* Name() { return "event"; }
+    static Parsed Parse(const nlohmann::json& j, ParseContext& ctx);
+    static void Apply(Event& m, const Parsed& v, const InstantiateContext& ic);
+    static nlohmann::json Dump(const Event& m);
+};
 
-/// Declare the data names of an enumeration: RC_ENUM_NAMES(GameState, {{"Unknown", GameState::Unknown}, ...})
-#define RC_ENUM_NAMES(E, ...)                                              \
-    template <> struct rc::EnumNames<E> {                                  \
-        static const std::vector<std::pair<std::string, E>>& Get() {       \
-            static const std::vector<std::pair<std::string, E>> v = __VA_ARGS__; \
-            return v;                                                      \
-        }                                                                  \
-    }
+}  // namespace rc

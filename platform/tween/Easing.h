@@ -30,7 +30,7 @@ public:
 
 }  // namespace rc
 
-#include "platform/scene/FieldTraits.h"
+#include "platform/scene/EnumNames.h"
 RC_ENUM_NAMES(rc::Ease, {{"Linear", rc::Ease::Linear},         {"InQuad", rc::Ease::InQuad},
                          {"OutQuad", rc::Ease::OutQuad},       {"InOutQuad", rc::Ease::InOutQuad},
                          {"InCubic", rc::Ease::InCubic},       {"OutCubic", rc::Ease::OutCubic},

@@ -71,7 +71,7 @@ struct Tween {
 
 }  // namespace rc
 
-#include "platform/scene/FieldTraits.h"
+#include "platform/scene/EnumNames.h"
 RC_ENUM_NAMES(rc::TweenProperty, {{"LocalPosition", rc::TweenProperty::LocalPosition},
                                   {"LocalScale", rc::TweenProperty::LocalScale},
                                   {"LocalEuler", rc::TweenProperty::LocalEuler},

@@ -1,5 +1,7 @@
 #include "platform/tween/TweenAnimation.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(TweenAnimation, "TweenAnimation") {

@@ -1,6 +1,7 @@
 #include "platform/tween/TweenComponent.h"
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

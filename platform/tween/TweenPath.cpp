@@ -1,6 +1,7 @@
 #include "platform/tween/TweenPath.h"
 
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -5,6 +5,7 @@
 
 #include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 

@@ -1,5 +1,7 @@
 #include "platform/ui/CanvasGroup.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(CanvasGroup, "CanvasGroup") {

@@ -1,5 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(RectTransform, "RectTransform") {

@@ -1,5 +1,7 @@
 #include "platform/ui/TextLabel.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(TextLabel, "TextLabel") {

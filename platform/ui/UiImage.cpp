@@ -1,5 +1,7 @@
 #include "platform/ui/UiImage.h"
 
+#include "platform/scene/TypeBuilder.h"
+
 namespace rc {
 
 RC_REGISTER(UiImage, "UiImage") {

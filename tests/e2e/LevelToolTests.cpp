@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,51 @@ nlohmann::ordered_json& ComponentOf(nlohmann::ordered_json& node, const std::str
 
 TEST(LevelTool, ShippedDataIsValid) {
     EXPECT_TRUE(leveltool::ValidateAll(GameTestContext::BuildAssetDir()).empty());
+}
+
+// Runs the level tool as its own process: only what the tool registers itself is known there.
+struct ToolRun {
+    int status;
+    std::string out;
+};
+ToolRun RunTool(const std::string& args) {
+    const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
+    ToolRun r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// Every component type named in a data document's component lists.
+void CollectComponentTypes(const nlohmann::json& j, std::set<std::string>& out) {
+    if (j.is_object()) {
+        if (auto it = j.find("components"); it != j.end() && it->is_array())
+            for (const auto& c : *it)
+                if (c.is_object() && c.contains("type") && c["type"].is_string()) out.insert(c["type"]);
+        for (const auto& [k, v] : j.items()) CollectComponentTypes(v, out);
+    } else if (j.is_array()) {
+        for (const auto& v : j) CollectComponentTypes(v, out);
+    }
+}
+
+TEST(LevelTool, KnowsEveryComponentTypeTheShippedDataUsesInItsOwnProcess) {
+    const fs::path data = GameTestContext::BuildAssetDir();
+    std::set<std::string> used;
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        if (e.is_regular_file() && e.path().extension() == ".json") {
+            std::ifstream in(e.path());
+            CollectComponentTypes(nlohmann::json::parse(in), used);
+        }
+    ASSERT_GT(used.size(), 30u);  // the walk found the scenes, templates and levels
+    const ToolRun types = RunTool("--data " + data.string() + " types");
+    ASSERT_EQ(types.status, 0) << types.out;
+    for (const auto& name : used) EXPECT_NE(types.out.find("- `" + name + "`"), std::string::npos) << name;
+    const ToolRun validate = RunTool("--data " + data.string() + " validate");
+    EXPECT_EQ(validate.status, 0) << validate.out;
 }
 
 TEST(LevelTool, SetUpAttachableStoresItsResultsInTheFile) {

@@ -8,7 +8,9 @@
 #include <sstream>
 #include <tuple>
 
+#include "game/GameTypes.h"
 #include "platform/app/Engine.h"
+#include "platform/app/PlatformTypes.h"
 #include "platform/scene/DataError.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/Template.h"
@@ -18,7 +20,16 @@ namespace rc::leveltool {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Every command reads data that may name any component type of the game.
+void RegisterAllTypes() {
+    RegisterPlatformTypes();
+    RegisterGameTypes();
+}
+}  // namespace
+
 std::vector<std::string> ValidateAll(const fs::path& dataDir) {
+    RegisterAllTypes();
     std::vector<std::string> errors;
     // A broken file is met again from every file that refers to it: report each fault once.
     std::set<std::tuple<std::string, std::string, std::string>> seen;
@@ -46,6 +57,7 @@ std::vector<std::string> ValidateAll(const fs::path& dataDir) {
 }
 
 std::string DescribeTypes() {
+    RegisterAllTypes();
     std::ostringstream out;
     for (const ComponentType* t : TypeRegistry::Get().All()) {
         if (t->name.rfind("Test", 0) == 0 || t->name.rfind("Bench", 0) == 0) continue;
@@ -151,6 +163,7 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, cons
 }  // namespace
 
 std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::vector<std::string>& operations) {
+    RegisterAllTypes();
     try {
         EngineOptions eo;
         eo.dataDir = dataDir;

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "BallsWorld.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/util/AnimatedButton.h"
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/Animator.h"
 #include "tests/platform/ui/UiTestKit.h"
 

@@ -4,6 +4,7 @@
 #include "game/flow/InGameManager.h"
 #include "game/util/AnimatedButton.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/scene/TypeRegistry.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiSystem.h"

@@ -16,6 +16,7 @@
 #include "platform/scene/DataError.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 
@@ -48,6 +49,7 @@ constexpr float kStep = 0.02f;
 
 class PhysicsSystemTest : public ::testing::Test {
 protected:
+    void SetUp() override { RegisterTypes<ContactProbe>(); }
     Scene scene;
     PhysicsSystem physics{scene};
 

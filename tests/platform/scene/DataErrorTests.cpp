@@ -43,7 +43,10 @@ std::string PointerOfNested(int levels) {
     return p;
 }
 
-class DataErrors : public ::testing::TestWithParam<BadCase> {};
+class DataErrors : public ::testing::TestWithParam<BadCase> {
+protected:
+    void SetUp() override { RegisterTypes<Probe>(); }
+};
 
 TEST_P(DataErrors, NameTheFileThePointerAndTheProblem) {
     const BadCase& c = GetParam();
@@ -194,6 +197,7 @@ TEST(DataFiles, FaultsInReferredFilesNameTheReferrer) {
 }
 
 TEST(DataFiles, NestedTemplatesInlineAndKeepTheirReferences) {
+    RegisterTypes<Probe>();
     TempDir dir;
     Write(dir.Path() / "templates/Part.json",
           R"({"root": {"name": "Part", "components": [{"type": "TestProbe", "Other": "Tip"}], "children": [{"name": "Tip"}]}})");

@@ -2,6 +2,7 @@
 
 #include "TestComponents.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 namespace {
@@ -10,7 +11,10 @@ constexpr float kDt = 1.0f / 60.0f;
 
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { Probe::Journal().clear(); }
+    void SetUp() override {
+        RegisterTypes<Probe, Marker>();
+        Probe::Journal().clear();
+    }
     std::vector<std::string>& J() { return Probe::Journal(); }
     std::shared_ptr<Template> Load(const nlohmann::json& doc) { return Template::FromJson(doc, "t", "t.json", nullptr); }
     Scene scene;

@@ -1,4 +1,5 @@
 #include "TestComponents.h"
+#include "platform/scene/TypeBuilder.h"
 
 namespace rc::test {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/scene/TypeBuilder.h"
 #include "platform/ui/PointerClickHandler.h"
 #include "tests/platform/ui/UiTestKit.h"
 
