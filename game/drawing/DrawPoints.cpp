@@ -57,7 +57,7 @@ glm::vec3 DrawPoints::CurrentPos() {
 
 int DrawPoints::Probe(const glm::vec3& centre, std::array<Collider*, kProbeCapacity>& buffer) {
     buffer.fill(nullptr);
-    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
     if (!physics) return 0;
     return physics->OverlapSphere(centre, AttachmentRadius, buffer.data(), kProbeCapacity);
 }

@@ -6,6 +6,7 @@
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
 
 namespace rc {
 namespace {
@@ -41,7 +42,7 @@ Collider::~Collider() { Disconnect(true); }
 
 void Collider::OnEnable() {
     if (system_ != nullptr) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(GetScene())) Connect(*s);
+    if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
 void Collider::OnDisable() { Disconnect(true); }

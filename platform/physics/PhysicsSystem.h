@@ -26,7 +26,8 @@ struct ColliderHit {
 /// The scene's physics: owns the PhysicsWorld, creates world bodies and colliders for the
 /// Rigidbody and Collider components, steps the world in each physics step (transforms in,
 /// poses out) and then delivers trigger and collision entries to the components on both
-/// objects involved. Registers itself with the scene; destroy it before the scene.
+/// objects involved. Registers itself with the scene (reachable as scene.System<PhysicsSystem>());
+/// destroy it before the scene.
 class PhysicsSystem : public SceneSystem {
 public:
     explicit PhysicsSystem(Scene& scene);
@@ -34,8 +35,6 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    /// The physics system of a scene, or null.
-    static PhysicsSystem* Of(const Scene& scene);
     /// The world underneath (the rope solver registers its sub-step listener here).
     PhysicsWorld& World() { return world_; }
     /// Bullet sub-steps per physics step.

@@ -4,6 +4,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/scene/Scene.h"
 
 namespace rc {
 
@@ -26,7 +27,7 @@ Rigidbody::~Rigidbody() { Disconnect(true); }
 
 void Rigidbody::OnEnable() {
     if (system_ != nullptr) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(GetScene())) Connect(*s);
+    if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
 void Rigidbody::OnDisable() { Disconnect(true); }

@@ -8,6 +8,7 @@
 #include "platform/app/Engine.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MaterialAsset.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
 namespace rc {
@@ -157,7 +158,7 @@ void ParticleSystem::EmitOne() {
 glm::vec3 ParticleSystem::Gravity() const {
     if (GravityModifier == 0.0f) return glm::vec3(0.0f);
     glm::vec3 g(0.0f, -9.81f, 0.0f);
-    if (Engine* engine = GetScene().GetEnginePtr()) g = engine->Physics().World().Gravity();
+    if (PhysicsSystem* physics = GetScene().System<PhysicsSystem>()) g = physics->World().Gravity();
     g *= GravityModifier;
     return SimulationSpace == ParticleSpace::Local ? GetTransform().InverseTransformDirection(g) : g;
 }

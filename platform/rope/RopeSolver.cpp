@@ -71,7 +71,7 @@ void RopeSolver::SyncColliders() {
 }
 
 void RopeSolver::BeginStep(float dt, int substeps) {
-    if (const PhysicsSystem* physics = PhysicsSystem::Of(GetScene()))
+    if (const PhysicsSystem* physics = GetScene().System<PhysicsSystem>())
         world_.SetGravity(const_cast<PhysicsSystem*>(physics)->World().Gravity());
     world_.SetDamping(Damping);
     for (LineActor* a : actors_) a->SyncSettings();

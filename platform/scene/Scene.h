@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -68,6 +71,11 @@ public:
     void AddSystem(SceneSystem* system);
     void RemoveSystem(SceneSystem* system);
 
+    /// The system or service of type T that the owner made reachable from this scene, or nullptr.
+    template <class T> T* System() const;
+    /// Make a system or service (not owned) reachable as System<T>(); nullptr withdraws it.
+    template <class T> void Provide(T* system);
+
     /// Run one whole frame with this unscaled delta (seconds).
     void Frame(float unscaledDeltaTime);
     /// Run the Start hooks that are due (normally called by Frame).
@@ -98,9 +106,29 @@ private:
     std::vector<Component*> components_;  // creation order; compacted at frame end
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<SceneSystem*> systems_;
+    std::vector<std::pair<std::type_index, void*>> provided_;
     bool anyDestroyed_ = false;
     int building_ = 0;
 };
+
+template <class T> T* Scene::System() const {
+    for (const auto& [type, system] : provided_)
+        if (type == std::type_index(typeid(T))) return static_cast<T*>(system);
+    return nullptr;
+}
+
+template <class T> void Scene::Provide(T* system) {
+    const std::type_index type(typeid(T));
+    for (size_t i = 0; i < provided_.size(); ++i) {
+        if (provided_[i].first != type) continue;
+        if (system)
+            provided_[i].second = system;
+        else
+            provided_.erase(provided_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+    if (system) provided_.emplace_back(type, system);
+}
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (SceneObject* r : roots_)
