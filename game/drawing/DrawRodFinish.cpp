@@ -116,7 +116,7 @@ Routine DrawRod::EndActiveRod(bool dontKillRope) {
             rodObject->SetParent(nullptr, true);
             if (RopeSolver* solver = rs->solver.Get())
                 if (RodActor* actor = active_Rod.Get()) solver->RemoveActor(actor);
-            if (Tweens* tweens = Tweens::Of(GetScene())) tweens->Kill(rodObject->GetTransform(), false);
+            if (Tweens* tweens = GetScene().System<Tweens>()) tweens->Kill(rodObject->GetTransform(), false);
             co_await NextPhysicsStep{};
             // The slot is read again: the finish may have run twice on the same rod.
             if (SceneObject* o = rs->ActiveRodTransform.Get()) GetScene().Destroy(o);

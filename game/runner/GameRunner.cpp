@@ -25,8 +25,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/DataError.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {
@@ -134,8 +132,6 @@ bool GameRunner::Setup(std::string& error) {
     }
 
     rounds_.Attach(*this);
-    Tweens::Install(*engine_);
-    UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
     FrameOverlay::Install(*engine_);
     engine_->LoadMainScene("scenes/Main");
     if (cl_.level) {

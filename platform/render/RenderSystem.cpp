@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -13,7 +12,12 @@
 
 namespace rc {
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+RenderSystem::RenderSystem(Renderer& renderer, glm::vec2 screenSize)
+    : renderer_(&renderer), screenSize_(screenSize) {}
+
+Camera* RenderSystem::MainCamera() const { return mainCamera_.Get(); }
+
+void RenderSystem::SetMainCamera(Camera* camera) { mainCamera_ = camera; }
 
 int RenderSystem::AddOverlay(Overlay overlay) {
     overlays_.emplace_back(nextOverlay_, std::move(overlay));
@@ -108,9 +112,8 @@ void RenderSystem::Collect(SceneObject& object, double now) {
 }
 
 void RenderSystem::Render(Scene& scene) {
-    renderer_ = &engine_.GetRenderer();
     Renderer& r = *renderer_;
-    const glm::vec2 screen = engine_.ScreenSize();
+    const glm::vec2 screen = screenSize_;
     frame_ = FrameParams{};
     frame_.viewport = {0, 0, std::max(int(screen.x), 1), std::max(int(screen.y), 1)};
     frame_.light = light_;
@@ -152,7 +155,6 @@ void RenderSystem::Render(Scene& scene) {
     for (auto& [id, overlay] : overlays_) overlay(r, scene);
     r.EndFrame();
     lastStats_ = r.Stats();
-    renderer_ = nullptr;
 }
 
 }  // namespace rc

@@ -7,18 +7,19 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/SceneSystem.h"
 
 namespace rc {
 
-class Engine;
+class Camera;
 class Renderer;
 class SceneObject;
 class MeshRenderer;
 class LineRenderer;
 class TrailRenderer;
 
-/// Draws the active scene each frame through the engine's renderer: the main camera's view, every enabled
+/// Draws the active scene each frame through its renderer: the main camera's view, every enabled
 /// mesh renderer (identical mesh and look drawn as one instanced call, colours per instance; dynamic meshes
 /// such as the rope tube are uploaded when changed), particle systems (every system of the same look and
 /// render mode in one instanced call), lines and trails, then the overlays (UI, debug) before the frame ends.
@@ -27,7 +28,7 @@ public:
     /// Something drawn after the world, before the frame ends (2D UI, overlays).
     using Overlay = std::function<void(Renderer&, Scene&)>;
 
-    explicit RenderSystem(Engine& engine);
+    RenderSystem(Renderer& renderer, glm::vec2 screenSize);
 
     void Render(Scene& scene) override;
 
@@ -41,6 +42,17 @@ public:
     const FrameParams& LastFrame() const { return frame_; }
     /// The renderer's counters of the last finished frame (draw calls, instances, triangles).
     const FrameStats& LastStats() const { return lastStats_; }
+
+    /// The renderer frames are drawn through.
+    Renderer& GetRenderer() const { return *renderer_; }
+    /// Draw through another renderer from the next frame on.
+    void SetRenderer(Renderer& renderer) { renderer_ = &renderer; }
+    /// Drawable size in pixels.
+    glm::vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
+    /// The camera that enabled itself as the main one first, or nullptr once it is gone.
+    Camera* MainCamera() const;
+    void SetMainCamera(Camera* camera);
 
 private:
     struct Group {
@@ -60,8 +72,9 @@ private:
     void AddMesh(MeshRenderer& mr);
     void DrawParticles(Renderer& r);
 
-    Engine& engine_;
-    Renderer* renderer_ = nullptr;  // this frame's
+    Renderer* renderer_;
+    glm::vec2 screenSize_;
+    Ref<Camera> mainCamera_;
     LightSettings light_;
     FrameParams frame_;
     std::vector<Group> groups_;

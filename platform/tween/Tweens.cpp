@@ -2,23 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <memory>
 
-#include "platform/app/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace rc {
 
 namespace {
-
-/// Keeps the tween system alive inside the engine (its after-input hooks are the engine's one
-/// list of owned extensions); the call itself does nothing.
-struct TweensHook {
-    std::shared_ptr<Tweens> system;
-    void operator()(Engine&) const {}
-};
 
 int Steps(int vibrato, float duration) {
     return std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
@@ -36,25 +27,6 @@ glm::vec3 RandomUnit(Random& rng) {
 
 Tweens::Tweens() = default;
 Tweens::~Tweens() = default;
-
-Tweens& Tweens::Install(Engine& engine) {
-    if (Tweens* existing = Of(engine)) return *existing;
-    auto system = std::make_shared<Tweens>();
-    engine.GetScene().AddSystem(system.get());
-    engine.afterInputHooks.push_back(TweensHook{system});
-    return *system;
-}
-
-Tweens* Tweens::Of(Engine& engine) {
-    for (auto& hook : engine.afterInputHooks)
-        if (auto* h = hook.target<TweensHook>()) return h->system.get();
-    return nullptr;
-}
-
-Tweens* Tweens::Of(const Scene& scene) {
-    Engine* e = scene.GetEnginePtr();
-    return e ? Of(*e) : nullptr;
-}
 
 Tweens::Id Tweens::Start(Tween t) {
     t.id = nextId_++;

@@ -9,7 +9,6 @@
 
 namespace rc {
 
-class Engine;
 class SceneObject;
 class Transform;
 
@@ -23,15 +22,6 @@ public:
 
     Tweens();
     ~Tweens() override;
-
-    /// Add the tween system to an engine (once; later calls return the same one). The engine owns
-    /// it through its after-input hooks, so keep that entry. Call it at set-up, before the main
-    /// scene loads, so that authored tweens can autoplay.
-    static Tweens& Install(Engine& engine);
-    /// The tween system of an engine, or nullptr.
-    static Tweens* Of(Engine& engine);
-    /// The tween system of a scene's engine, or nullptr.
-    static Tweens* Of(const Scene& scene);
 
     /// Punch a transform's scale: out by `strength`, back past the start by `elasticity` of it,
     /// fading over `vibrato` steps per second, ending on the start scale.
