@@ -5,7 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/app/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/scene/Scene.h"
