@@ -50,6 +50,22 @@ PhysicsSystem::~PhysicsSystem() {
     }
 }
 
+void PhysicsSystem::AddBody(Rigidbody& body) {
+    bodies_.push_back(&body);
+    ++topology_;
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& body) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &body), bodies_.end());
+    ++topology_;
+}
+
+void PhysicsSystem::AddCollider(Collider& collider) { colliders_.push_back(&collider); }
+
+void PhysicsSystem::RemoveCollider(Collider& collider) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
+}
+
 void PhysicsSystem::Adopt() {
     // Components enabled before the system existed.
     for (Rigidbody* b : scene_->FindObjectsOfType<Rigidbody>())

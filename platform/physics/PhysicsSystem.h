@@ -62,10 +62,17 @@ public:
     /// The component behind a world collider, or null.
     static Collider* ColliderOf(const PhysicsCollider* collider);
 
-private:
-    friend class Collider;
-    friend class Rigidbody;
+    /// Take an enabled rigidbody into the steps (it has made its world body); bumps the topology.
+    void AddBody(Rigidbody& body);
+    /// Let go of a rigidbody (its world body is destroyed by the caller); bumps the topology.
+    void RemoveBody(Rigidbody& body);
+    /// Take an enabled collider into the steps and the event delivery.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    /// Changes whenever rigidbodies come and go, so colliders know to find their body again.
+    uint32_t Topology() const { return topology_; }
 
+private:
     void Adopt();
     void DeliverTrigger(Collider& self, Collider& other);
     void DeliverCollision(Collider& self, Collider& other, const ContactEvent& e, float sign);
