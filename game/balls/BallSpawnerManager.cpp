@@ -47,7 +47,7 @@ void BallSpawnerManager::FixedUpdate() {
         lastReleaseFrame_ = frame;
         ++CurSpawnCt;
         glm::vec3 pos = GetTransform().Position();
-        pos.x += Random::Global().Range(-PosOffset, PosOffset);
+        pos.x += Require<Random>().Range(-PosOffset, PosOffset);
         BallsHub::AllBalls(RGOM.Get())->SpawnPlayerBall(pos);
     }
     if (CurSpawnCt >= TargetSpawnCt) SetCurBallSpawnerState(BallSpawnerState::Done);

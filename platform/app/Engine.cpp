@@ -18,9 +18,9 @@ Engine::Engine(const EngineOptions& options)
       prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir)),
       analytics_(options.userDir.empty() || !options.saveState
                      ? AnalyticsQueue(options.version, options.seed)
-                     : AnalyticsQueue::Open(options.userDir, options.version)) {
+                     : AnalyticsQueue::Open(options.userDir, options.version)),
+      rng_(options.seed) {
     prefs_.SetReadOnly(!options.saveState);
-    Random::Global().Seed(options.seed);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);
@@ -30,7 +30,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->AddSystem(pool_.get());
     rendering_ = std::make_unique<RenderSystem>(*renderer_, options.screenSize);
     scene_->AddSystem(rendering_.get());
-    tweens_ = std::make_unique<Tweens>();
+    tweens_ = std::make_unique<Tweens>(rng_);
     scene_->AddSystem(tweens_.get());
     ui_ = std::make_unique<UiSystem>(*scene_, input_, *rendering_);
     scene_->AddSystem(ui_.get());
@@ -47,7 +47,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->Provide(tweens_.get());
     scene_->Provide(ui_.get());
     scene_->Provide(audio_.get());
-    scene_->Provide(&Random::Global());
+    scene_->Provide(&rng_);
 }
 
 Engine::~Engine() {

@@ -65,7 +65,8 @@ public:
     UiSystem& Ui() { return *ui_; }
     /// The tween library, advanced after LateUpdate.
     Tweens& Tweening() { return *tweens_; }
-    Random& Rng() { return Random::Global(); }
+    /// The engine's random numbers, seeded from the options.
+    Random& Rng() { return rng_; }
     /// The renderer (a null renderer until the application installs a real one).
     Renderer& GetRenderer() { return *renderer_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
@@ -98,6 +99,7 @@ private:
     PrefStore prefs_;
     AnalyticsQueue analytics_;
     Haptics haptics_;
+    Random rng_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Scene> scene_;

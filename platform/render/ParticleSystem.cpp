@@ -103,7 +103,10 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Play() {
-    rng_.Seed(Random::Global().NextU32());
+    // Each play draws a fresh seed from the scene's random numbers (a bare scene goes on from
+    // the system's own sequence), so seeded runs replay.
+    Random* scene = GetScene().System<Random>();
+    rng_.Seed(scene ? scene->NextU32() : rng_.NextU32());
     playing_ = emitting_ = true;
     time_ = 0.0f;
     rateCarry_ = 0.0f;

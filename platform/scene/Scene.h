@@ -75,6 +75,8 @@ public:
     template <class T> T* System() const;
     /// Make a system or service (not owned) reachable as System<T>(); nullptr withdraws it.
     template <class T> void Provide(T* system);
+    /// The provided system of a type, or nullptr (System<T>() without the type).
+    void* FindSystem(std::type_index type) const;
 
     /// Run one whole frame with this unscaled delta (seconds).
     void Frame(float unscaledDeltaTime);
@@ -111,11 +113,7 @@ private:
     int building_ = 0;
 };
 
-template <class T> T* Scene::System() const {
-    for (const auto& [type, system] : provided_)
-        if (type == std::type_index(typeid(T))) return static_cast<T*>(system);
-    return nullptr;
-}
+template <class T> T* Scene::System() const { return static_cast<T*>(FindSystem(std::type_index(typeid(T)))); }
 
 template <class T> void Scene::Provide(T* system) {
     const std::type_index type(typeid(T));

@@ -25,7 +25,7 @@ glm::vec3 RandomUnit(Random& rng) {
 
 }  // namespace
 
-Tweens::Tweens() = default;
+Tweens::Tweens(Random& rng) : rng_(rng) {}
 Tweens::~Tweens() = default;
 
 Tweens::Id Tweens::Start(Tween t) {
@@ -85,7 +85,7 @@ Tweens::Id Tweens::ShakeScale(Transform& tr, glm::vec3 strength, float duration,
     t.property = TweenProperty::LocalScale;
     t.duration = duration;
     t.ease = Ease::Linear;
-    Random& rng = Random::Global();
+    Random& rng = rng_;
     const float spread = std::clamp(randomness, 0.0f, 180.0f) / 180.0f;
     const int n = Steps(vibrato, duration);
     glm::vec3 dir = RandomUnit(rng);

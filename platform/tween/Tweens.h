@@ -9,6 +9,7 @@
 
 namespace rc {
 
+class Random;
 class SceneObject;
 class Transform;
 
@@ -20,7 +21,8 @@ class Tweens : public SceneSystem {
 public:
     using Id = uint32_t;
 
-    Tweens();
+    /// Shakes draw their directions from rng.
+    explicit Tweens(Random& rng);
     ~Tweens() override;
 
     /// Punch a transform's scale: out by `strength`, back past the start by `elasticity` of it,
@@ -81,6 +83,7 @@ private:
     void StartIfDue(Tween& t);
     void CompleteOscillations(const SceneObject& o, TweenProperty p);
 
+    Random& rng_;
     std::vector<Tween> tweens_;
     Id nextId_ = 1;
 };
