@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/rope/RopeColliderSet.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
@@ -24,6 +25,7 @@ Engine::Engine(const EngineOptions& options)
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);
+    ropeColliders_ = std::make_unique<RopeColliderSet>();
     scene_ = std::make_unique<Scene>(this);
     physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
@@ -39,6 +41,7 @@ Engine::Engine(const EngineOptions& options)
     // Everything a component may reach through its scene.
     scene_->Provide(&assets_);
     scene_->Provide(&input_);
+    scene_->Provide(ropeColliders_.get());
     scene_->Provide(&prefs_);
     scene_->Provide(&analytics_);
     scene_->Provide(&haptics_);
@@ -60,6 +63,7 @@ Engine::~Engine() {
     rendering_.reset();
     audio_.reset();
     renderer_.reset();
+    ropeColliders_.reset();
 }
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {

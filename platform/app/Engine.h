@@ -24,6 +24,7 @@ class Renderer;
 class AudioSystem;
 class PhysicsSystem;
 class RenderSystem;
+class RopeColliderSet;
 class Tweens;
 class UiSystem;
 
@@ -102,6 +103,7 @@ private:
     Random rng_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<RopeColliderSet> ropeColliders_;  // outlives the scene's rope colliders
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<ObjectPool> pool_;
