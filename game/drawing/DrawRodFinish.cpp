@@ -25,28 +25,19 @@ namespace rc {
 
 namespace {
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-
-std::map<int, DrawRod::OnRodDrawn>& RodDrawnHandlers() {
-    static std::map<int, DrawRod::OnRodDrawn> handlers;
-    return handlers;
-}
-int& NextHandlerId() {
-    static int id = 0;
-    return id;
-}
 }  // namespace
 
 int DrawRod::SubscribeOnNewRodDrawn(OnRodDrawn handler) {
-    const int id = ++NextHandlerId();
-    RodDrawnHandlers()[id] = std::move(handler);
+    const int id = ++nextHandlerId_;
+    rodDrawnHandlers_[id] = std::move(handler);
     return id;
 }
 
-void DrawRod::UnsubscribeOnNewRodDrawn(int id) { RodDrawnHandlers().erase(id); }
+void DrawRod::UnsubscribeOnNewRodDrawn(int id) { rodDrawnHandlers_.erase(id); }
 
 void DrawRod::RaiseOnNewRodDrawn() {
     // A copy, so that a handler may unsubscribe while the event is raised.
-    const auto handlers = RodDrawnHandlers();
+    const auto handlers = rodDrawnHandlers_;
     for (const auto& [id, h] : handlers)
         if (h) h();
 }
@@ -91,7 +82,7 @@ Routine DrawRod::FinishRopeCompletedCo() {
     active_Rod_Info->AssingRopeInfo(static_cast<int>(SpawnedRodsInfo.size()), active_Rod.Get(),
                                     active_RopeMeshRenderer.Get(), active_attachment1.Get(),
                                     active_attachment2.Get());
-    if (!RodDrawnHandlers().empty()) RaiseOnNewRodDrawn();
+    if (!rodDrawnHandlers_.empty()) RaiseOnNewRodDrawn();
     active_Rod_Info->UpdateRopeVisuals(rs->mat_Inactive, rs->mat_Inactive, rs->RopeEndsInactiveScale);
 
     const bool dontKillRope =
