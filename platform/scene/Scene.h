@@ -64,6 +64,10 @@ public:
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     /// All components of type T, roots in order, depth-first.
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    /// Objects are written into data as paths relative to this object while a tool dumps fields
+    /// (nullptr: as full hierarchy paths).
+    const SceneObject* DataPathRoot() const { return dataPathRoot_; }
+    void SetDataPathRoot(const SceneObject* root) { dataPathRoot_ = root; }
     /// Number of objects alive (marked ones included until removal).
     size_t ObjectCount() const { return objects_.size(); }
 
@@ -109,6 +113,7 @@ private:
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<SceneSystem*> systems_;
     std::vector<std::pair<std::type_index, void*>> provided_;
+    const SceneObject* dataPathRoot_ = nullptr;
     bool anyDestroyed_ = false;
     int building_ = 0;
 };
