@@ -45,7 +45,7 @@ void DrawRod::RaiseOnNewRodDrawn() {
 void DrawRod::FinishRopeCompleted() { StartRoutine(FinishRopeCompletedCo()); }
 
 SceneObject* DrawRod::SpawnFloatingTarget(const glm::vec3& position) {
-    return GetEngine().Pool().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
+    return Require<ObjectPool>().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
 }
 
 Routine DrawRod::FinishRopeCompletedCo() {

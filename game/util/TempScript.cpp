@@ -8,7 +8,7 @@ namespace rc {
 RC_REGISTER(TempScript, "TempScript") { t.Field("dr", &TempScript::dr); }
 
 void TempScript::Update() {
-    if (GetEngine().GetInput().GetKeyDown(Key::Space))
+    if (Require<Input>().GetKeyDown(Key::Space))
         if (DrawRod* rod = dr.Get()) rod->ActivateAllRods();
 }
 
