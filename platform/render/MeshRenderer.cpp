@@ -86,4 +86,20 @@ void MeshRenderer::ReleaseDynamic() {
 
 void MeshRenderer::OnDestroy() { ReleaseDynamic(); }
 
+MeshRenderer::~MeshRenderer() { LeaveRendering(); }
+
+void MeshRenderer::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    LeaveRendering();
+}
+
+void MeshRenderer::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
+}
+
+
 }  // namespace rc

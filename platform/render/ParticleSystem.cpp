@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MaterialAsset.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
@@ -89,13 +90,22 @@ const Material& ParticleSystem::DrawnMaterial() const {
     return SharedMaterial ? *SharedMaterial : DefaultParticleMaterial();
 }
 
+ParticleSystem::~ParticleSystem() { LeaveRendering(); }
+
 void ParticleSystem::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
     if (PlayOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
     // A pooled effect comes back empty, ready to play again.
     Stop(true);
+    LeaveRendering();
+}
+
+void ParticleSystem::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
 }
 
 void ParticleSystem::Update() {

@@ -92,23 +92,19 @@ void RenderSystem::DrawParticles(Renderer& r) {
     }
 }
 
-void RenderSystem::Collect(SceneObject& object, double now) {
-    if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    for (const auto& c : object.Components()) {
-        if (!c->Enabled() || c->IsDestroyed()) continue;
-        Component* comp = c.get();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-            AddMesh(*mr);
-        } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
-            lines_.push_back(lr);
-        } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
-            tr->Advance(now);
-            trails_.push_back(tr);
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-            if (ps->ParticleCount() > 0) particleSystems_.push_back(ps);
-        }
+void RenderSystem::Collect(double now) {
+    // Destroyed ones stay listed until the end of the frame removes them; they draw no more.
+    for (MeshRenderer* mr : meshes_)
+        if (!mr->IsDestroyed()) AddMesh(*mr);
+    for (LineRenderer* lr : lineRenderers_)
+        if (!lr->IsDestroyed()) lines_.push_back(lr);
+    for (TrailRenderer* tr : trailRenderers_) {
+        if (tr->IsDestroyed()) continue;
+        tr->Advance(now);
+        trails_.push_back(tr);
     }
-    for (SceneObject* child : object.Children()) Collect(*child, now);
+    for (ParticleSystem* ps : particleRenderers_)
+        if (!ps->IsDestroyed() && ps->ParticleCount() > 0) particleSystems_.push_back(ps);
 }
 
 void RenderSystem::Render(Scene& scene) {
@@ -131,7 +127,7 @@ void RenderSystem::Render(Scene& scene) {
     trails_.clear();
     particleSystems_.clear();
     const double now = scene.GetTime().time;
-    for (SceneObject* root : scene.Roots()) Collect(*root, now);
+    Collect(now);
 
     for (size_t i = 0; i < groupCount_; ++i) {
         Group& g = groups_[i];

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -43,6 +44,17 @@ public:
     /// The renderer's counters of the last finished frame (draw calls, instances, triangles).
     const FrameStats& LastStats() const { return lastStats_; }
 
+    /// Renderers take part in the frames while enabled: they join from OnEnable and leave from
+    /// OnDisable (or when destroyed). Each kind is drawn in the order it joined.
+    void Add(MeshRenderer& renderer) { Join(meshes_, renderer); }
+    void Remove(MeshRenderer& renderer) { Leave(meshes_, renderer); }
+    void Add(LineRenderer& renderer) { Join(lineRenderers_, renderer); }
+    void Remove(LineRenderer& renderer) { Leave(lineRenderers_, renderer); }
+    void Add(TrailRenderer& renderer) { Join(trailRenderers_, renderer); }
+    void Remove(TrailRenderer& renderer) { Leave(trailRenderers_, renderer); }
+    void Add(ParticleSystem& system) { Join(particleRenderers_, system); }
+    void Remove(ParticleSystem& system) { Leave(particleRenderers_, system); }
+
     /// The renderer frames are drawn through.
     Renderer& GetRenderer() const { return *renderer_; }
     /// Draw through another renderer from the next frame on.
@@ -68,7 +80,13 @@ private:
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
     };
-    void Collect(SceneObject& object, double now);
+    template <class T> static void Join(std::vector<T*>& list, T& item) {
+        if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+    }
+    template <class T> static void Leave(std::vector<T*>& list, T& item) {
+        list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+    }
+    void Collect(double now);
     void AddMesh(MeshRenderer& mr);
     void DrawParticles(Renderer& r);
 
@@ -79,6 +97,10 @@ private:
     FrameParams frame_;
     std::vector<Group> groups_;
     size_t groupCount_ = 0;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<LineRenderer*> lineRenderers_;
+    std::vector<TrailRenderer*> trailRenderers_;
+    std::vector<ParticleSystem*> particleRenderers_;
     std::vector<LineRenderer*> lines_;
     std::vector<TrailRenderer*> trails_;
     std::vector<ParticleSystem*> particleSystems_;
