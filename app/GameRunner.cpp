@@ -21,8 +21,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/DataError.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/UiSystem.h"
 
 namespace rc {
 
@@ -70,8 +68,6 @@ Status GameRunner::Setup() {
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 
-    Tweens::Install(*engine_);
-    UiSystem::Install(*engine_).DrawAsOverlayOf(engine_->Rendering());
     FrameOverlay::Install(*engine_);
     engine_->LoadMainScene("scenes/Main");
     if (cl_.level) {

@@ -51,7 +51,7 @@ void AllBallsManager::StartNewGame() {
 }
 
 BallManager* AllBallsManager::SpawnPlayerBall(const glm::vec3& spawnPos) {
-    const float angle = Random::Global().Range(0.0f, 360.0f);
+    const float angle = Require<Random>().Range(0.0f, 360.0f);
     const glm::quat rot = glm::angleAxis(glm::radians(angle), glm::vec3(0.0f, 0.0f, 1.0f));
     SceneObject* obj = GetScene().Instantiate(*RGOM->BallTemplate, &GameObject());
     obj->GetTransform().SetPositionAndRotation(spawnPos, rot);

@@ -28,7 +28,7 @@ void BallManager::Awake() { BallMesh = GetComponentInChildren<MeshRenderer>(); }
 
 void BallManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
-    const float s = Random::Global().Range(BallSizeRange.x, BallSizeRange.y);
+    const float s = Require<Random>().Range(BallSizeRange.x, BallSizeRange.y);
     GetTransform().SetLocalScale(glm::vec3(s));
     CurRB = GetComponent<Rigidbody>();
     SetBallColors(-1);

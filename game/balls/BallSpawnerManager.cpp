@@ -48,7 +48,7 @@ void BallSpawnerManager::FixedUpdate() {
         lastReleaseFrame_ = frame;
         ++CurSpawnCt;
         glm::vec3 pos = GetTransform().Position();
-        pos.x += Random::Global().Range(-PosOffset, PosOffset);
+        pos.x += Require<Random>().Range(-PosOffset, PosOffset);
         if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->SpawnPlayerBall(pos);
     }
     if (CurSpawnCt >= TargetSpawnCt) SetCurBallSpawnerState(BallSpawnerState::Done);

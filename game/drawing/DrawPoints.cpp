@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -26,7 +27,7 @@ void DrawPoints::Awake() { rs = GetComponent<RopeSettings>(); }
 
 void DrawPoints::SpawnEndTransform() {
     if (EndPointTransform) return;
-    SceneObject* marker = GetEngine().Pool().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+    SceneObject* marker = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
     EndPointTransform = marker;
     marker->SetParent(nullptr, true);
     marker->SetName("End Point");
@@ -34,7 +35,7 @@ void DrawPoints::SpawnEndTransform() {
 
 void DrawPoints::SpawnStartTransform() {
     if (!StartPointTransform) {
-        SceneObject* marker = GetEngine().Pool().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+        SceneObject* marker = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
         StartPointTransform = marker;
         marker->SetName("Start Point");
     }
@@ -44,9 +45,8 @@ void DrawPoints::SpawnStartTransform() {
 
 glm::vec3 DrawPoints::CurrentPos() {
     SpawnEndTransform();
-    Engine& engine = GetEngine();
-    CurrentMousePosition = engine.GetInput().MousePosition();
-    if (Camera* cam = engine.MainCamera()) {
+    CurrentMousePosition = Require<Input>().MousePosition();
+    if (Camera* cam = Require<RenderSystem>().MainCamera()) {
         // Depth of the plane z = 0 seen from a camera that looks along +z.
         CurrentMousePosition.z = -cam->Position().z;
         CurrentMousePosition = cam->ScreenToWorldPoint(CurrentMousePosition);
@@ -58,7 +58,7 @@ glm::vec3 DrawPoints::CurrentPos() {
 
 int DrawPoints::Probe(const glm::vec3& centre, std::array<Collider*, kProbeCapacity>& buffer) {
     buffer.fill(nullptr);
-    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
     if (!physics) return 0;
     return physics->OverlapSphere(centre, AttachmentRadius, buffer.data(), kProbeCapacity);
 }
@@ -94,32 +94,32 @@ RopeAttachmentInfo DrawPoints::GetValidEndAttachment() {
 }
 
 void DrawPoints::RemoveStartTransform() {
-    if (SceneObject* m = StartPointTransform.Get()) GetEngine().Pool().Despawn(m);
+    if (SceneObject* m = StartPointTransform.Get()) Require<ObjectPool>().Despawn(m);
     StartPointTransform.Reset();
 }
 
 void DrawPoints::RemoveEndPointTransform() {
-    if (SceneObject* m = EndPointTransform.Get()) GetEngine().Pool().Despawn(m);
+    if (SceneObject* m = EndPointTransform.Get()) Require<ObjectPool>().Despawn(m);
     EndPointTransform.Reset();
 }
 
 void DrawPoints::OnDestroy() {
     // The effect first: it rides under the end marker, which may already be back in the pool.
-    if (SceneObject* fx = ActiveASMRTrail.Get()) GetEngine().Pool().Despawn(fx);
+    if (SceneObject* fx = ActiveASMRTrail.Get()) Require<ObjectPool>().Despawn(fx);
     ActiveASMRTrail.Reset();
     RemoveEndPointTransform();
     RemoveStartTransform();
 }
 
 void DrawPoints::Update() {
-    const Input& input = GetEngine().GetInput();
+    const Input& input = Require<Input>();
     const bool held = input.GetMouseButton(0);
     if (SceneObject* end = EndPointTransform.Get()) {
         const glm::vec3 p = end->GetTransform().Position();
         if (TrailRenderer* trail = TouchTrail.Get()) trail->GetTransform().SetPosition(p);
         if (!ActiveASMRTrail && held && ASMRTrailFX) {
             const Transform& et = end->GetTransform();
-            ActiveASMRTrail = GetEngine().Pool().Spawn(ASMRTrailFX, et.Position(), et.Rotation(), end);
+            ActiveASMRTrail = Require<ObjectPool>().Spawn(ASMRTrailFX, et.Position(), et.Rotation(), end);
         }
         if (SceneObject* fx = ActiveASMRTrail.Get()) fx->GetTransform().SetPosition(p);
     }

@@ -64,7 +64,7 @@ void DrawRod::CalculateMinimumDisplacement() {
     // A finger that was already down when this handler was made (a retry pressed mid-stroke)
     // has no start marker: its stroke belongs to no rod.
     if (!dp->StartPointTransform) return;
-    Haptics& haptics = GetEngine().GetHaptics();
+    Haptics& haptics = Require<Haptics>();
     const glm::vec3 pos = dp->CurrentMousePosition;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) {
         // No such point can be part of a rod: the solver would spread it to every particle.
@@ -75,7 +75,7 @@ void DrawRod::CalculateMinimumDisplacement() {
         haptics.Play(HapticType::Selection);
         return;
     }
-    SceneObject* point = GetEngine().Pool().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
+    SceneObject* point = Require<ObjectPool>().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
     point->GetTransform().SetPosition(pos);
     LastCachedPos = pos;
     PositionPoints.push_back(point);
@@ -101,7 +101,7 @@ void DrawRod::CreateRod() {
     active_blueprint->SetThickness(rs->RodBlueprintThickness);
     active_blueprint->SetKeepInitialShape(true);
 
-    SceneObject* rodObject = GetEngine().Pool().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+    SceneObject* rodObject = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
     rodObject->SetName("Rod Transform - " + std::to_string(SpawnedRodsInfo.size()));
     rs->ActiveRodTransform = rodObject;
     rodObject->SetParent(rs->solver ? &rs->solver->GameObject() : nullptr, true);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,10 +69,10 @@ public:
     /// Activate every retained rod.
     void ActivateAllRods();
 
-    /// Subscribe a handler to the new-rod event; returns its id for unsubscribing.
-    static int SubscribeOnNewRodDrawn(OnRodDrawn handler);
+    /// Subscribe a handler to this drawer's new-rod event; returns its id for unsubscribing.
+    int SubscribeOnNewRodDrawn(OnRodDrawn handler);
     /// Unsubscribe a handler by the id its subscription returned.
-    static void UnsubscribeOnNewRodDrawn(int id);
+    void UnsubscribeOnNewRodDrawn(int id);
 
 private:
     void CreateRod();
@@ -82,7 +83,10 @@ private:
     SceneObject* SpawnFloatingTarget(const glm::vec3& position);
     Routine FinishRopeCompletedCo();
     Routine EndActiveRod(bool dontKillRope);
-    static void RaiseOnNewRodDrawn();
+    void RaiseOnNewRodDrawn();
+
+    std::map<int, OnRodDrawn> rodDrawnHandlers_;
+    int nextHandlerId_ = 0;
 };
 
 }  // namespace rc

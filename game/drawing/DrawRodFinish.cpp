@@ -25,28 +25,19 @@ namespace rc {
 
 namespace {
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-
-std::map<int, DrawRod::OnRodDrawn>& RodDrawnHandlers() {
-    static std::map<int, DrawRod::OnRodDrawn> handlers;
-    return handlers;
-}
-int& NextHandlerId() {
-    static int id = 0;
-    return id;
-}
 }  // namespace
 
 int DrawRod::SubscribeOnNewRodDrawn(OnRodDrawn handler) {
-    const int id = ++NextHandlerId();
-    RodDrawnHandlers()[id] = std::move(handler);
+    const int id = ++nextHandlerId_;
+    rodDrawnHandlers_[id] = std::move(handler);
     return id;
 }
 
-void DrawRod::UnsubscribeOnNewRodDrawn(int id) { RodDrawnHandlers().erase(id); }
+void DrawRod::UnsubscribeOnNewRodDrawn(int id) { rodDrawnHandlers_.erase(id); }
 
 void DrawRod::RaiseOnNewRodDrawn() {
     // A copy, so that a handler may unsubscribe while the event is raised.
-    const auto handlers = RodDrawnHandlers();
+    const auto handlers = rodDrawnHandlers_;
     for (const auto& [id, h] : handlers)
         if (h) h();
 }
@@ -54,7 +45,7 @@ void DrawRod::RaiseOnNewRodDrawn() {
 void DrawRod::FinishRopeCompleted() { StartRoutine(FinishRopeCompletedCo()); }
 
 SceneObject* DrawRod::SpawnFloatingTarget(const glm::vec3& position) {
-    return GetEngine().Pool().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
+    return Require<ObjectPool>().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
 }
 
 Routine DrawRod::FinishRopeCompletedCo() {
@@ -91,7 +82,7 @@ Routine DrawRod::FinishRopeCompletedCo() {
     active_Rod_Info->AssingRopeInfo(static_cast<int>(SpawnedRodsInfo.size()), active_Rod.Get(),
                                     active_RopeMeshRenderer.Get(), active_attachment1.Get(),
                                     active_attachment2.Get());
-    if (!RodDrawnHandlers().empty()) RaiseOnNewRodDrawn();
+    if (!rodDrawnHandlers_.empty()) RaiseOnNewRodDrawn();
     active_Rod_Info->UpdateRopeVisuals(rs->mat_Inactive, rs->mat_Inactive, rs->RopeEndsInactiveScale);
 
     const bool dontKillRope =
@@ -116,7 +107,7 @@ Routine DrawRod::EndActiveRod(bool dontKillRope) {
             rodObject->SetParent(nullptr, true);
             if (RopeSolver* solver = rs->solver.Get())
                 if (RodActor* actor = active_Rod.Get()) solver->RemoveActor(actor);
-            if (Tweens* tweens = Tweens::Of(GetScene())) tweens->Kill(rodObject->GetTransform(), false);
+            if (Tweens* tweens = GetScene().System<Tweens>()) tweens->Kill(rodObject->GetTransform(), false);
             co_await NextPhysicsStep{};
             // The slot is read again: the finish may have run twice on the same rod.
             if (SceneObject* o = rs->ActiveRodTransform.Get()) GetScene().Destroy(o);

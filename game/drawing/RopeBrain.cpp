@@ -72,7 +72,7 @@ void RopeBrain::Update() { HandleLogic(); }
 void RopeBrain::LateUpdate() { HandleLateLogic(); }
 
 void RopeBrain::HandleLogic() {
-    const Input& input = GetEngine().GetInput();
+    const Input& input = Require<Input>();
     if (input.GetMouseButtonDown(0)) m_PressSeen = true;
     if (!m_PressSeen) return;
     if (input.GetMouseButtonDown(0)) {
@@ -90,7 +90,7 @@ void RopeBrain::HandleLogic() {
 }
 
 void RopeBrain::HandleLateLogic() {
-    const Input& input = GetEngine().GetInput();
+    const Input& input = Require<Input>();
     if (!m_PressSeen) return;
     if (input.GetMouseButtonDown(0)) BuilderPointStep();
     if (input.GetMouseButton(0)) BuilderPointStep();

@@ -57,7 +57,7 @@ int32_t NextIdx(int32_t idx) {
 }  // namespace
 
 void AllLevelsManager::Awake() {
-    int32_t stored = GetEngine().Prefs().GetInt(Constants::PPLevelClearedKey, 0);
+    int32_t stored = Require<PrefStore>().GetInt(Constants::PPLevelClearedKey, 0);
     if (stored < 0) {  // only a hand-edited file holds one
         Log::Warning(std::string("prefs: ") + Constants::PPLevelClearedKey + " " + std::to_string(stored) +
                      " is out of range; starting from the first level");
@@ -79,11 +79,11 @@ std::shared_ptr<const Template> AllLevelsManager::GetLevelTemplate() const {
     return LevelTemplates[static_cast<size_t>(i)];
 }
 
-void AllLevelsManager::OnLevelComplete() { GetEngine().Prefs().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx)); }
+void AllLevelsManager::OnLevelComplete() { Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx)); }
 
 void AllLevelsManager::GotoNextLevel() {
     SetCurLevelIdx(NextIdx(CurLevelIdx));
-    GetEngine().Prefs().SetInt(Constants::PPLevelClearedKey, CurLevelIdx);
+    Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, CurLevelIdx);
 }
 
 }  // namespace rc

@@ -40,7 +40,7 @@ const char* GameStateName(GameState s) {
 void GameStateManager::Awake() {
     // Launch counter. A hand-edited count below zero starts again from zero; at the largest
     // value it stays there rather than wrap.
-    PrefStore& prefs = GetEngine().Prefs();
+    PrefStore& prefs = Require<PrefStore>();
     if (prefs.HasKey(Constants::PPLaunchCount)) LaunchCount = prefs.GetInt(Constants::PPLaunchCount, 0);
     if (LaunchCount < 0) {
         Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount + " " + std::to_string(LaunchCount) +
@@ -62,21 +62,22 @@ void GameStateManager::Start() {
 
 void GameStateManager::SetGameState(GameState state) {
     if (state == CurGameState) return;
-    Engine& engine = GetEngine();
+    AnalyticsQueue& analytics = Require<AnalyticsQueue>();
+    Haptics& haptics = Require<Haptics>();
     switch (state) {
         case GameState::InGame:
-            engine.Analytics().GameStarted(GetLevelString());
+            analytics.GameStarted(GetLevelString());
             RGOM->InGameMgr->StartNewGame();
             break;
         case GameState::LevelFailed:
-            engine.Analytics().GameFinished(false, 0, GetLevelString());
-            engine.GetHaptics().Play(HapticType::Failure);
+            analytics.GameFinished(false, 0, GetLevelString());
+            haptics.Play(HapticType::Failure);
             break;
         case GameState::LevelComplete:
             // Progress is on disk before the event goes out: a kill in between keeps the win.
             RGOM->AllLevelsMgr->OnLevelComplete();
-            engine.Analytics().GameFinished(true, 0, GetLevelString());
-            engine.GetHaptics().Play(HapticType::Success);
+            analytics.GameFinished(true, 0, GetLevelString());
+            haptics.Play(HapticType::Success);
             break;
         default: break;
     }

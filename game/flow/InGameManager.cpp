@@ -143,7 +143,7 @@ void InGameManager::HideSettingsScreen() {
 }
 
 void InGameManager::Update() {
-    const Input& in = GetEngine().GetInput();
+    const Input& in = Require<Input>();
     bool down = false;
     glm::vec3 pos(0.0f);
     if (in.IsMousePointer()) {

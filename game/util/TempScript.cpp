@@ -10,7 +10,7 @@ namespace rc {
 RC_REGISTER(TempScript, "TempScript") { t.Field("dr", &TempScript::dr); }
 
 void TempScript::Update() {
-    if (GetEngine().GetInput().GetKeyDown(DebugKeyFor(DebugAction::ActivateRods)))
+    if (Require<Input>().GetKeyDown(DebugKeyFor(DebugAction::ActivateRods)))
         if (DrawRod* rod = dr.Get()) rod->ActivateAllRods();
 }
 

@@ -5,9 +5,12 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/rope/RopeColliderSet.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/UiSystem.h"
 
 namespace rc {
 
@@ -18,20 +21,39 @@ Engine::Engine(const EngineOptions& options)
       analytics_(options.userDir.empty() || !options.saveState
                      ? AnalyticsQueue(options.version, options.seed)
                      : AnalyticsQueue::Open(options.userDir, options.version)),
-      screenSize_(options.screenSize) {
+      rng_(options.seed) {
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
-    Random::Global().Seed(options.seed);
-    input_.SetScreenSize(screenSize_);
+    input_.SetScreenSize(options.screenSize);
     renderer_ = std::make_unique<NullRenderer>();
     audio_ = std::make_unique<NullAudio>();
     audio_->SetAssetDir(options.dataDir);
+    ropeColliders_ = std::make_unique<RopeColliderSet>();
     scene_ = std::make_unique<Scene>(this);
     physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
-    rendering_ = std::make_unique<RenderSystem>(*this);
+    rendering_ = std::make_unique<RenderSystem>(*renderer_, options.screenSize);
     scene_->AddSystem(rendering_.get());
+    tweens_ = std::make_unique<Tweens>(rng_);
+    scene_->AddSystem(tweens_.get());
+    ui_ = std::make_unique<UiSystem>(*scene_, input_, *rendering_);
+    scene_->AddSystem(ui_.get());
+    ui_->DrawAsOverlay();
+
+    // Everything a component may reach through its scene.
+    scene_->Provide(&assets_);
+    scene_->Provide(&input_);
+    scene_->Provide(ropeColliders_.get());
+    scene_->Provide(&prefs_);
+    scene_->Provide(&analytics_);
+    scene_->Provide(&haptics_);
+    scene_->Provide(pool_.get());
+    scene_->Provide(rendering_.get());
+    scene_->Provide(tweens_.get());
+    scene_->Provide(ui_.get());
+    scene_->Provide(audio_.get());
+    scene_->Provide(&rng_);
 }
 
 Engine::~Engine() {
@@ -39,14 +61,27 @@ Engine::~Engine() {
     physics_.reset();
     scene_.reset();
     pool_.reset();
+    ui_.reset();
+    tweens_.reset();
     rendering_.reset();
     audio_.reset();
     renderer_.reset();
+    ropeColliders_.reset();
 }
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+    rendering_->SetRenderer(*renderer_);
 }
+
+glm::vec2 Engine::ScreenSize() const { return rendering_->ScreenSize(); }
+
+void Engine::SetScreenSize(glm::vec2 s) {
+    rendering_->SetScreenSize(s);
+    input_.SetScreenSize(s);
+}
+
+Camera* Engine::MainCamera() const { return rendering_->MainCamera(); }
 
 void Engine::SetAudio(std::unique_ptr<AudioSystem> audio) {
     if (!audio) {
@@ -54,6 +89,7 @@ void Engine::SetAudio(std::unique_ptr<AudioSystem> audio) {
         audio->SetAssetDir(options_.dataDir);
     }
     audio_ = std::move(audio);
+    scene_->Provide(audio_.get());
 }
 
 SceneObject* Engine::LoadMainScene(const std::string& id) {
@@ -64,7 +100,7 @@ SceneObject* Engine::LoadMainScene(const std::string& id) {
 void Engine::Frame(float unscaledDeltaTime) {
     const Time& time = scene_->GetTime();
     input_.Poll(time.unscaledTime + static_cast<double>(unscaledDeltaTime));
-    for (auto& hook : afterInputHooks) hook(*this);
+    ui_->HandleInput();
     scene_->Frame(unscaledDeltaTime);
     audio_->Update(unscaledDeltaTime);
 }

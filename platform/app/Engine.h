@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,9 @@ class Renderer;
 class AudioSystem;
 class PhysicsSystem;
 class RenderSystem;
+class RopeColliderSet;
+class Tweens;
+class UiSystem;
 
 /// Options an engine is made with.
 struct EngineOptions {
@@ -38,8 +40,9 @@ struct EngineOptions {
     std::string version = ROLLCUP_VERSION;
 };
 
-/// The engine: the scene and the services game code reaches through its components
-/// (assets, input, saved state, analytics, haptics, the object pool, application settings).
+/// The engine: owns the scene and every system and service (physics, rendering, UI, tweens, audio,
+/// haptics, the object pool, saved state, analytics, assets, input, random numbers). Each one is
+/// made reachable from the scene as scene.System<T>(), which is how components find them.
 /// Backends (window, renderer, audio device) are plugged in by the application.
 class Engine {
 public:
@@ -60,7 +63,12 @@ public:
     PhysicsSystem& Physics() { return *physics_; }
     /// Draws the scene through the renderer each frame.
     RenderSystem& Rendering() { return *rendering_; }
-    Random& Rng() { return Random::Global(); }
+    /// The UI: pointer routing after input, canvases drawn over the scene.
+    UiSystem& Ui() { return *ui_; }
+    /// The tween library, advanced after LateUpdate.
+    Tweens& Tweening() { return *tweens_; }
+    /// The engine's random numbers, seeded from the options.
+    Random& Rng() { return rng_; }
     /// The renderer (a null renderer until the application installs a real one).
     Renderer& GetRenderer() { return *renderer_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
@@ -69,13 +77,10 @@ public:
     void SetAudio(std::unique_ptr<AudioSystem> audio);
 
     /// Drawable size in pixels.
-    glm::vec2 ScreenSize() const { return screenSize_; }
-    void SetScreenSize(glm::vec2 s) {
-        screenSize_ = s;
-        input_.SetScreenSize(s);
-    }
-    Camera* MainCamera() const { return mainCamera_; }
-    void SetMainCamera(Camera* c) { mainCamera_ = c; }
+    glm::vec2 ScreenSize() const;
+    void SetScreenSize(glm::vec2 s);
+    /// The scene's main camera, or nullptr.
+    Camera* MainCamera() const;
 
     /// Application settings the game sets (applied by the window backend).
     int targetFrameRate = -1;
@@ -90,9 +95,6 @@ public:
     /// Invoke an operation by name on the first live component that has it; false when none.
     bool InvokeOperation(const std::string& name);
 
-    /// Called after input is polled and before the scene runs (UI hit testing, debug keys).
-    std::vector<std::function<void(Engine&)>> afterInputHooks;
-
 private:
     EngineOptions options_;
     AssetDB assets_;
@@ -100,14 +102,16 @@ private:
     PrefStore prefs_;
     AnalyticsQueue analytics_;
     Haptics haptics_;
-    glm::vec2 screenSize_;
-    Camera* mainCamera_ = nullptr;
+    Random rng_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<RopeColliderSet> ropeColliders_;  // outlives the scene's rope colliders
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<ObjectPool> pool_;
     std::unique_ptr<RenderSystem> rendering_;
+    std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<UiSystem> ui_;
 };
 
 }  // namespace rc

@@ -46,9 +46,4 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>((static_cast<uint64_t>(NextU32()) * span) >> 32));
 }
 
-Random& Random::Global() {
-    static Random r(1);
-    return r;
-}
-
 }  // namespace rc

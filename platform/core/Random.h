@@ -18,9 +18,6 @@ public:
     /// Uniform integer in [min, max): the top is excluded; returns min when max <= min.
     int Range(int min, int max);
 
-    /// The engine-wide generator that game code draws from.
-    static Random& Global();
-
 private:
     uint32_t s_[4];
 };

@@ -6,6 +6,7 @@
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/DataLimits.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -43,27 +44,26 @@ Collider::~Collider() { Disconnect(true); }
 
 void Collider::OnEnable() {
     if (system_ != nullptr) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(GetScene())) Connect(*s);
+    if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
 void Collider::OnDisable() { Disconnect(true); }
 
 void Collider::Connect(PhysicsSystem& system) {
     system_ = &system;
-    system.colliders_.push_back(this);
+    system.AddCollider(*this);
     ColliderDesc d = Describe();
     Rigidbody* body = FindRigidbody();
     Frame(body, d.position, d.rotation);
-    handle_ = system.world_.CreateCollider(d, body != nullptr ? body->handle_ : nullptr);
+    handle_ = system.World().CreateCollider(d, body != nullptr ? body->Handle() : nullptr);
     seenVersion_ = GetTransform().Version();
-    seenTopology_ = system.topology_;
+    seenTopology_ = system.Topology();
 }
 
 void Collider::Disconnect(bool destroyHandle) {
     if (system_ != nullptr) {
-        auto& list = system_->colliders_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        if (destroyHandle && handle_ != nullptr) system_->world_.DestroyCollider(handle_);
+        system_->RemoveCollider(*this);
+        if (destroyHandle && handle_ != nullptr) system_->World().DestroyCollider(handle_);
     }
     handle_ = nullptr;
     system_ = nullptr;
@@ -113,19 +113,19 @@ void Collider::Sync(bool force) {
     if (h.Bounciness() != d.bounciness) h.SetBounciness(d.bounciness);
 
     const uint32_t version = GetTransform().Version();
-    if (!force && version == seenVersion_ && system_->topology_ == seenTopology_) return;
+    if (!force && version == seenVersion_ && system_->Topology() == seenTopology_) return;
     Rigidbody* body = FindRigidbody();
     PhysicsBody* handleBody = body != nullptr ? body->handle_ : nullptr;
     glm::vec3 p;
     glm::quat q;
     Frame(body, p, q);
     if (h.Body() != handleBody) {
-        system_->world_.AttachCollider(h, handleBody, p, q);
+        system_->World().AttachCollider(h, handleBody, p, q);
     } else if (!SamePose(h.FramePosition(), h.FrameRotation(), p, q)) {
         h.SetPose(p, q);
     }
     seenVersion_ = version;
-    seenTopology_ = system_->topology_;
+    seenTopology_ = system_->Topology();
 }
 
 void Collider::Refresh() { Sync(true); }

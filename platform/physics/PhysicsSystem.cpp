@@ -13,11 +13,6 @@
 namespace rc {
 namespace {
 
-std::vector<std::pair<const Scene*, PhysicsSystem*>>& Registry() {
-    static std::vector<std::pair<const Scene*, PhysicsSystem*>> systems;
-    return systems;
-}
-
 int ParseLayer(const nlohmann::json& j, const CollisionLayers& layers, ParseContext& ctx) {
     if (j.is_number_integer()) {
         const int64_t v = j.get<int64_t>();
@@ -35,16 +30,15 @@ int ParseLayer(const nlohmann::json& j, const CollisionLayers& layers, ParseCont
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(&scene) {
-    Registry().push_back({&scene, this});
     scene.AddSystem(this);
+    scene.Provide(this);
     scratch_.resize(64);
     Adopt();
 }
 
 PhysicsSystem::~PhysicsSystem() {
     scene_->RemoveSystem(this);
-    auto& r = Registry();
-    r.erase(std::remove_if(r.begin(), r.end(), [this](const auto& e) { return e.second == this; }), r.end());
+    if (scene_->System<PhysicsSystem>() == this) scene_->Provide<PhysicsSystem>(nullptr);
     // The world objects die with the world; the components just let go.
     for (Collider* c : colliders_) {
         c->handle_ = nullptr;
@@ -56,10 +50,20 @@ PhysicsSystem::~PhysicsSystem() {
     }
 }
 
-PhysicsSystem* PhysicsSystem::Of(const Scene& scene) {
-    for (const auto& [s, system] : Registry())
-        if (s == &scene) return system;
-    return nullptr;
+void PhysicsSystem::AddBody(Rigidbody& body) {
+    bodies_.push_back(&body);
+    ++topology_;
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody& body) {
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &body), bodies_.end());
+    ++topology_;
+}
+
+void PhysicsSystem::AddCollider(Collider& collider) { colliders_.push_back(&collider); }
+
+void PhysicsSystem::RemoveCollider(Collider& collider) {
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
 }
 
 void PhysicsSystem::Adopt() {

@@ -26,7 +26,8 @@ struct ColliderHit {
 /// The scene's physics: owns the PhysicsWorld, creates world bodies and colliders for the
 /// Rigidbody and Collider components, steps the world in each physics step (transforms in,
 /// poses out) and then delivers trigger and collision entries to the components on both
-/// objects involved. Registers itself with the scene; destroy it before the scene.
+/// objects involved. Registers itself with the scene (reachable as scene.System<PhysicsSystem>());
+/// destroy it before the scene.
 class PhysicsSystem : public SceneSystem {
 public:
     explicit PhysicsSystem(Scene& scene);
@@ -34,8 +35,6 @@ public:
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    /// The physics system of a scene, or null.
-    static PhysicsSystem* Of(const Scene& scene);
     /// The world underneath (the rope solver registers its sub-step listener here).
     PhysicsWorld& World() { return world_; }
     /// Bullet sub-steps per physics step.
@@ -63,10 +62,17 @@ public:
     /// The component behind a world collider, or null.
     static Collider* ColliderOf(const PhysicsCollider* collider);
 
-private:
-    friend class Collider;
-    friend class Rigidbody;
+    /// Take an enabled rigidbody into the steps (it has made its world body); bumps the topology.
+    void AddBody(Rigidbody& body);
+    /// Let go of a rigidbody (its world body is destroyed by the caller); bumps the topology.
+    void RemoveBody(Rigidbody& body);
+    /// Take an enabled collider into the steps and the event delivery.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    /// Changes whenever rigidbodies come and go, so colliders know to find their body again.
+    uint32_t Topology() const { return topology_; }
 
+private:
     void Adopt();
     void DeliverTrigger(Collider& self, Collider& other);
     void DeliverCollision(Collider& self, Collider& other, const ContactEvent& e, float sign);

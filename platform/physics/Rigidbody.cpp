@@ -4,6 +4,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -27,7 +28,7 @@ Rigidbody::~Rigidbody() { Disconnect(true); }
 
 void Rigidbody::OnEnable() {
     if (system_ != nullptr) return;
-    if (PhysicsSystem* s = PhysicsSystem::Of(GetScene())) Connect(*s);
+    if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
 void Rigidbody::OnDisable() { Disconnect(true); }
@@ -59,10 +60,9 @@ BodyDesc Rigidbody::Describe() const {
 
 void Rigidbody::Connect(PhysicsSystem& system) {
     system_ = &system;
-    system.bodies_.push_back(this);
-    handle_ = system.world_.CreateBody(Describe());
+    handle_ = system.World().CreateBody(Describe());
+    system.AddBody(*this);
     writtenVersion_ = GetTransform().Version();
-    ++system.topology_;
     // The colliders below that are already in the world join this body now.
     for (Collider* c : GameObject().GetComponentsInChildren<Collider>())
         if (c->system_ == system_) c->Sync(true);
@@ -70,11 +70,9 @@ void Rigidbody::Connect(PhysicsSystem& system) {
 
 void Rigidbody::Disconnect(bool destroyHandle) {
     if (system_ != nullptr) {
-        auto& list = system_->bodies_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
         // Its colliders stay in place as static ones until the next sync re-homes them.
-        if (destroyHandle && handle_ != nullptr) system_->world_.DestroyBody(handle_);
-        ++system_->topology_;
+        if (destroyHandle && handle_ != nullptr) system_->World().DestroyBody(handle_);
+        system_->RemoveBody(*this);
     }
     handle_ = nullptr;
     system_ = nullptr;

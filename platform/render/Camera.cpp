@@ -3,8 +3,9 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/app/Engine.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/ScreenSize.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -19,8 +20,8 @@ RC_REGISTER(Camera, "Camera") {
 }
 
 glm::vec2 Camera::ScreenSize() const {
-    Engine* e = GameObject().GetScene().GetEnginePtr();
-    return e ? e->ScreenSize() : glm::vec2(float(kDefaultScreenWidth), float(kDefaultScreenHeight));
+    const RenderSystem* r = GetScene().System<RenderSystem>();
+    return r ? r->ScreenSize() : glm::vec2(float(kDefaultScreenWidth), float(kDefaultScreenHeight));
 }
 
 float Camera::Aspect() const {
@@ -69,19 +70,19 @@ glm::mat4 Camera::ProjectionMatrix() const {
 }
 
 Camera* Camera::Main(const Scene& scene) {
-    Engine* e = scene.GetEnginePtr();
-    if (e && e->MainCamera()) return e->MainCamera();
+    const RenderSystem* r = scene.System<RenderSystem>();
+    if (r && r->MainCamera()) return r->MainCamera();
     return scene.FindObjectOfType<Camera>();
 }
 
 void Camera::OnEnable() {
-    if (Engine* e = GameObject().GetScene().GetEnginePtr())
-        if (IsMain && !e->MainCamera()) e->SetMainCamera(this);
+    if (RenderSystem* r = GetScene().System<RenderSystem>())
+        if (IsMain && !r->MainCamera()) r->SetMainCamera(this);
 }
 
 void Camera::OnDisable() {
-    if (Engine* e = GameObject().GetScene().GetEnginePtr())
-        if (e->MainCamera() == this) e->SetMainCamera(nullptr);
+    if (RenderSystem* r = GetScene().System<RenderSystem>())
+        if (r->MainCamera() == this) r->SetMainCamera(nullptr);
 }
 
 }  // namespace rc

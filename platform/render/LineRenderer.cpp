@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -45,6 +47,21 @@ LineStyle LineRenderer::Style() const {
     s.startColor = StartColor;
     s.endColor = EndColor;
     return s;
+}
+
+LineRenderer::~LineRenderer() { LeaveRendering(); }
+
+void LineRenderer::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+}
+
+void LineRenderer::OnDisable() {
+    LeaveRendering();
+}
+
+void LineRenderer::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
 }
 
 }  // namespace rc

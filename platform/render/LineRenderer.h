@@ -8,6 +8,8 @@
 
 namespace rc {
 
+class RenderSystem;
+
 /// Draws a polyline through its points as a camera-facing ribbon, colour and width blended from start to end.
 class LineRenderer : public Component {
     RC_COMPONENT(LineRenderer)
@@ -35,6 +37,15 @@ public:
     void WorldPoints(std::vector<glm::vec3>& out) const;
     /// Ribbon style of the line.
     LineStyle Style() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~LineRenderer() override;
+
+private:
+    void LeaveRendering();
+
+    RenderSystem* drawnBy_ = nullptr;  // the render system this is listed in while enabled
 };
 
 }  // namespace rc

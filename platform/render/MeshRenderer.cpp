@@ -1,8 +1,9 @@
 #include "platform/render/MeshRenderer.h"
 
-#include "platform/app/Engine.h"
 #include "platform/render/MaterialAsset.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -76,14 +77,30 @@ MeshHandle MeshRenderer::ResolveMesh(Renderer& renderer) {
 }
 
 void MeshRenderer::ReleaseDynamic() {
-    // Free the GPU mesh only while the renderer that holds it is still the engine's.
-    Engine* engine = GetScene().GetEnginePtr();
-    if (dynamic_ && engine && engine->GetRenderer().Serial() == dynamicSerial_)
-        engine->GetRenderer().DestroyMesh(dynamic_);
+    // Free the GPU mesh only while the renderer that holds it is still the one frames use.
+    const RenderSystem* rendering = GetScene().System<RenderSystem>();
+    if (dynamic_ && rendering && rendering->GetRenderer().Serial() == dynamicSerial_)
+        rendering->GetRenderer().DestroyMesh(dynamic_);
     dynamic_ = {};
     dynamicSerial_ = 0;
 }
 
 void MeshRenderer::OnDestroy() { ReleaseDynamic(); }
+
+MeshRenderer::~MeshRenderer() { LeaveRendering(); }
+
+void MeshRenderer::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    LeaveRendering();
+}
+
+void MeshRenderer::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
+}
+
 
 }  // namespace rc

@@ -10,6 +10,8 @@
 
 namespace rc {
 
+class RenderSystem;
+
 class Renderer;
 
 /// Draws a mesh with a material at its object's transform. The mesh is a named renderer mesh ("sphere",
@@ -51,9 +53,15 @@ public:
     MeshHandle ResolveMesh(Renderer& renderer);
 
     void OnDestroy() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~MeshRenderer() override;
 
 private:
     void ReleaseDynamic();
+    void LeaveRendering();
+
+    RenderSystem* drawnBy_ = nullptr;  // the render system this is listed in while enabled
 
     std::optional<Material> own_;
     std::unique_ptr<MeshData> data_;

@@ -5,9 +5,11 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/app/Engine.h"
+#include "platform/core/Random.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/MaterialAsset.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -99,13 +101,22 @@ const Material& ParticleSystem::DrawnMaterial() const {
     return SharedMaterial ? *SharedMaterial : DefaultParticleMaterial();
 }
 
+ParticleSystem::~ParticleSystem() { LeaveRendering(); }
+
 void ParticleSystem::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
     if (PlayOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
     // A pooled effect comes back empty, ready to play again.
     Stop(true);
+    LeaveRendering();
+}
+
+void ParticleSystem::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
 }
 
 void ParticleSystem::Update() {
@@ -113,7 +124,10 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Play() {
-    rng_.Seed(Random::Global().NextU32());
+    // Each play draws a fresh seed from the scene's random numbers (a bare scene goes on from
+    // the system's own sequence), so seeded runs replay.
+    Random* scene = GetScene().System<Random>();
+    rng_.Seed(scene ? scene->NextU32() : rng_.NextU32());
     playing_ = emitting_ = true;
     time_ = 0.0f;
     rateCarry_ = 0.0f;
@@ -168,7 +182,7 @@ void ParticleSystem::EmitOne() {
 glm::vec3 ParticleSystem::Gravity() const {
     if (GravityModifier == 0.0f) return glm::vec3(0.0f);
     glm::vec3 g(0.0f, -9.81f, 0.0f);
-    if (Engine* engine = GetScene().GetEnginePtr()) g = engine->Physics().World().Gravity();
+    if (PhysicsSystem* physics = GetScene().System<PhysicsSystem>()) g = physics->World().Gravity();
     g *= GravityModifier;
     return SimulationSpace == ParticleSpace::Local ? GetTransform().InverseTransformDirection(g) : g;
 }

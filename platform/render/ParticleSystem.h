@@ -13,6 +13,8 @@
 
 namespace rc {
 
+class RenderSystem;
+
 /// Where particles start and which way they fly: out of a sphere, or up a cone around the object's +y.
 enum class ParticleShape : uint8_t { Sphere, Cone };
 /// The frame particles live in once emitted: they follow their object (Local) or stay where they were
@@ -30,7 +32,7 @@ struct ParticleBurst {
 /// An emitter of short-lived particles, simulated in game time and drawn instanced by the render system.
 /// Each cycle of Duration seconds fires its bursts and emits RateOverTime particles a second; a looping
 /// system starts the next cycle, another stops emitting and ends once its last particle has died. Random
-/// choices come from its own generator, seeded from the engine-wide one at every Play, so seeded runs replay.
+/// choices come from its own generator, seeded from the scene's random numbers at every Play, so seeded runs replay.
 /// New particles take the start values at the moment they are emitted; particles already out keep theirs.
 class ParticleSystem : public Component {
     RC_COMPONENT(ParticleSystem)
@@ -88,6 +90,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    ~ParticleSystem() override;
     void Update() override;
 
     /// Start (or restart) from the beginning of a cycle; particles already out stay.
@@ -138,6 +141,7 @@ public:
     LineStyle TrailStyle(size_t i) const;
 
 private:
+    void LeaveRendering();
     void EmitOne();
     /// Advance the cycle clock by dt, firing the bursts and the rate emission that fall in it.
     void AdvanceEmission(float dt);
@@ -154,6 +158,7 @@ private:
     bool freshCycle_ = true;  // bursts at time 0 are still due
     bool playing_ = false;
     bool emitting_ = false;
+    RenderSystem* drawnBy_ = nullptr;  // the render system this is listed in while enabled
 };
 
 }  // namespace rc

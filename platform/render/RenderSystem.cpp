@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
@@ -13,7 +12,12 @@
 
 namespace rc {
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+RenderSystem::RenderSystem(Renderer& renderer, glm::vec2 screenSize)
+    : renderer_(&renderer), screenSize_(screenSize) {}
+
+Camera* RenderSystem::MainCamera() const { return mainCamera_.Get(); }
+
+void RenderSystem::SetMainCamera(Camera* camera) { mainCamera_ = camera; }
 
 int RenderSystem::AddOverlay(Overlay overlay) {
     overlays_.emplace_back(nextOverlay_, std::move(overlay));
@@ -88,29 +92,24 @@ void RenderSystem::DrawParticles(Renderer& r) {
     }
 }
 
-void RenderSystem::Collect(SceneObject& object, double now) {
-    if (!object.ActiveSelf() || object.IsDestroyed()) return;
-    for (const auto& c : object.Components()) {
-        if (!c->Enabled() || c->IsDestroyed()) continue;
-        Component* comp = c.get();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-            AddMesh(*mr);
-        } else if (auto* lr = dynamic_cast<LineRenderer*>(comp)) {
-            lines_.push_back(lr);
-        } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
-            tr->Advance(now);
-            trails_.push_back(tr);
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
-            if (ps->ParticleCount() > 0) particleSystems_.push_back(ps);
-        }
+void RenderSystem::Collect(double now) {
+    // Destroyed ones stay listed until the end of the frame removes them; they draw no more.
+    for (MeshRenderer* mr : meshes_)
+        if (!mr->IsDestroyed()) AddMesh(*mr);
+    for (LineRenderer* lr : lineRenderers_)
+        if (!lr->IsDestroyed()) lines_.push_back(lr);
+    for (TrailRenderer* tr : trailRenderers_) {
+        if (tr->IsDestroyed()) continue;
+        tr->Advance(now);
+        trails_.push_back(tr);
     }
-    for (SceneObject* child : object.Children()) Collect(*child, now);
+    for (ParticleSystem* ps : particleRenderers_)
+        if (!ps->IsDestroyed() && ps->ParticleCount() > 0) particleSystems_.push_back(ps);
 }
 
 void RenderSystem::Render(Scene& scene) {
-    renderer_ = &engine_.GetRenderer();
     Renderer& r = *renderer_;
-    const glm::vec2 screen = engine_.ScreenSize();
+    const glm::vec2 screen = screenSize_;
     frame_ = FrameParams{};
     frame_.viewport = {0, 0, std::max(int(screen.x), 1), std::max(int(screen.y), 1)};
     frame_.light = light_;
@@ -128,7 +127,7 @@ void RenderSystem::Render(Scene& scene) {
     trails_.clear();
     particleSystems_.clear();
     const double now = scene.GetTime().time;
-    for (SceneObject* root : scene.Roots()) Collect(*root, now);
+    Collect(now);
 
     for (size_t i = 0; i < groupCount_; ++i) {
         Group& g = groups_[i];
@@ -152,7 +151,6 @@ void RenderSystem::Render(Scene& scene) {
     for (auto& [id, overlay] : overlays_) overlay(r, scene);
     r.EndFrame();
     lastStats_ = r.Stats();
-    renderer_ = nullptr;
 }
 
 }  // namespace rc

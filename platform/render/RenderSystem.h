@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -7,18 +8,19 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/SceneSystem.h"
 
 namespace rc {
 
-class Engine;
+class Camera;
 class Renderer;
 class SceneObject;
 class MeshRenderer;
 class LineRenderer;
 class TrailRenderer;
 
-/// Draws the active scene each frame through the engine's renderer: the main camera's view, every enabled
+/// Draws the active scene each frame through its renderer: the main camera's view, every enabled
 /// mesh renderer (identical mesh and look drawn as one instanced call, colours per instance; dynamic meshes
 /// such as the rope tube are uploaded when changed), particle systems (every system of the same look and
 /// render mode in one instanced call), lines and trails, then the overlays (UI, debug) before the frame ends.
@@ -27,7 +29,7 @@ public:
     /// Something drawn after the world, before the frame ends (2D UI, overlays).
     using Overlay = std::function<void(Renderer&, Scene&)>;
 
-    explicit RenderSystem(Engine& engine);
+    RenderSystem(Renderer& renderer, glm::vec2 screenSize);
 
     void Render(Scene& scene) override;
 
@@ -41,6 +43,28 @@ public:
     const FrameParams& LastFrame() const { return frame_; }
     /// The renderer's counters of the last finished frame (draw calls, instances, triangles).
     const FrameStats& LastStats() const { return lastStats_; }
+
+    /// Renderers take part in the frames while enabled: they join from OnEnable and leave from
+    /// OnDisable (or when destroyed). Each kind is drawn in the order it joined.
+    void Add(MeshRenderer& renderer) { Join(meshes_, renderer); }
+    void Remove(MeshRenderer& renderer) { Leave(meshes_, renderer); }
+    void Add(LineRenderer& renderer) { Join(lineRenderers_, renderer); }
+    void Remove(LineRenderer& renderer) { Leave(lineRenderers_, renderer); }
+    void Add(TrailRenderer& renderer) { Join(trailRenderers_, renderer); }
+    void Remove(TrailRenderer& renderer) { Leave(trailRenderers_, renderer); }
+    void Add(ParticleSystem& system) { Join(particleRenderers_, system); }
+    void Remove(ParticleSystem& system) { Leave(particleRenderers_, system); }
+
+    /// The renderer frames are drawn through.
+    Renderer& GetRenderer() const { return *renderer_; }
+    /// Draw through another renderer from the next frame on.
+    void SetRenderer(Renderer& renderer) { renderer_ = &renderer; }
+    /// Drawable size in pixels.
+    glm::vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(glm::vec2 size) { screenSize_ = size; }
+    /// The camera that enabled itself as the main one first, or nullptr once it is gone.
+    Camera* MainCamera() const;
+    void SetMainCamera(Camera* camera);
 
 private:
     struct Group {
@@ -56,16 +80,27 @@ private:
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
     };
-    void Collect(SceneObject& object, double now);
+    template <class T> static void Join(std::vector<T*>& list, T& item) {
+        if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+    }
+    template <class T> static void Leave(std::vector<T*>& list, T& item) {
+        list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+    }
+    void Collect(double now);
     void AddMesh(MeshRenderer& mr);
     void DrawParticles(Renderer& r);
 
-    Engine& engine_;
-    Renderer* renderer_ = nullptr;  // this frame's
+    Renderer* renderer_;
+    glm::vec2 screenSize_;
+    Ref<Camera> mainCamera_;
     LightSettings light_;
     FrameParams frame_;
     std::vector<Group> groups_;
     size_t groupCount_ = 0;
+    std::vector<MeshRenderer*> meshes_;
+    std::vector<LineRenderer*> lineRenderers_;
+    std::vector<TrailRenderer*> trailRenderers_;
+    std::vector<ParticleSystem*> particleRenderers_;
     std::vector<LineRenderer*> lines_;
     std::vector<TrailRenderer*> trails_;
     std::vector<ParticleSystem*> particleSystems_;

@@ -1,5 +1,7 @@
 #include "platform/render/TrailRenderer.h"
 
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -39,6 +41,21 @@ LineStyle TrailRenderer::Style() const {
     s.startColor = StartColor;
     s.endColor = EndColor;
     return s;
+}
+
+TrailRenderer::~TrailRenderer() { LeaveRendering(); }
+
+void TrailRenderer::OnEnable() {
+    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+}
+
+void TrailRenderer::OnDisable() {
+    LeaveRendering();
+}
+
+void TrailRenderer::LeaveRendering() {
+    if (drawnBy_) drawnBy_->Remove(*this);
+    drawnBy_ = nullptr;
 }
 
 }  // namespace rc

@@ -9,6 +9,8 @@
 
 namespace rc {
 
+class RenderSystem;
+
 /// Leaves a fading ribbon behind its moving object: a point is recorded whenever the object has moved
 /// MinVertexDistance since the last one, and each point lives Time seconds of game time. The ribbon runs from
 /// the object (StartWidth, StartColor) to the oldest point (EndWidth, EndColor).
@@ -34,7 +36,14 @@ public:
     /// Number of recorded points.
     size_t PointCount() const { return points_.size(); }
 
+    void OnEnable() override;
+    void OnDisable() override;
+    ~TrailRenderer() override;
+
 private:
+    void LeaveRendering();
+
+    RenderSystem* drawnBy_ = nullptr;  // the render system this is listed in while enabled
     struct Point {
         glm::vec3 position;
         double time;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
+#include "platform/rope/RopeColliderSet.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -11,14 +13,10 @@ RC_REGISTER(RopeCollider, "RopeCollider") {
     t.Field("SourceCollider", &RopeCollider::SourceCollider).Field("Filter", &RopeCollider::Filter);
 }
 
-std::vector<RopeCollider*>& RopeCollider::Registry() {
-    static std::vector<RopeCollider*> all;
-    return all;
-}
-
 void RopeCollider::OnEnable() {
-    auto& all = Registry();
-    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+    if (listedIn_) return;
+    listedIn_ = GetScene().System<RopeColliderSet>();
+    if (listedIn_) listedIn_->Add(*this);
 }
 
 void RopeCollider::OnDisable() { Unlist(); }
@@ -26,8 +24,8 @@ void RopeCollider::OnDisable() { Unlist(); }
 RopeCollider::~RopeCollider() { Unlist(); }
 
 void RopeCollider::Unlist() {
-    auto& all = Registry();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    if (listedIn_) listedIn_->Remove(*this);
+    listedIn_ = nullptr;
 }
 
 Collider* RopeCollider::GetSourceCollider() const {

@@ -8,8 +8,10 @@ namespace rc {
 
 class Collider;
 class PhysicsCollider;
+class RopeColliderSet;
 
-/// Makes a physics collider visible to every rope solver of the scene, with a collision filter
+/// Makes a physics collider visible to every rope solver of the scene (through the scene's
+/// RopeColliderSet), with a collision filter
 /// word (high 16 bits: categories collided with, low 16 bits: categories belonged to; 2, for
 /// instance, collides with nothing). Dynamic spheres (balls) meet rods as tubes and are pushed
 /// back; static and kinematic colliders push the particles one way.
@@ -29,12 +31,11 @@ public:
     Collider* GetSourceCollider() const;
     /// Its physics-world collider (null while it is not in the world).
     PhysicsCollider* Handle() const;
-    /// The enabled rope colliders of every scene.
-    static const std::vector<RopeCollider*>& All() { return Registry(); }
 
 private:
-    static std::vector<RopeCollider*>& Registry();
     void Unlist();
+
+    RopeColliderSet* listedIn_ = nullptr;
 };
 
 }  // namespace rc

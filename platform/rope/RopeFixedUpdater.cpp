@@ -16,7 +16,7 @@ RC_REGISTER(RopeFixedUpdater, "RopeFixedUpdater") {
 RopeFixedUpdater::~RopeFixedUpdater() { Detach(); }
 
 void RopeFixedUpdater::OnEnable() {
-    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
     if (!physics || listeningTo_) return;
     listeningTo_ = &physics->World();
     listeningTo_->AddSubstepListener(this);
@@ -26,7 +26,7 @@ void RopeFixedUpdater::OnDisable() { Detach(); }
 
 void RopeFixedUpdater::Detach() {
     // The physics system may already be gone (it is destroyed before the scene).
-    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
     if (listeningTo_ && physics && &physics->World() == listeningTo_) listeningTo_->RemoveSubstepListener(this);
     listeningTo_ = nullptr;
     if (index_ != 0) {
@@ -39,7 +39,7 @@ void RopeFixedUpdater::Detach() {
 void RopeFixedUpdater::FixedUpdate() {
     if (!listeningTo_) OnEnable();
     // The physics step right after this hook runs with these sub-steps.
-    if (PhysicsSystem* physics = PhysicsSystem::Of(GetScene())) physics->SetSubsteps(std::max(1, Substeps));
+    if (PhysicsSystem* physics = GetScene().System<PhysicsSystem>()) physics->SetSubsteps(std::max(1, Substeps));
 }
 
 void RopeFixedUpdater::CollectSolvers() {
@@ -54,7 +54,7 @@ void RopeFixedUpdater::CollectSolvers() {
 
 void RopeFixedUpdater::OnSubstep(float h) {
     if (index_ == 0) {
-        const PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+        const PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
         substeps_ = physics ? physics->Substeps() : 1;
         CollectSolvers();
         for (RopeSolver* s : stepping_) s->BeginStep(h * static_cast<float>(substeps_), substeps_);

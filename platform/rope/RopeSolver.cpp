@@ -6,6 +6,7 @@
 #include "platform/rope/LineActor.h"
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RopeCollider.h"
+#include "platform/rope/RopeColliderSet.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -47,8 +48,11 @@ void RopeSolver::RemoveActor(LineActor* actor) {
 
 void RopeSolver::SyncColliders() {
     for (ColliderEntry& e : colliders_) e.seen = false;
-    for (RopeCollider* rc : RopeCollider::All()) {
-        if (&rc->GetScene() != &GetScene() || !rc->IsActiveAndEnabled()) continue;
+    const RopeColliderSet* set = GetScene().System<RopeColliderSet>();
+    const size_t count = set ? set->All().size() : 0;
+    for (size_t k = 0; k < count; ++k) {
+        RopeCollider* rc = set->All()[k];
+        if (!rc->IsActiveAndEnabled()) continue;
         PhysicsCollider* handle = rc->Handle();
         if (!handle) continue;
         auto it = std::find_if(colliders_.begin(), colliders_.end(),
@@ -72,7 +76,7 @@ void RopeSolver::SyncColliders() {
 }
 
 void RopeSolver::BeginStep(float dt, int substeps) {
-    if (const PhysicsSystem* physics = PhysicsSystem::Of(GetScene()))
+    if (const PhysicsSystem* physics = GetScene().System<PhysicsSystem>())
         world_.SetGravity(const_cast<PhysicsSystem*>(physics)->World().Gravity());
     world_.SetDamping(Damping);
     for (LineActor* a : actors_) a->SyncSettings();

@@ -21,6 +21,15 @@ Engine& Component::GetEngine() const {
     return *e;
 }
 
+void* Component::RequireSystem(const std::type_info& type) const {
+    void* system = owner_->GetScene().FindSystem(std::type_index(type));
+    if (!system) {
+        std::fprintf(stderr, "component used a system its scene does not have (%s)\n", type.name());
+        std::abort();
+    }
+    return system;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

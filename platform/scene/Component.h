@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <typeinfo>
 
 #include "platform/scene/Object.h"
 #include "platform/scene/Ref.h"
@@ -28,8 +29,11 @@ public:
     SceneObject& GameObject() const { return *owner_; }
     Transform& GetTransform() const;
     Scene& GetScene() const;
-    /// The engine that owns the scene (services: input, prefs, audio...).
+    /// The engine that owns the scene (application settings).
     Engine& GetEngine() const;
+    /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts
+    /// when the scene has none, which only a bare scene without an engine can lack.
+    template <class T> T& Require() const { return *static_cast<T*>(RequireSystem(typeid(T))); }
 
     bool Enabled() const { return enabled_; }
     /// Enable or disable; fires OnEnable/OnDisable when the effective state changes.
@@ -62,6 +66,7 @@ public:
     virtual void OnDestroy() {}
 
 private:
+    void* RequireSystem(const std::type_info& type) const;
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner_ = nullptr;

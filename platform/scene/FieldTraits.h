@@ -19,6 +19,7 @@
 #include "platform/scene/Event.h"
 #include "platform/scene/ParseContext.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
@@ -34,17 +35,10 @@ glm::quat EulerDegreesToQuat(const glm::vec3& e);
 /// A rotation to Euler angles in degrees (inverse of EulerDegreesToQuat).
 glm::vec3 QuatToEulerDegrees(const glm::quat& q);
 
-/// Objects are written into data as paths relative to this root while a tool dumps fields
-/// ("." for the root itself); without a root, as full hierarchy paths.
-struct DumpRoot {
-    static const SceneObject*& Current() {
-        static const SceneObject* root = nullptr;
-        return root;
-    }
-};
-/// The data path of an object (see DumpRoot).
+/// The data path of an object: relative to its scene's data-path root while a tool dumps fields
+/// ("." for the root itself); without a root, its full hierarchy path.
 inline std::string DataPathOf(const SceneObject& o) {
-    const SceneObject* root = DumpRoot::Current();
+    const SceneObject* root = o.GetScene().DataPathRoot();
     if (!root) return o.HierarchyPath();
     if (&o == root) return ".";
     std::string p = o.Name();

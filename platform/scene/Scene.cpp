@@ -106,6 +106,12 @@ void Scene::RemoveSystem(SceneSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 
+void* Scene::FindSystem(std::type_index type) const {
+    for (const auto& [t, system] : provided_)
+        if (t == type) return system;
+    return nullptr;
+}
+
 void Scene::RunPendingStarts() {
     if (pendingStarts_.empty()) return;
     std::vector<Ref<Component>> due;

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Time.h"
@@ -61,12 +64,23 @@ public:
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     /// All components of type T, roots in order, depth-first.
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    /// Objects are written into data as paths relative to this object while a tool dumps fields
+    /// (nullptr: as full hierarchy paths).
+    const SceneObject* DataPathRoot() const { return dataPathRoot_; }
+    void SetDataPathRoot(const SceneObject* root) { dataPathRoot_ = root; }
     /// Number of objects alive (marked ones included until removal).
     size_t ObjectCount() const { return objects_.size(); }
 
     /// Register a system (not owned); systems are called in registration order.
     void AddSystem(SceneSystem* system);
     void RemoveSystem(SceneSystem* system);
+
+    /// The system or service of type T that the owner made reachable from this scene, or nullptr.
+    template <class T> T* System() const;
+    /// Make a system or service (not owned) reachable as System<T>(); nullptr withdraws it.
+    template <class T> void Provide(T* system);
+    /// The provided system of a type, or nullptr (System<T>() without the type).
+    void* FindSystem(std::type_index type) const;
 
     /// Run one whole frame with this unscaled delta (seconds).
     void Frame(float unscaledDeltaTime);
@@ -98,9 +112,26 @@ private:
     std::vector<Component*> components_;  // creation order; compacted at frame end
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<SceneSystem*> systems_;
+    std::vector<std::pair<std::type_index, void*>> provided_;
+    const SceneObject* dataPathRoot_ = nullptr;
     bool anyDestroyed_ = false;
     int building_ = 0;
 };
+
+template <class T> T* Scene::System() const { return static_cast<T*>(FindSystem(std::type_index(typeid(T)))); }
+
+template <class T> void Scene::Provide(T* system) {
+    const std::type_index type(typeid(T));
+    for (size_t i = 0; i < provided_.size(); ++i) {
+        if (provided_[i].first != type) continue;
+        if (system)
+            provided_[i].second = system;
+        else
+            provided_.erase(provided_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+    if (system) provided_.emplace_back(type, system);
+}
 
 template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
     for (SceneObject* r : roots_)

@@ -47,42 +47,42 @@ Tween* TweenComponent::Ensure(Tweens& system) {
 }
 
 void TweenComponent::Play() {
-    Tweens* system = Tweens::Of(GetScene());
+    Tweens* system = GetScene().System<Tweens>();
     if (!system) return;
     if (Ensure(*system)) system->Play(id_);
 }
 
 void TweenComponent::Pause() {
-    if (Tweens* system = Tweens::Of(GetScene())) system->Pause(id_);
+    if (Tweens* system = GetScene().System<Tweens>()) system->Pause(id_);
 }
 
 void TweenComponent::Rewind() {
-    Tweens* system = Tweens::Of(GetScene());
+    Tweens* system = GetScene().System<Tweens>();
     if (system && Ensure(*system)) system->Rewind(id_);
 }
 
 void TweenComponent::Complete() {
-    Tweens* system = Tweens::Of(GetScene());
+    Tweens* system = GetScene().System<Tweens>();
     if (system && Ensure(*system)) system->Complete(id_);
 }
 
 void TweenComponent::Restart() {
-    Tweens* system = Tweens::Of(GetScene());
+    Tweens* system = GetScene().System<Tweens>();
     if (system && Ensure(*system)) system->Restart(id_);
 }
 
 void TweenComponent::Kill() {
-    if (Tweens* system = Tweens::Of(GetScene())) system->Kill(id_);
+    if (Tweens* system = GetScene().System<Tweens>()) system->Kill(id_);
     id_ = 0;
 }
 
 bool TweenComponent::IsPlaying() const {
-    const Tweens* system = Tweens::Of(GetScene());
+    const Tweens* system = GetScene().System<Tweens>();
     return system && id_ && system->IsPlaying(id_);
 }
 
 void TweenComponent::OnEnable() {
-    if (!Tweens::Of(GetScene())) return;  // nothing can play without the engine's tween system
+    if (!GetScene().System<Tweens>()) return;  // a bare scene (no engine) has no tweens
     const bool first = !enabledOnce_;
     enabledOnce_ = true;
     if ((first && (Autoplay || RestartOnEnable)) || (!first && RestartOnEnable)) {

@@ -2,23 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <memory>
 
-#include "platform/app/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace rc {
 
 namespace {
-
-/// Keeps the tween system alive inside the engine (its after-input hooks are the engine's one
-/// list of owned extensions); the call itself does nothing.
-struct TweensHook {
-    std::shared_ptr<Tweens> system;
-    void operator()(Engine&) const {}
-};
 
 int Steps(int vibrato, float duration) {
     return std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
@@ -34,27 +25,8 @@ glm::vec3 RandomUnit(Random& rng) {
 
 }  // namespace
 
-Tweens::Tweens() = default;
+Tweens::Tweens(Random& rng) : rng_(rng) {}
 Tweens::~Tweens() = default;
-
-Tweens& Tweens::Install(Engine& engine) {
-    if (Tweens* existing = Of(engine)) return *existing;
-    auto system = std::make_shared<Tweens>();
-    engine.GetScene().AddSystem(system.get());
-    engine.afterInputHooks.push_back(TweensHook{system});
-    return *system;
-}
-
-Tweens* Tweens::Of(Engine& engine) {
-    for (auto& hook : engine.afterInputHooks)
-        if (auto* h = hook.target<TweensHook>()) return h->system.get();
-    return nullptr;
-}
-
-Tweens* Tweens::Of(const Scene& scene) {
-    Engine* e = scene.GetEnginePtr();
-    return e ? Of(*e) : nullptr;
-}
 
 Tweens::Id Tweens::Start(Tween t) {
     t.id = nextId_++;
@@ -113,7 +85,7 @@ Tweens::Id Tweens::ShakeScale(Transform& tr, glm::vec3 strength, float duration,
     t.property = TweenProperty::LocalScale;
     t.duration = duration;
     t.ease = Ease::Linear;
-    Random& rng = Random::Global();
+    Random& rng = rng_;
     const float spread = std::clamp(randomness, 0.0f, 180.0f) / 180.0f;
     const int n = Steps(vibrato, duration);
     glm::vec3 dir = RandomUnit(rng);

@@ -9,7 +9,7 @@
 
 namespace rc {
 
-class Engine;
+class Random;
 class SceneObject;
 class Transform;
 
@@ -21,17 +21,9 @@ class Tweens : public SceneSystem {
 public:
     using Id = uint32_t;
 
-    Tweens();
+    /// Shakes draw their directions from rng.
+    explicit Tweens(Random& rng);
     ~Tweens() override;
-
-    /// Add the tween system to an engine (once; later calls return the same one). The engine owns
-    /// it through its after-input hooks, so keep that entry. Call it at set-up, before the main
-    /// scene loads, so that authored tweens can autoplay.
-    static Tweens& Install(Engine& engine);
-    /// The tween system of an engine, or nullptr.
-    static Tweens* Of(Engine& engine);
-    /// The tween system of a scene's engine, or nullptr.
-    static Tweens* Of(const Scene& scene);
 
     /// Punch a transform's scale: out by `strength`, back past the start by `elasticity` of it,
     /// fading over `vibrato` steps per second, ending on the start scale.
@@ -91,6 +83,7 @@ private:
     void StartIfDue(Tween& t);
     void CompleteOscillations(const SceneObject& o, TweenProperty p);
 
+    Random& rng_;
     std::vector<Tween> tweens_;
     Id nextId_ = 1;
 };

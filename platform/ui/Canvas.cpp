@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -46,8 +47,8 @@ void Canvas::SetWorldCamera(Camera* c) { WorldCamera = c; }
 
 float Canvas::Scale() const {
     if (scale_ > 0.0f) return scale_;
-    Engine* e = GameObject().GetScene().GetEnginePtr();
-    return ComputeScale(e ? e->ScreenSize() : ReferenceResolution);
+    const RenderSystem* r = GetScene().System<RenderSystem>();
+    return ComputeScale(r ? r->ScreenSize() : ReferenceResolution);
 }
 
 }  // namespace rc

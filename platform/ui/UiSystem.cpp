@@ -4,10 +4,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerClickHandler.h"
 #include "platform/ui/TextLabel.h"
@@ -16,12 +16,6 @@
 namespace rc {
 
 namespace {
-
-/// The engine's after-input hook; it owns the UI system, so the system lives as long as the engine.
-struct UiInputHook {
-    std::shared_ptr<UiSystem> system;
-    void operator()(Engine&) const { system->HandleInput(); }
-};
 
 std::vector<PointerClickHandler*> HandlersOn(const SceneObject& o) {
     std::vector<PointerClickHandler*> out;
@@ -105,25 +99,12 @@ bool UnderWorldCanvas(const SceneObject& o) {
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+UiSystem::UiSystem(Scene& scene, Input& input, RenderSystem& rendering)
+    : scene_(scene), input_(input), rendering_(rendering) {}
 UiSystem::~UiSystem() = default;
 
-UiSystem& UiSystem::Install(Engine& engine) {
-    if (UiSystem* existing = Of(engine)) return *existing;
-    auto system = std::make_shared<UiSystem>(engine);
-    engine.GetScene().AddSystem(system.get());
-    engine.afterInputHooks.push_back(UiInputHook{system});
-    return *system;
-}
-
-UiSystem* UiSystem::Of(Engine& engine) {
-    for (auto& hook : engine.afterInputHooks)
-        if (auto* h = hook.target<UiInputHook>()) return h->system.get();
-    return nullptr;
-}
-
 const std::vector<UiNode>& UiSystem::Relayout() {
-    nodes_ = UiLayout::Build(engine_.GetScene(), engine_.ScreenSize());
+    nodes_ = UiLayout::Build(scene_, rendering_.ScreenSize());
     return nodes_;
 }
 
@@ -181,7 +162,7 @@ void UiSystem::TrackButton(int b, const InputFrame& raw, bool& consume) {
 }
 
 void UiSystem::HandleInput() {
-    Input& input = engine_.GetInput();
+    Input& input = input_;
     const InputFrame raw = input.Frame();
     bool consume = false;
     for (int b = 0; b < 2; ++b) TrackButton(b, raw, consume);
@@ -197,17 +178,17 @@ void UiSystem::EndFrame(Scene&) {
     // and hide the release from the backend; put the real state back once gameplay is done.
     if (!restoreRaw_) return;
     restoreRaw_ = false;
-    engine_.GetInput().Frame() = raw_;
+    input_.Frame() = raw_;
 }
 
-void UiSystem::DrawAsOverlayOf(RenderSystem& renderSystem) {
-    if (overlayOf_ == &renderSystem) return;
-    overlayOf_ = &renderSystem;
-    renderSystem.AddOverlay([this](Renderer& r, Scene&) { Draw(r); });
+void UiSystem::DrawAsOverlay() {
+    if (drawing_) return;
+    drawing_ = true;
+    rendering_.AddOverlay([this](Renderer& r, Scene&) { Draw(r); });
 }
 
 void UiSystem::Draw(Renderer& r) {
-    Scene& scene = engine_.GetScene();
+    Scene& scene = scene_;
     const Camera* cam = Camera::Main(scene);
     for (TextLabel* label : scene.FindObjectsOfType<TextLabel>())
         if (label->IsActiveAndEnabled() && (label->World || UnderWorldCanvas(label->GameObject())))

@@ -11,35 +11,30 @@
 
 namespace rc {
 
-class Engine;
 class Renderer;
 class RenderSystem;
 class SceneObject;
 
-/// The UI of an engine: lays out and draws every active screen-space canvas after the 3D scene
+/// The UI of a scene: lays out and draws every active screen-space canvas after the 3D scene
 /// (as an overlay of the scene renderer), draws world text labels, and routes the pointer. It looks at the pointer right after input is
 /// polled: a press that begins over a raycast target belongs to the UI alone (the input is consumed
 /// for it until its release, so gameplay never sees that press), and a release over the element
 /// that took the press is a click, delivered to the nearest PointerClickHandler at or above it.
 class UiSystem : public SceneSystem {
 public:
-    explicit UiSystem(Engine& engine);
+    UiSystem(Scene& scene, Input& input, RenderSystem& rendering);
     ~UiSystem() override;
-
-    /// Add a UI system to an engine (once; later calls return the same one). The engine owns it
-    /// through its after-input hooks, so keep that entry. Call it outside a frame (at set-up).
-    static UiSystem& Install(Engine& engine);
-    /// The UI system installed in an engine, or nullptr.
-    static UiSystem* Of(Engine& engine);
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
 
     /// Route this frame's pointer (the engine calls it after polling input).
     void HandleInput();
     /// Submit the UI draws of the current frame to a renderer (between its BeginFrame and EndFrame).
     void Draw(Renderer& renderer);
-    /// Draw the UI every frame as an overlay of a scene renderer, after the world and before the
-    /// frame ends (once; later calls do nothing).
-    void DrawAsOverlayOf(RenderSystem& renderSystem);
-    /// Lay out the canvases for the engine's screen now.
+    /// Draw the UI every frame as an overlay of the scene's rendering, after the world and before
+    /// the frame ends (once; later calls do nothing).
+    void DrawAsOverlay();
+    /// Lay out the canvases for the screen now.
     const std::vector<UiNode>& Relayout();
     /// The layout of the last pass (input or draw).
     const std::vector<UiNode>& Layout() const { return nodes_; }
@@ -64,12 +59,14 @@ private:
     void Click(SceneObject* handler, int button, glm::vec2 position);
     void TrackButton(int button, const InputFrame& raw, bool& consume);
 
-    Engine& engine_;
+    Scene& scene_;
+    Input& input_;
+    RenderSystem& rendering_;
     std::vector<UiNode> nodes_;
     Press press_[2];
     InputFrame raw_;
     bool restoreRaw_ = false;
-    RenderSystem* overlayOf_ = nullptr;
+    bool drawing_ = false;
 };
 
 }  // namespace rc

@@ -83,7 +83,7 @@ protected:
     }
     /// The element's rectangle on screen now (the layout is rebuilt every frame, so it is copied).
     std::optional<ScreenRect> Layout(const SceneObject* object) {
-        for (const UiNode& n : UiSystem::Of(ctx->GetEngine())->Relayout())
+        for (const UiNode& n : ctx->GetEngine().Ui().Relayout())
             if (n.object == object) return n.rect;
         return std::nullopt;
     }

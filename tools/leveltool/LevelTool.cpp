@@ -175,9 +175,9 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         holder->SetActive(false);
         SceneObject* root = engine.GetScene().Instantiate(*tmpl, holder);
         auto all = root->GetComponentsInChildren<Component>(true);
-        DumpRoot::Current() = root;
+        engine.GetScene().SetDataPathRoot(root);
         const FieldSnapshot before = TakeSnapshot(all);
-        DumpRoot::Current() = nullptr;
+        engine.GetScene().SetDataPathRoot(nullptr);
         for (Component* c : all) c->OnValidate();
         for (const std::string& op : operations)
             for (Component* c : all)
@@ -189,9 +189,9 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         std::stringstream ss;
         ss << in.rdbuf();
         nlohmann::ordered_json doc = nlohmann::ordered_json::parse(ss.str());
-        DumpRoot::Current() = root;
+        engine.GetScene().SetDataPathRoot(root);
         WriteBack(doc["root"], *root, engine.Assets(), before);
-        DumpRoot::Current() = nullptr;
+        engine.GetScene().SetDataPathRoot(nullptr);
         const std::string tmp = tmpl->file + ".tmp";
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -201,10 +201,8 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::
         fs::rename(tmp, tmpl->file);
         return "";
     } catch (const DataError& e) {
-        DumpRoot::Current() = nullptr;
         return e.what();
     } catch (const std::exception& e) {
-        DumpRoot::Current() = nullptr;
         return id + ": " + e.what();
     }
 }

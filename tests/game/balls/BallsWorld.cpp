@@ -1,5 +1,6 @@
 #include "BallsWorld.h"
 
+#include "platform/scene/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "game/flow/InGameManager.h"
 #include "platform/physics/Rigidbody.h"
@@ -21,7 +22,7 @@ BallsWorld::BallsWorld(float dt) : dt_(dt) {
     o.dataDir = ROLLCUP_TEST_ASSET_DIR;
     o.seed = 5;
     engine_ = std::make_unique<Engine>(o);
-    if (!PhysicsSystem::Of(GetScene())) physics_ = std::make_unique<PhysicsSystem>(GetScene());
+    if (!GetScene().System<PhysicsSystem>()) physics_ = std::make_unique<PhysicsSystem>(GetScene());
 
     SceneObject* managers = GetScene().CreateObject("Managers");
     Hub = managers->AddComponent<RefGOManager>();

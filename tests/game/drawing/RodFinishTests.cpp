@@ -97,10 +97,10 @@ TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
     ParticleAttachment* first = rod->active_attachment1.Get();
     ParticleAttachment* last = rod->active_attachment2.Get();
     int raised = 0;
-    const int sub = DrawRod::SubscribeOnNewRodDrawn([&] { ++raised; });
+    const int sub = rod->SubscribeOnNewRodDrawn([&] { ++raised; });
     Log::Clear();
     Release();
-    DrawRod::UnsubscribeOnNewRodDrawn(sub);
+    rod->UnsubscribeOnNewRodDrawn(sub);
 
     // Both requests filled, announced and listed the same record; the second saw the first listed.
     EXPECT_EQ(raised, 2);

@@ -34,7 +34,7 @@ std::vector<std::string> EventNames(const nlohmann::json& events) {
 // The centre of a UI element on screen, in pixels.
 glm::vec2 CentreOf(GameTestContext& ctx, const std::string& path) {
     const SceneObject* o = ctx.GetScene().Find(path);
-    for (const UiNode& n : UiSystem::Of(ctx.GetEngine())->Relayout())
+    for (const UiNode& n : ctx.GetEngine().Ui().Relayout())
         if (o && n.object == o) return n.rect.Center();
     ADD_FAILURE() << path << " is not on screen";
     return {};

@@ -17,11 +17,8 @@ namespace {
 /// The real game with its main scene's screens, driven by taps at the buttons' screen positions.
 struct Screens {
     GameTestContext ctx;
-    UiSystem& ui = UiSystem::Install(ctx.GetEngine());
-    Screens() {
-        Tweens::Install(ctx.GetEngine());
-        ctx.Step();
-    }
+    UiSystem& ui = ctx.GetEngine().Ui();
+    Screens() { ctx.Step(); }
     SceneObject* Find(const std::string& path) { return ctx.GetScene().Find("Main/" + path); }
     glm::vec2 CentreOf(const std::string& path) {
         for (const UiNode& n : ui.Relayout())

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/RenderSystem.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/UiSystem.h"
 #include "support/GameTestContext.h"
 #include "tests/render/GlTestContext.h"
 
@@ -21,10 +18,6 @@ TEST(MainScreens, DISABLED_WritesScreenshots) {
     Engine& e = ctx.GetEngine();
     e.SetScreenSize({540, 960});
     e.SetRenderer(std::move(gl.renderer));
-    RenderSystem rs(e);
-    e.GetScene().AddSystem(&rs);
-    UiSystem::Install(e).DrawAsOverlayOf(rs);
-    Tweens::Install(e);
 
     const std::filesystem::path dir = std::filesystem::path(ROLLCUP_BINARY_DIR) / "screens";
     std::filesystem::create_directories(dir);
@@ -43,7 +36,6 @@ TEST(MainScreens, DISABLED_WritesScreenshots) {
     shot("level_complete", "GotoLevelComplete", 1.0f);
     ctx.Press("OnLCRetryButtonPressed");
     shot("level_failed", "GotoLevelFailed", 1.0f);
-    e.GetScene().RemoveSystem(&rs);
 }
 
 }  // namespace

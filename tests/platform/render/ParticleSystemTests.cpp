@@ -49,8 +49,9 @@ public:
 class ParticleSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Random::Global().Seed(7);
-        engine = std::make_unique<Engine>(EngineOptions{});
+        EngineOptions options;
+        options.seed = 7;
+        engine = std::make_unique<Engine>(options);
         auto rec = std::make_unique<ParticleRecorder>();
         renderer = rec.get();
         engine->SetRenderer(std::move(rec));
@@ -135,7 +136,7 @@ TEST_F(ParticleSystemTest, StartColourChangesOnlyNewParticles) {
 
 TEST_F(ParticleSystemTest, SeededRunsReplayAndSeedsDiffer) {
     auto positions = [&](uint64_t seed) {
-        Random::Global().Seed(seed);
+        engine->Rng().Seed(seed);
         ParticleSystem* ps = Add();
         ps->StartSpeed = {1.0f, 3.0f};
         ps->StartSize = {0.1f, 0.4f};

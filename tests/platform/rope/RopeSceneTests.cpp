@@ -11,6 +11,7 @@
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RopeCollider.h"
+#include "platform/rope/RopeColliderSet.h"
 #include "platform/rope/RopeFixedUpdater.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/Scene.h"
@@ -21,8 +22,10 @@ namespace {
 // A drawing handler as the line builder sets it up: a solver and an updater below the handler,
 // the rod's own object under the solver carrying the actor, the renderer and two attachments.
 struct HandlerScene {
+    RopeColliderSet ropeColliders;
     Scene scene;
     PhysicsSystem physics{scene};
+    HandlerScene() { scene.Provide(&ropeColliders); }
     SceneObject* handler = scene.CreateObject("Handler");
     RopeSolver* solver = scene.CreateObject("Solver", handler)->AddComponent<RopeSolver>();
     RopeFixedUpdater* updater = scene.CreateObject("Updater", handler)->AddComponent<RopeFixedUpdater>();

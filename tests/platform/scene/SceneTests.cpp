@@ -30,6 +30,23 @@ TEST_F(SceneTest, HooksRunInFrameOrder) {
     EXPECT_EQ(J(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
+TEST_F(SceneTest, SystemsAreFoundByTheirExactType) {
+    struct Clock { int id; };
+    struct Dice { int id; };
+    Clock a{1}, b{2};
+    Dice d{3};
+    EXPECT_EQ(scene.System<Clock>(), nullptr);
+    scene.Provide(&a);
+    scene.Provide(&d);
+    EXPECT_EQ(scene.System<Clock>(), &a);
+    EXPECT_EQ(scene.System<Dice>(), &d);
+    scene.Provide(&b);  // a later one of the same type takes the place
+    EXPECT_EQ(scene.System<Clock>(), &b);
+    scene.Provide<Clock>(nullptr);
+    EXPECT_EQ(scene.System<Clock>(), nullptr);
+    EXPECT_EQ(scene.System<Dice>(), &d);
+}
+
 TEST_F(SceneTest, AwakeOfAllBeforeAnyStartAndInactiveWaits) {
     auto t = Load({{"root",
                     {{"name", "R"},

@@ -13,7 +13,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct TweenKit {
     Engine engine{EngineOptions{}};
-    Tweens& tweens = Tweens::Install(engine);
+    Tweens& tweens = engine.Tweening();
     SceneObject* obj = engine.GetScene().CreateObject("Target");
     Transform& tr = obj->GetTransform();
 
@@ -24,10 +24,9 @@ struct TweenKit {
 
 float Gap(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b); }
 
-TEST(TweenLibrary, InstallIsOncePerEngine) {
+TEST(TweenLibrary, EveryEngineHasOneReachableFromItsScene) {
     TweenKit k;
-    EXPECT_EQ(&Tweens::Install(k.engine), &k.tweens);
-    EXPECT_EQ(Tweens::Of(k.engine.GetScene()), &k.tweens);
+    EXPECT_EQ(k.engine.GetScene().System<Tweens>(), &k.tweens);
 }
 
 TEST(TweenPunch, OscillatesAndSettlesOnTheStartValue) {

@@ -67,7 +67,7 @@ struct UiTestKit {
         auto in = std::make_unique<ManualInput>();
         input = in.get();
         engine->GetInput().SetBackend(std::move(in));
-        ui = &UiSystem::Install(*engine);
+        ui = &engine->Ui();
         canvas = Scene().CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
     }

@@ -1,0 +1,16 @@
+# Fails when a file under platform/ outside platform/app/ includes platform/app/: the systems do
+# not reach up to the engine that owns them. Run as: cmake -DROOT=<source dir> -P PlatformLayering.cmake
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
+set(offenders "")
+foreach(f ${sources})
+  if(f MATCHES "^platform/app/")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]platform/app/")
+  foreach(h ${hits})
+    string(APPEND offenders "\n  ${f}: ${h}")
+  endforeach()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "platform files include the engine (platform/app/):${offenders}")
+endif()
