@@ -23,7 +23,9 @@ Backends::~Backends() {
     if (sdlStarted_) SDL_Quit();
 }
 
-void Backends::CloseWindow() { window_.reset(); }
+void Backends::CloseWindow() {
+    window_.reset();
+}
 
 std::string Backends::DefaultDataDir() {
     if (char* base = SDL_GetBasePath()) {
@@ -53,8 +55,9 @@ Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     // With no screen to reach, SDL quietly falls back to its offscreen driver and the game would
     // run unseen for ever; that is only wanted when asked for by name.
     if (!cl.headless && RenderWindow::FellBackToOffscreen())
-        return Fail("no display found (the video system could reach no screen); use --headless to run "
-                    "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose");
+        return Fail(
+            "no display found (the video system could reach no screen); use --headless to run "
+            "without one, or set SDL_VIDEODRIVER=offscreen to draw unseen on purpose");
     RenderWindowOptions wo;
     wo.width = cl.width;
     wo.height = cl.height;
@@ -92,7 +95,8 @@ void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr
         // Phones may end a backgrounded app without notice: save on the way out.
         if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_TERMINATING) e->Prefs().Save();
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            e->SetScreenSize(glm::vec2(static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)));
+            e->SetScreenSize(
+                glm::vec2(static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)));
     };
     composite->Add(std::move(device));
     composite->Add(std::move(script));
@@ -102,8 +106,10 @@ void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr
 Status Backends::SaveScreenshot(Engine& engine, const std::string& file) const {
     Status saved = window_ ? engine.GetRenderer().SaveScreenshot(file)
                            : Fail("no renderer to read from (headless without video)");
-    if (saved) Log::Info("screenshot written to " + file);
-    else Log::Error("screenshot " + file + ": " + saved.error());
+    if (saved)
+        Log::Info("screenshot written to " + file);
+    else
+        Log::Error("screenshot " + file + ": " + saved.error());
     return saved;
 }
 

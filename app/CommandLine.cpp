@@ -36,7 +36,8 @@ Options:
   --screenshot FILE.png  write a screenshot (with --screenshot-at; repeatable)
   --screenshot-at S      game time of the matching --screenshot (default: the end of the run)
 
-)" + std::string("Keys: ") + DebugKeysText() + ".\n";
+)" + std::string("Keys: ") +
+           DebugKeysText() + ".\n";
 }
 
 namespace {
@@ -67,20 +68,28 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") cl.help = true;
-        else if (a == "--version") cl.version = true;
-        else if (a == "--headless") cl.headless = true;
-        else if (a == "--windowed") cl.windowed = true;
-        else if (a == "--fullscreen") cl.fullscreen = true;
-        else if (a == "--verbose") cl.verbose = true;
-        else if (a == "--play-solution") cl.playSolution = true;
-        else if (a == "--until-won") cl.untilWon = true;
+        if (a == "--help" || a == "-h")
+            cl.help = true;
+        else if (a == "--version")
+            cl.version = true;
+        else if (a == "--headless")
+            cl.headless = true;
+        else if (a == "--windowed")
+            cl.windowed = true;
+        else if (a == "--fullscreen")
+            cl.fullscreen = true;
+        else if (a == "--verbose")
+            cl.verbose = true;
+        else if (a == "--play-solution")
+            cl.playSolution = true;
+        else if (a == "--until-won")
+            cl.untilWon = true;
         else if (a == "--size") {
             if (!value(v)) return fail("--size needs WxH");
             auto x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseLong(v.substr(0, x), w) || !ParseLong(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !ParseLong(v.substr(0, x), w) || !ParseLong(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 16384 || h > 16384)
                 return fail("--size expects WxH with each between 64 and 16384, got \"" + v + "\"");
             cl.width = static_cast<int>(w);
             cl.height = static_cast<int>(h);
@@ -90,7 +99,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             if (!value(cl.userDir) || cl.userDir.empty()) return fail("--user-dir needs a folder");
         } else if (a == "--dt") {
             double d;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0.0 || d > 1.0) return fail("--dt expects seconds in (0, 1]");
+            if (!value(v) || !ParseDouble(v, d) || d <= 0.0 || d > 1.0)
+                return fail("--dt expects seconds in (0, 1]");
             cl.dt = static_cast<float>(d);
         } else if (a == "--seed") {
             long long s;
@@ -98,17 +108,20 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.seed = static_cast<unsigned long long>(s);
         } else if (a == "--frames") {
             long long n;
-            if (!value(v) || !ParseLong(v, n) || n < 0) return fail("--frames expects a non-negative integer");
+            if (!value(v) || !ParseLong(v, n) || n < 0)
+                return fail("--frames expects a non-negative integer");
             cl.frames = n;
         } else if (a == "--seconds") {
             double s;
-            if (!value(v) || !ParseDouble(v, s) || s < 0.0) return fail("--seconds expects a non-negative number");
+            if (!value(v) || !ParseDouble(v, s) || s < 0.0)
+                return fail("--seconds expects a non-negative number");
             cl.seconds = s;
         } else if (a == "--report") {
             if (!value(cl.reportFile) || cl.reportFile.empty()) return fail("--report needs a file");
         } else if (a == "--level") {
             long long n;
-            if (!value(v) || !ParseLong(v, n) || n < 0 || n > 1000000000) return fail("--level expects a level index >= 0");
+            if (!value(v) || !ParseLong(v, n) || n < 0 || n > 1000000000)
+                return fail("--level expects a level index >= 0");
             cl.level = static_cast<int>(n);
         } else if (a == "--input") {
             if (!value(cl.inputFile) || cl.inputFile.empty()) return fail("--input needs a file");
@@ -117,7 +130,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.screenshots.push_back(v);
         } else if (a == "--screenshot-at") {
             double s;
-            if (!value(v) || !ParseDouble(v, s) || s < 0.0) return fail("--screenshot-at expects seconds >= 0");
+            if (!value(v) || !ParseDouble(v, s) || s < 0.0)
+                return fail("--screenshot-at expects seconds >= 0");
             cl.screenshotAt.push_back(s);
         } else {
             return fail("unknown flag \"" + a + "\"");

@@ -16,17 +16,19 @@
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
 #include "platform/input/DebugKeys.h"
-#include "platform/render/RenderWindow.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/RenderWindow.h"
 #include "platform/scene/DataError.h"
 
 namespace rc {
 
 namespace fs = std::filesystem;
 
-GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) { RegisterGameTypes(); }
+GameRunner::GameRunner(CommandLine cl) : cl_(std::move(cl)) {
+    RegisterGameTypes();
+}
 GameRunner::~GameRunner() {
     engine_.reset();
     backends_.CloseWindow();
@@ -51,7 +53,8 @@ Status GameRunner::Setup() {
     if (!cl_.inputFile.empty()) events = ScriptedInput::Load(cl_.inputFile);
 
     for (size_t i = 0; i < cl_.screenshots.size(); ++i)
-        shots_.push_back({.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
+        shots_.push_back(
+            {.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
 
     engine_ = std::make_unique<Engine>(eo);
     auto script = std::make_unique<ScriptedInput>(std::move(events));
@@ -64,7 +67,8 @@ Status GameRunner::Setup() {
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);
     });
     script_->SetInvokeHandler([engine](const std::string& op) {
-        if (!engine->InvokeOperation(op)) Log::Warning("scripted input: no component has the operation \"" + op + "\"");
+        if (!engine->InvokeOperation(op))
+            Log::Warning("scripted input: no component has the operation \"" + op + "\"");
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 
@@ -76,11 +80,19 @@ Status GameRunner::Setup() {
     return {};
 }
 
-GameStateManager* GameRunner::GameState() const { return engine_->GetScene().FindObjectOfType<GameStateManager>(true); }
-InGameManager* GameRunner::InGame() const { return engine_->GetScene().FindObjectOfType<InGameManager>(true); }
-AllLevelsManager* GameRunner::Levels() const { return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true); }
+GameStateManager* GameRunner::GameState() const {
+    return engine_->GetScene().FindObjectOfType<GameStateManager>(true);
+}
+InGameManager* GameRunner::InGame() const {
+    return engine_->GetScene().FindObjectOfType<InGameManager>(true);
+}
+AllLevelsManager* GameRunner::Levels() const {
+    return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true);
+}
 
-Status GameRunner::SaveScreenshot(const std::string& file) { return backends_.SaveScreenshot(*engine_, file); }
+Status GameRunner::SaveScreenshot(const std::string& file) {
+    return backends_.SaveScreenshot(*engine_, file);
+}
 
 void GameRunner::Take(Screenshot& shot) {
     shot.ok = SaveScreenshot(shot.file).ok();
@@ -93,7 +105,8 @@ void GameRunner::TakeDueScreenshots() {
     for (auto& s : shots_)
         if (!s.done && s.at >= 0.0 && now + 1e-9 >= s.at) Take(s);
     if (engine_->GetInput().GetKeyDown(DebugKeyFor(DebugAction::Screenshot))) {
-        fs::path p = fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
+        fs::path p =
+            fs::path(engine_->Options().userDir) / ("screenshot-" + std::to_string(++f12Count_) + ".png");
         (void)SaveScreenshot(p.string());  // logged
     }
 }
@@ -200,6 +213,8 @@ void GameRunner::TakeRemainingScreenshots() {
     }
 }
 
-nlohmann::ordered_json GameRunner::Report() const { return report_.ToJson(*this); }
+nlohmann::ordered_json GameRunner::Report() const {
+    return report_.ToJson(*this);
+}
 
 }  // namespace rc

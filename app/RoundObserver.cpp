@@ -1,5 +1,6 @@
 #include "app/RoundObserver.h"
 
+#include "app/GameRunner.h"
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallCollectorManager.h"
 #include "game/balls/BallManager.h"
@@ -9,7 +10,6 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
-#include "app/GameRunner.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/ui/TextLabel.h"
@@ -23,7 +23,8 @@ void RoundObserver::Observe(GameRunner& runner) {
     SceneObject* container = ig->InGameContainerGO.Get();
     const double now = runner.GetEngine().GetScene().GetTime().time;
 
-    if (container->HandleIndex() != containerIndex_ || container->HandleGeneration() != containerGeneration_) {
+    if (container->HandleIndex() != containerIndex_ ||
+        container->HandleGeneration() != containerGeneration_) {
         containerIndex_ = container->HandleIndex();
         containerGeneration_ = container->HandleGeneration();
         Round r;
@@ -57,9 +58,12 @@ void RoundObserver::Observe(GameRunner& runner) {
         int collectedNow = cupCount - lastCupCount_;
         for (const auto& [key, pos] : balls_) {
             if (current.count(key)) continue;
-            if (pos.y < AllBallsManager::FallOutY + 1.0f) ++r.ballsFallen;
-            else if (collectedNow > 0) --collectedNow;
-            else ++r.ballsKilled;
+            if (pos.y < AllBallsManager::FallOutY + 1.0f)
+                ++r.ballsFallen;
+            else if (collectedNow > 0)
+                --collectedNow;
+            else
+                ++r.ballsKilled;
         }
         balls_ = std::move(current);
     }
@@ -70,8 +74,10 @@ void RoundObserver::Observe(GameRunner& runner) {
     wasDropping_ = dropping;
     if (ig->GetInGameState() == InGameState::LevelComplete && r.dropToWinSeconds < 0.0 && r.dropStart >= 0.0)
         r.dropToWinSeconds = now - r.dropStart;
-    if (gs->GetGameState() == GameState::LevelComplete) r.result = "won";
-    else if (gs->GetGameState() == GameState::LevelFailed) r.result = "failed";
+    if (gs->GetGameState() == GameState::LevelComplete)
+        r.result = "won";
+    else if (gs->GetGameState() == GameState::LevelFailed)
+        r.result = "failed";
 
     if (SceneObject* handler = ig->GetCurDrawHandler()) {
         auto rods = handler->GetComponentsInChildren<RodActor>(true);
@@ -130,7 +136,8 @@ nlohmann::ordered_json RoundObserver::ToJson() const {
         j["cupText"] = r.cupText;
         j["rodRetained"] = r.rodRetained;
         j["rodRestLength"] = r.rodRestLength;
-        j["dropToWinSeconds"] = r.dropToWinSeconds >= 0.0 ? nlohmann::ordered_json(r.dropToWinSeconds) : nlohmann::ordered_json(nullptr);
+        j["dropToWinSeconds"] = r.dropToWinSeconds >= 0.0 ? nlohmann::ordered_json(r.dropToWinSeconds)
+                                                          : nlohmann::ordered_json(nullptr);
         nlohmann::ordered_json rods = nlohmann::ordered_json::array();
         for (const Rod& rod : r.rods) {
             nlohmann::ordered_json o;

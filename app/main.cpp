@@ -32,17 +32,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         int status = 0;
-        if (cl->headless) runner.RunHeadless();
-        else status = runner.RunWindowed();
+        if (cl->headless)
+            runner.RunHeadless();
+        else
+            status = runner.RunWindowed();
         for (const auto& shot : runner.Screenshots()) {
             if (!shot.ok) {
                 std::fprintf(stderr, "rollcup: cannot write the screenshot to %s\n", shot.file.c_str());
                 status = 2;
             } else if (shot.afterEnd) {
-                std::fprintf(stderr,
-                             "rollcup: warning: the run ended at game time %.3f s, before --screenshot-at %.3f s; "
-                             "%s shows the last frame\n",
-                             shot.takenAt, shot.at, shot.file.c_str());
+                std::fprintf(
+                    stderr,
+                    "rollcup: warning: the run ended at game time %.3f s, before --screenshot-at %.3f s; "
+                    "%s shows the last frame\n",
+                    shot.takenAt, shot.at, shot.file.c_str());
             }
         }
         if (!cl->headless && cl->reportFile.empty()) return status;

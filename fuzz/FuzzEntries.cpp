@@ -59,7 +59,8 @@ void Write(const fs::path& file, const uint8_t* data, size_t size) {
 const fs::path& AssetCopy() {
     static const fs::path root = [] {
         const fs::path r = Scratch() / "assets";
-        fs::copy(ROLLCUP_FUZZ_ASSET_DIR, r, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(ROLLCUP_FUZZ_ASSET_DIR, r,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         fs::create_directories(r / "fuzz");
         return r;
     }();

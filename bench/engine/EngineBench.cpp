@@ -18,14 +18,18 @@ public:
     Ref<SceneObject> Target;
     void Update() override { ++Ticks; }
 };
-RC_REGISTER(BenchTicker, "BenchTicker") { t.Field("Ticks", &BenchTicker::Ticks).Field("Target", &BenchTicker::Target); }
+RC_REGISTER(BenchTicker, "BenchTicker") {
+    t.Field("Ticks", &BenchTicker::Ticks).Field("Target", &BenchTicker::Target);
+}
 
 class BenchPlain : public Component {
     RC_COMPONENT(BenchPlain)
 public:
     float Value = 0.0f;
 };
-RC_REGISTER(BenchPlain, "BenchPlain") { t.Field("Value", &BenchPlain::Value); }
+RC_REGISTER(BenchPlain, "BenchPlain") {
+    t.Field("Value", &BenchPlain::Value);
+}
 
 std::shared_ptr<Template> MakeTemplate(int objects) {
     // A root with rows of 10 children; every object has a component, one in ten references its row.
@@ -65,7 +69,8 @@ void BM_Instantiate200(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ns_per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 200, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 200,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Instantiate200)->Unit(benchmark::kMicrosecond);
 
@@ -77,7 +82,8 @@ void BM_Frame1000(benchmark::State& state) {
     scene.Frame(1.0f / 60.0f);
     for (auto _ : state) scene.Frame(1.0f / 60.0f);
     state.counters["ns_per_object"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame1000)->Unit(benchmark::kMicrosecond);
 
@@ -86,7 +92,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
-            double perObj = r.counters.count("ns_per_object") ? r.counters.at("ns_per_object").value * 1e9 : 0.0;
+            double perObj =
+                r.counters.count("ns_per_object") ? r.counters.at("ns_per_object").value * 1e9 : 0.0;
             if (r.benchmark_name().find("Instantiate") != std::string::npos) g_instantiateNs = perObj;
             if (r.benchmark_name().find("Frame") != std::string::npos) g_frameNs = perObj;
         }
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
     rc::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("engine instantiate_ns_per_object=%.1f frame_ns_per_object=%.2f\n", rc::g_instantiateNs, rc::g_frameNs);
+    std::printf("engine instantiate_ns_per_object=%.1f frame_ns_per_object=%.2f\n", rc::g_instantiateNs,
+                rc::g_frameNs);
     return 0;
 }

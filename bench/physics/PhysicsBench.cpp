@@ -28,7 +28,8 @@ void OverlapSphereInGrid(benchmark::State& state) {
         found += world.OverlapSphere(c, 1.5f, out, 16);
         benchmark::DoNotOptimize(out);
     }
-    state.counters["hits_per_query"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+    state.counters["hits_per_query"] =
+        benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(OverlapSphereInGrid);
 
@@ -55,12 +56,14 @@ void StepThirtyBalls(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         if (++step % 200 == 0)  // keep them moving: lift them back up now and then
-            for (int i = 0; i < 30; ++i) balls[i]->SetPose({-10.0f + 0.7f * i, 2.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+            for (int i = 0; i < 30; ++i)
+                balls[i]->SetPose({-10.0f + 0.7f * i, 2.0f, 0.0f}, glm::quat(1, 0, 0, 0));
         world.Step(0.02f, substeps);
         benchmark::DoNotOptimize(world.Events().size());
     }
-    state.counters["us_per_substep"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * substeps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_substep"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * substeps),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(StepThirtyBalls)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 

@@ -20,12 +20,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/GameRunner.h"
 #include "game/balls/BallCollectorManager.h"
 #include "game/balls/BallManager.h"
 #include "game/balls/BallSpawnerManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
-#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/GlRenderer.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,10 @@ class OurChain {
 public:
     OurChain(int n, bool rod) {
         std::shared_ptr<rc::LineBlueprint> bp;
-        if (rod) bp = std::make_shared<rc::RodBlueprint>();
-        else bp = std::make_shared<rc::RopeBlueprint>();
+        if (rod)
+            bp = std::make_shared<rc::RodBlueprint>();
+        else
+            bp = std::make_shared<rc::RopeBlueprint>();
         bp->SetResolution(1.0f / kSpacing);
         bp->SetThickness(0.05f);
         const glm::vec3 t(0.1f * kSpacing, 0, 0);
@@ -60,7 +62,8 @@ public:
             world_.SetAttachmentGroup(a, g);
             world_.SetAttachmentOrientation(a, rod);
             rc::AttachmentTarget target;
-            target.position = glm::vec3(world_.GetPositions()[world_.GetSolverIndices(actor_)[bp->Groups()[g].particleIndices[0]]]);
+            target.position = glm::vec3(
+                world_.GetPositions()[world_.GetSolverIndices(actor_)[bp->Groups()[g].particleIndices[0]]]);
             world_.SetAttachmentTarget(a, target);
         }
         for (int k = 0; k < n; ++k) rest_.emplace_back(world_.GetPositions()[k]);
@@ -131,7 +134,8 @@ private:
     float length_ = 1.0f;
 };
 
-template <class Chain> void RunChain(benchmark::State& state, Chain& chain, Kind kind) {
+template <class Chain>
+void RunChain(benchmark::State& state, Chain& chain, Kind kind) {
     const int n = static_cast<int>(state.range(0));
     for (int s = 0; s < kShapeSteps; ++s) chain.Step();
     gShapeError[{static_cast<int>(kind), n}] = chain.ShapeError();
@@ -139,9 +143,9 @@ template <class Chain> void RunChain(benchmark::State& state, Chain& chain, Kind
     state.counters["particles"] = chain.Count();
     state.counters["shape_err"] = chain.ShapeError();
     // Time per particle-sub-step (the counter is per iteration, inverted: seconds per unit).
-    state.counters["per_particle_substep"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n * kSubsteps,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_particle_substep"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n * kSubsteps,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_OurRope(benchmark::State& state) {
@@ -225,24 +229,28 @@ int main(int argc, char** argv) {
         return it == reporter.times.end() ? 0.0 : it->second / (static_cast<double>(n) * kSubsteps);
     };
     auto err = [](Kind k, int n) { return gShapeError[{static_cast<int>(k), n}]; };
-    std::printf("\nns per particle-sub-step (dt %.3f s, %d sub-steps, both ends pinned); shape error = max deviation "
-                "from rest after 2 s / length\n", kDt, kSubsteps);
+    std::printf(
+        "\nns per particle-sub-step (dt %.3f s, %d sub-steps, both ends pinned); shape error = max deviation "
+        "from rest after 2 s / length\n",
+        kDt, kSubsteps);
     for (int n : kCounts) {
         const double rope = perParticle("BM_OurRope", n), rod = perParticle("BM_OurRod", n);
         const double bRope = perParticle("BM_BulletRope", n), bBend = perParticle("BM_BulletRopeBending", n);
-        std::printf("detail N=%d %s_ns=%.2f %s_ns=%.2f ratio=%.3f %s_err=%.5f %s_err=%.5f\n", n, kKindNames[0], rope,
-                    kKindNames[2], bRope, bRope > 0 ? rope / bRope : 0.0, kKindNames[0], err(Kind::OurRope, n),
-                    kKindNames[2], err(Kind::BulletRope, n));
-        std::printf("detail N=%d %s_ns=%.2f %s_ns=%.2f ratio=%.3f %s_err=%.5f %s_err=%.5f\n", n, kKindNames[1], rod,
-                    kKindNames[3], bBend, bBend > 0 ? rod / bBend : 0.0, kKindNames[1], err(Kind::OurRod, n),
-                    kKindNames[3], err(Kind::BulletRopeBend, n));
+        std::printf("detail N=%d %s_ns=%.2f %s_ns=%.2f ratio=%.3f %s_err=%.5f %s_err=%.5f\n", n,
+                    kKindNames[0], rope, kKindNames[2], bRope, bRope > 0 ? rope / bRope : 0.0, kKindNames[0],
+                    err(Kind::OurRope, n), kKindNames[2], err(Kind::BulletRope, n));
+        std::printf("detail N=%d %s_ns=%.2f %s_ns=%.2f ratio=%.3f %s_err=%.5f %s_err=%.5f\n", n,
+                    kKindNames[1], rod, kKindNames[3], bBend, bBend > 0 ? rod / bBend : 0.0, kKindNames[1],
+                    err(Kind::OurRod, n), kKindNames[3], err(Kind::BulletRopeBend, n));
     }
     // Summary, like for like: our rope (distance and bending constraints) against Bullet's rope
     // with bending links.
     for (int n : kCounts) {
         const double ours = perParticle("BM_OurRope", n), bullet = perParticle("BM_BulletRopeBending", n);
-        std::printf("rope N=%d ours_ns=%.2f bullet_ns=%.2f ratio=%.3f ours_shape_err=%.5f bullet_shape_err=%.5f\n", n,
-                    ours, bullet, bullet > 0 ? ours / bullet : 0.0, err(Kind::OurRope, n), err(Kind::BulletRopeBend, n));
+        std::printf(
+            "rope N=%d ours_ns=%.2f bullet_ns=%.2f ratio=%.3f ours_shape_err=%.5f bullet_shape_err=%.5f\n", n,
+            ours, bullet, bullet > 0 ? ours / bullet : 0.0, err(Kind::OurRope, n),
+            err(Kind::BulletRopeBend, n));
     }
     const auto regen = reporter.times.find("BM_Regenerate200");
     std::printf("rope regenerate200_us=%.2f\n", regen == reporter.times.end() ? 0.0 : regen->second / 1000.0);

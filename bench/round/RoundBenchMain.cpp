@@ -28,7 +28,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;
-            if (r.benchmark_name().find("BM_SteeringPass") != std::string::npos) Figures().steeringUs = Microseconds(r);
+            if (r.benchmark_name().find("BM_SteeringPass") != std::string::npos)
+                Figures().steeringUs = Microseconds(r);
             if (r.benchmark_name().find("BM_RodRebuildAt100thSample") != std::string::npos)
                 Figures().rebuild100Us = Microseconds(r);
         }

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/GameRunner.h"
 #include "bench/round/RoundBench.h"
 #include "game/flow/GameStateManager.h"
-#include "app/GameRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SpriteAtlas.h"

@@ -6,8 +6,8 @@
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
 #include "game/flow/RefGOManager.h"
-#include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 #include "platform/ui/TextLabel.h"
 
@@ -22,7 +22,9 @@ RC_REGISTER(BallCollectorManager, "BallCollectorManager") {
         .Field("beerCupMesh", &BallCollectorManager::beerCupMesh);
 }
 
-float BallCollectorManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
+float BallCollectorManager::Now() const {
+    return static_cast<float>(GetScene().GetTime().fixedTime);
+}
 
 std::string BallCollectorManager::LabelText(int count, int target) {
     return std::to_string(count) + "|" + std::to_string(target);
@@ -48,11 +50,14 @@ void BallCollectorManager::Init(RefGOManager* rgom, int targetCollectCt) {
 void BallCollectorManager::UpdateCollectBallCt() {
     TextLabel* label = CurTextLabel.Get();
     if (!label) return;
-    label->SetColor(LabelColor(CollectBallCt, TargetCollectCt, RGOM->CollectStartCol, RGOM->CollectReachedCol));
+    label->SetColor(
+        LabelColor(CollectBallCt, TargetCollectCt, RGOM->CollectStartCol, RGOM->CollectReachedCol));
     label->SetText(LabelText(CollectBallCt, TargetCollectCt));
 }
 
-bool BallCollectorManager::IsFinishedCollecting() const { return Now() - LastCollectTime > CollectCompleteDuration; }
+bool BallCollectorManager::IsFinishedCollecting() const {
+    return Now() - LastCollectTime > CollectCompleteDuration;
+}
 
 void BallCollectorManager::OnTriggerEnter(Collider& other) {
     BallManager* ball = other.GameObject().GetComponent<BallManager>();

@@ -36,7 +36,8 @@ public:
     /// The label text for a count and target ("10|20").
     static std::string LabelText(int count, int target);
     /// The label colour for a count and target: start blended toward reached, clamped.
-    static glm::vec4 LabelColor(int count, int target, const glm::vec4& startCol, const glm::vec4& reachedCol);
+    static glm::vec4 LabelColor(int count, int target, const glm::vec4& startCol,
+                                const glm::vec4& reachedCol);
 
     void OnTriggerEnter(Collider& other) override;
 

@@ -3,9 +3,9 @@
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
 #include "game/flow/RefGOManager.h"
-#include "platform/scene/Scene.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {

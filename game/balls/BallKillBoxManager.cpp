@@ -3,13 +3,15 @@
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
 #include "game/flow/RefGOManager.h"
-#include "platform/scene/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
 
-RC_REGISTER(BallKillBoxManager, "BallKillBoxManager") { t.Field("RGOM", &BallKillBoxManager::RGOM); }
+RC_REGISTER(BallKillBoxManager, "BallKillBoxManager") {
+    t.Field("RGOM", &BallKillBoxManager::RGOM);
+}
 
 void BallKillBoxManager::OnTriggerEnter(Collider& other) {
     BallManager* ball = other.GameObject().GetComponent<BallManager>();

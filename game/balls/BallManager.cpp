@@ -24,7 +24,9 @@ RC_REGISTER(BallManager, "BallManager") {
         .Field("CurForce", &BallManager::CurForce);
 }
 
-void BallManager::Awake() { BallMesh = GetComponentInChildren<MeshRenderer>(); }
+void BallManager::Awake() {
+    BallMesh = GetComponentInChildren<MeshRenderer>();
+}
 
 void BallManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
@@ -35,7 +37,9 @@ void BallManager::Init(RefGOManager* rgom) {
     PlayBallSpawnFX();
 }
 
-glm::vec3 BallManager::GetBallVelocity() const { return CurRB ? CurRB->Velocity() : glm::vec3(0.0f); }
+glm::vec3 BallManager::GetBallVelocity() const {
+    return CurRB ? CurRB->Velocity() : glm::vec3(0.0f);
+}
 
 float BallManager::SmoothingOver(float seconds) {
     return 1.0f - std::pow(1.0f - ForceSmoothing, seconds / TuningFrameTime);

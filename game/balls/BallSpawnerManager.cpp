@@ -2,8 +2,8 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/flow/RefGOManager.h"
-#include "platform/scene/Scene.h"
 #include "platform/core/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -17,7 +17,9 @@ RC_REGISTER(BallSpawnerManager, "BallSpawnerManager") {
         .Field("SpawnerMeshTransform", &BallSpawnerManager::SpawnerMeshTransform);
 }
 
-float BallSpawnerManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
+float BallSpawnerManager::Now() const {
+    return static_cast<float>(GetScene().GetTime().fixedTime);
+}
 
 void BallSpawnerManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
@@ -43,7 +45,8 @@ void BallSpawnerManager::FixedUpdate() {
     // The physics clock moves in whole steps that are not exact in binary: a little slack
     // keeps five steps of 0.02 s at one gap.
     constexpr float kSlack = 1e-4f;
-    if (now - LastSpawnTime >= SpawnGap - kSlack && CurSpawnCt < TargetSpawnCt && frame != lastReleaseFrame_) {
+    if (now - LastSpawnTime >= SpawnGap - kSlack && CurSpawnCt < TargetSpawnCt &&
+        frame != lastReleaseFrame_) {
         LastSpawnTime = now;
         lastReleaseFrame_ = frame;
         ++CurSpawnCt;

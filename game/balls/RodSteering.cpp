@@ -10,7 +10,9 @@ namespace {
 // more than this cannot pass the exact distance test, so its square root is never taken.
 constexpr float kSquaredSlack = 1.0f + 1e-4f;
 
-float Length(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const glm::vec3& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 }  // namespace
 
 glm::vec3 RodSteering::Normalize(const glm::vec3& v) {
@@ -91,8 +93,8 @@ glm::ivec2 RodSteering::FindNearest(const glm::vec3& ballPos, const RodPositions
     return s.FindNearest(ballPos, detectionGap);
 }
 
-SteeringResult RodSteering::Steer(const glm::vec3& ballPos, const glm::vec3& ballVel, const RodPositions& rods,
-                                  const SteeringParams& params) {
+SteeringResult RodSteering::Steer(const glm::vec3& ballPos, const glm::vec3& ballVel,
+                                  const RodPositions& rods, const SteeringParams& params) {
     RodSteering s;
     s.SetRods(rods);
     return s.Steer(ballPos, ballVel, params);

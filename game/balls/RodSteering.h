@@ -12,16 +12,16 @@ using RodPositions = std::vector<std::vector<glm::vec3>>;
 
 /// Tuning of the push along rods.
 struct SteeringParams {
-    float DetectionGap = 1.0f;             ///< farthest ball-to-particle distance that still steers
-    glm::vec3 OffsetDir{0.0f, 1.0f, 0.0f}; ///< added to the segment direction before normalising
-    float BallSlideForceMag = 20.0f;       ///< magnitude of the push
+    float DetectionGap = 1.0f;              ///< farthest ball-to-particle distance that still steers
+    glm::vec3 OffsetDir{0.0f, 1.0f, 0.0f};  ///< added to the segment direction before normalising
+    float BallSlideForceMag = 20.0f;        ///< magnitude of the push
 };
 
 /// One ball's steering outcome.
 struct SteeringResult {
-    glm::vec3 Force{0.0f};   ///< the target force to give the ball
-    bool HasPush = false;    ///< a non-final particle lay within reach (the debug arrow is shown)
-    glm::vec3 PushDir{0.0f}; ///< the push direction when HasPush
+    glm::vec3 Force{0.0f};    ///< the target force to give the ball
+    bool HasPush = false;     ///< a non-final particle lay within reach (the debug arrow is shown)
+    glm::vec3 PushDir{0.0f};  ///< the push direction when HasPush
 };
 
 /// The steering of balls along drawn rods: for a ball, the nearest rod particle within reach
@@ -36,7 +36,8 @@ public:
     /// The nearest particle within reach: rod and particle index, or {-1, -1}.
     glm::ivec2 FindNearest(const glm::vec3& ballPos, float detectionGap) const;
     /// The target force for one ball at a position moving with a velocity.
-    SteeringResult Steer(const glm::vec3& ballPos, const glm::vec3& ballVel, const SteeringParams& params) const;
+    SteeringResult Steer(const glm::vec3& ballPos, const glm::vec3& ballVel,
+                         const SteeringParams& params) const;
 
     /// v / |v|, or zero when |v| is not above 0.00001.
     static glm::vec3 Normalize(const glm::vec3& v);
@@ -57,7 +58,7 @@ private:
         glm::vec3 min, max;
     };
     const RodPositions* rods_ = nullptr;
-    std::vector<Box> boxes_;         // all rods' runs, rod after rod
+    std::vector<Box> boxes_;        // all rods' runs, rod after rod
     std::vector<size_t> firstBox_;  // per rod: index of its first box
 };
 

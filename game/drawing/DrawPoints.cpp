@@ -23,7 +23,9 @@ namespace {
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void DrawPoints::Awake() { rs = GetComponent<RopeSettings>(); }
+void DrawPoints::Awake() {
+    rs = GetComponent<RopeSettings>();
+}
 
 void DrawPoints::SpawnEndTransform() {
     if (EndPointTransform) return;
@@ -80,7 +82,8 @@ RopeAttachmentInfo DrawPoints::GetValidEndAttachment() {
     const int n = Probe(end, EndAttachmentColliders);
     // Without a start marker (the press went to another handler) every distance is measured
     // from the origin.
-    const glm::vec3 start = StartPointTransform ? StartPointTransform->GetTransform().Position() : glm::vec3(0.0f);
+    const glm::vec3 start =
+        StartPointTransform ? StartPointTransform->GetTransform().Position() : glm::vec3(0.0f);
     const float minLength = rs ? rs->MinimumRopeLength : 0.5f;
     for (int i = 0; i < n; ++i) {
         Collider* c = EndAttachmentColliders[static_cast<size_t>(i)];

@@ -14,10 +14,10 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/rope/ExtrudedRenderer.h"
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RodBlueprint.h"
-#include "platform/rope/ExtrudedRenderer.h"
 #include "platform/rope/RopeFixedUpdater.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/TypeBuilder.h"
@@ -75,7 +75,8 @@ void DrawRod::CalculateMinimumDisplacement() {
         haptics.Play(HapticType::Selection);
         return;
     }
-    SceneObject* point = Require<ObjectPool>().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
+    SceneObject* point =
+        Require<ObjectPool>().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
     point->GetTransform().SetPosition(pos);
     LastCachedPos = pos;
     PositionPoints.push_back(point);
@@ -89,8 +90,10 @@ void DrawRod::CalculateMinimumDisplacement() {
             t.SetRotation(glm::rotation(glm::vec3(1.0f, 0.0f, 0.0f), dir) * t.Rotation());
         }
     }
-    if (CurrentRodCreated) GenerateRod();
-    else CreateRod();
+    if (CurrentRodCreated)
+        GenerateRod();
+    else
+        CreateRod();
     haptics.Play(HapticType::HeavyImpact);
 }
 
@@ -125,7 +128,8 @@ void DrawRod::CreateRod() {
     renderer->SetThicknessScale(rs->RopeMeshThickessScale);
     SetObjectLayer(*rodObject, rs->RopeLayer);
 
-    const glm::vec3 start = GetTransform().InverseTransformPoint(dp->StartPointTransform->GetTransform().Position());
+    const glm::vec3 start =
+        GetTransform().InverseTransformPoint(dp->StartPointTransform->GetTransform().Position());
     active_Rod_Info->SpawnStartPoint(start, false);
 
     CanDrawRod = false;
@@ -172,7 +176,8 @@ void DrawRod::GenerateRod() {
 void DrawRod::AddCPToBlueprint(RodBlueprint& blueprint, const glm::vec3& newPos, const glm::vec3& forward,
                                const std::string& name) {
     blueprint.Path().Add(newPos, -forward, forward, glm::vec3(0.0f, 1.0f, 0.0f), RodCPMass, RodCPRotMass,
-                         RodCPThickness, static_cast<uint32_t>(CollideEverythingFilter), glm::vec4(1.0f), name);
+                         RodCPThickness, static_cast<uint32_t>(CollideEverythingFilter), glm::vec4(1.0f),
+                         name);
 }
 
 }  // namespace rc

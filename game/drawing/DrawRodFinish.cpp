@@ -13,11 +13,11 @@
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/rope/ExtrudedRenderer.h"
 #include "platform/rope/ParticleAttachment.h"
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RodBlueprint.h"
-#include "platform/rope/ExtrudedRenderer.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/tween/Tweens.h"
 
@@ -33,7 +33,9 @@ int DrawRod::SubscribeOnNewRodDrawn(OnRodDrawn handler) {
     return id;
 }
 
-void DrawRod::UnsubscribeOnNewRodDrawn(int id) { rodDrawnHandlers_.erase(id); }
+void DrawRod::UnsubscribeOnNewRodDrawn(int id) {
+    rodDrawnHandlers_.erase(id);
+}
 
 void DrawRod::RaiseOnNewRodDrawn() {
     // A copy, so that a handler may unsubscribe while the event is raised.
@@ -42,7 +44,9 @@ void DrawRod::RaiseOnNewRodDrawn() {
         if (h) h();
 }
 
-void DrawRod::FinishRopeCompleted() { StartRoutine(FinishRopeCompletedCo()); }
+void DrawRod::FinishRopeCompleted() {
+    StartRoutine(FinishRopeCompletedCo());
+}
 
 SceneObject* DrawRod::SpawnFloatingTarget(const glm::vec3& position) {
     return Require<ObjectPool>().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
@@ -71,7 +75,8 @@ Routine DrawRod::FinishRopeCompletedCo() {
             if (RodActor* actor = active_Rod.Get())
                 if (auto e = actor->GetElementAt(1.0f)) k = e->firstParticle;
             const SceneObject* last = PositionPoints.empty() ? nullptr : PositionPoints.back().Get();
-            SceneObject* target = SpawnFloatingTarget(last ? last->GetTransform().Position() : glm::vec3(0.0f));
+            SceneObject* target =
+                SpawnFloatingTarget(last ? last->GetTransform().Position() : glm::vec3(0.0f));
             RopeSolver* solver = active_Rod ? active_Rod->GetSolver() : nullptr;
             if (solver && k >= 0 && k < solver->GetParticleCount())
                 target->GetTransform().SetPosition(glm::vec3(solver->GetPositions()[static_cast<size_t>(k)]));

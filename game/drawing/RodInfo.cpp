@@ -37,7 +37,8 @@ void RodInfo::AssingRopeInfo(int RopeNumber, RodActor* actor, MeshRenderer* acti
 MeshRenderer* RodInfo::SpawnDisplaySphere() {
     if (!rs) return nullptr;
     const Transform& self = GetTransform();
-    SceneObject* o = Require<ObjectPool>().Spawn(rs->DisplaySpheres, self.Position(), self.Rotation(), &GameObject());
+    SceneObject* o =
+        Require<ObjectPool>().Spawn(rs->DisplaySpheres, self.Position(), self.Rotation(), &GameObject());
     return o ? o->GetComponent<MeshRenderer>() : nullptr;
 }
 

@@ -38,7 +38,9 @@ void RopeAttachable::Awake() {
     mySimColliders = RopeCollidersOf(GameObject());
 }
 
-void RopeAttachable::OnValidate() { ApplyEditedValues(); }
+void RopeAttachable::OnValidate() {
+    ApplyEditedValues();
+}
 
 void RopeAttachable::ApplyEditedValues() {
     if (!isSetUp) return;

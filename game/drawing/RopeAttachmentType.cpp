@@ -4,10 +4,14 @@ namespace rc {
 
 bool RopeAttachmentKeepsLine(RopeAttachmentType type, bool validStart, bool validEnd) {
     switch (type) {
-        case RopeAttachmentType::OnlyAttachments: return validStart && validEnd;
-        case RopeAttachmentType::NoAttachments: return !validStart && !validEnd;
-        case RopeAttachmentType::Hybrid: return validStart || validEnd;
-        case RopeAttachmentType::FloatingAttachment: return true;
+        case RopeAttachmentType::OnlyAttachments:
+            return validStart && validEnd;
+        case RopeAttachmentType::NoAttachments:
+            return !validStart && !validEnd;
+        case RopeAttachmentType::Hybrid:
+            return validStart || validEnd;
+        case RopeAttachmentType::FloatingAttachment:
+            return true;
     }
     return false;
 }

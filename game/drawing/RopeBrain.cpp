@@ -58,18 +58,26 @@ const RopeAttachmentInfo& RopeBrain::GetEndInfo() {
 }
 
 void RopeBrain::BuilderPointStep() {
-    if (Rod) drawRod->CalculateMinimumDisplacement();
-    else InvokeOp(drawRope.Get(), "CalculateMinimumDisplacement");
+    if (Rod)
+        drawRod->CalculateMinimumDisplacement();
+    else
+        InvokeOp(drawRope.Get(), "CalculateMinimumDisplacement");
 }
 
 void RopeBrain::BuilderFinish() {
-    if (Rod) drawRod->FinishRopeCompleted();
-    else InvokeOp(drawRope.Get(), "FinishRopeCompleted");
+    if (Rod)
+        drawRod->FinishRopeCompleted();
+    else
+        InvokeOp(drawRope.Get(), "FinishRopeCompleted");
 }
 
-void RopeBrain::Update() { HandleLogic(); }
+void RopeBrain::Update() {
+    HandleLogic();
+}
 
-void RopeBrain::LateUpdate() { HandleLateLogic(); }
+void RopeBrain::LateUpdate() {
+    HandleLateLogic();
+}
 
 void RopeBrain::HandleLogic() {
     const Input& input = Require<Input>();

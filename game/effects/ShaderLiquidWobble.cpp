@@ -25,7 +25,9 @@ glm::vec3 ShaderLiquidWobble::EulerAngles(const glm::quat& q) {
     return e;
 }
 
-void ShaderLiquidWobble::Start() { rend = GetComponent<MeshRenderer>(); }
+void ShaderLiquidWobble::Start() {
+    rend = GetComponent<MeshRenderer>();
+}
 
 void ShaderLiquidWobble::Update() {
     const float dt = GetScene().GetTime().deltaTime;
@@ -46,8 +48,10 @@ void ShaderLiquidWobble::Update() {
     // A paused frame (dt 0) measures no movement instead of dividing by zero.
     velocity = dt > 0.0f ? (lastPos - pos) / dt : glm::vec3(0.0f);
     angularVelocity = rot - lastRot;
-    wobbleAmountToAddX += glm::clamp((velocity.x + angularVelocity.z * 0.2f) * MaxWobble, -MaxWobble, MaxWobble);
-    wobbleAmountToAddZ += glm::clamp((velocity.z + angularVelocity.x * 0.2f) * MaxWobble, -MaxWobble, MaxWobble);
+    wobbleAmountToAddX +=
+        glm::clamp((velocity.x + angularVelocity.z * 0.2f) * MaxWobble, -MaxWobble, MaxWobble);
+    wobbleAmountToAddZ +=
+        glm::clamp((velocity.z + angularVelocity.x * 0.2f) * MaxWobble, -MaxWobble, MaxWobble);
     lastPos = pos;
     lastRot = rot;
 }

@@ -79,7 +79,9 @@ std::shared_ptr<const Template> AllLevelsManager::GetLevelTemplate() const {
     return LevelTemplates[static_cast<size_t>(i)];
 }
 
-void AllLevelsManager::OnLevelComplete() { Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx)); }
+void AllLevelsManager::OnLevelComplete() {
+    Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx));
+}
 
 void AllLevelsManager::GotoNextLevel() {
     SetCurLevelIdx(NextIdx(CurLevelIdx));

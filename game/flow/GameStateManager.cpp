@@ -27,12 +27,18 @@ RC_REGISTER(GameStateManager, "GameStateManager") {
 
 const char* GameStateName(GameState s) {
     switch (s) {
-        case GameState::Unknown: return "Unknown";
-        case GameState::MainMenu: return "MainMenu";
-        case GameState::Settings: return "Settings";
-        case GameState::InGame: return "InGame";
-        case GameState::LevelFailed: return "LevelFailed";
-        case GameState::LevelComplete: return "LevelComplete";
+        case GameState::Unknown:
+            return "Unknown";
+        case GameState::MainMenu:
+            return "MainMenu";
+        case GameState::Settings:
+            return "Settings";
+        case GameState::InGame:
+            return "InGame";
+        case GameState::LevelFailed:
+            return "LevelFailed";
+        case GameState::LevelComplete:
+            return "LevelComplete";
     }
     return "Unknown";
 }
@@ -48,7 +54,8 @@ void GameStateManager::Awake() {
         LaunchCount = 0;
     }
     if (LaunchCount == std::numeric_limits<int32_t>::max())
-        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount + " is at its largest value; it stays there");
+        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount +
+                     " is at its largest value; it stays there");
     else
         ++LaunchCount;
     prefs.SetInt(Constants::PPLaunchCount, LaunchCount);
@@ -79,7 +86,8 @@ void GameStateManager::SetGameState(GameState state) {
             analytics.GameFinished(true, 0, GetLevelString());
             haptics.Play(HapticType::Success);
             break;
-        default: break;
+        default:
+            break;
     }
     InGameUI->SetActive(state == GameState::InGame);
     LevelCompleteUI->SetActive(state == GameState::LevelComplete);
@@ -92,9 +100,13 @@ void GameStateManager::OnNextLevelButtonPressed() {
     SetGameState(GameState::InGame);
 }
 
-void GameStateManager::OnRetryButtonPressed() { RGOM->InGameMgr->StartNewGame(); }
+void GameStateManager::OnRetryButtonPressed() {
+    RGOM->InGameMgr->StartNewGame();
+}
 
-void GameStateManager::OnLCRetryButtonPressed() { SetGameState(GameState::InGame); }
+void GameStateManager::OnLCRetryButtonPressed() {
+    SetGameState(GameState::InGame);
+}
 
 std::string GameStateManager::GetLevelString() const {
     const long long number = static_cast<long long>(RGOM->AllLevelsMgr->GetCurLevelIdx()) + 1;

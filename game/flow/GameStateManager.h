@@ -8,7 +8,14 @@ namespace rc {
 
 class RefGOManager;
 
-enum class GameState : int32_t { Unknown = 0, MainMenu = 1, Settings = 2, InGame = 3, LevelFailed = 4, LevelComplete = 5 };
+enum class GameState : int32_t {
+    Unknown = 0,
+    MainMenu = 1,
+    Settings = 2,
+    InGame = 3,
+    LevelFailed = 4,
+    LevelComplete = 5
+};
 
 /// Name of a game state ("InGame").
 const char* GameStateName(GameState s);

@@ -5,18 +5,18 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallInactiveManager.h"
+#include "game/balls/BallSpawnerManager.h"
 #include "game/drawing/DrawRod.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
-#include "game/balls/BallSpawnerManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Template.h"
-#include "platform/ui/TextLabel.h"
 #include "platform/scene/TypeBuilder.h"
+#include "platform/ui/TextLabel.h"
 
 namespace rc {
 
@@ -33,12 +33,18 @@ RC_REGISTER(InGameManager, "InGameManager") {
 
 const char* InGameStateName(InGameState s) {
     switch (s) {
-        case InGameState::Unknown: return "Unknown";
-        case InGameState::Loading: return "Loading";
-        case InGameState::InGameDrawing: return "InGameDrawing";
-        case InGameState::InGameDropping: return "InGameDropping";
-        case InGameState::LevelFailed: return "LevelFailed";
-        case InGameState::LevelComplete: return "LevelComplete";
+        case InGameState::Unknown:
+            return "Unknown";
+        case InGameState::Loading:
+            return "Loading";
+        case InGameState::InGameDrawing:
+            return "InGameDrawing";
+        case InGameState::InGameDropping:
+            return "InGameDropping";
+        case InGameState::LevelFailed:
+            return "LevelFailed";
+        case InGameState::LevelComplete:
+            return "LevelComplete";
     }
     return "Unknown";
 }
@@ -78,7 +84,9 @@ void InGameManager::StartNewGame() {
     InGameContainerGO = container;
 
     AllLevelsManager* levels = RGOM->AllLevelsMgr.Get();
-    if (RGOM->LevelText) RGOM->LevelText->SetText("level : " + std::to_string(static_cast<long long>(levels->GetCurLevelIdx()) + 1));
+    if (RGOM->LevelText)
+        RGOM->LevelText->SetText("level : " +
+                                 std::to_string(static_cast<long long>(levels->GetCurLevelIdx()) + 1));
 
     if (RGOM->AllBallsMgr) RGOM->AllBallsMgr->StartNewGame();
 
@@ -86,7 +94,8 @@ void InGameManager::StartNewGame() {
     SceneObject* levelRoot = GetScene().Instantiate(*level, container);
     LvlMgr = levelRoot->GetComponent<LevelManager>();
     if (LvlMgr) LvlMgr->Init(RGOM.Get());
-    for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>()) d->Init(RGOM.Get());
+    for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>())
+        d->Init(RGOM.Get());
 
     if (RGOM->RodsDrawHandlerTemplate) {
         CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
@@ -147,13 +156,16 @@ void InGameManager::Update() {
     bool down = false;
     glm::vec3 pos(0.0f);
     if (in.IsMousePointer()) {
-        if (in.GetMouseButtonDown(0) || in.GetMouseButton(0)) down = true;
-        else if (!in.GetMouseButtonUp(0)) return;
+        if (in.GetMouseButtonDown(0) || in.GetMouseButton(0))
+            down = true;
+        else if (!in.GetMouseButtonUp(0))
+            return;
         pos = in.MousePosition();
     } else {
         if (in.TouchCount() == 0) return;
         const Touch& t = in.GetTouch(0);
-        down = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        down =
+            t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
         pos = glm::vec3(t.position, 0.0f);
     }
     if (Constants::EnableTakingVideos) UpdateFingerPointer(down, pos);

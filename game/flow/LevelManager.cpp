@@ -14,9 +14,13 @@
 
 namespace rc {
 
-RC_REGISTER(LevelManager, "LevelManager") { t.Field("TargetCollectCt", &LevelManager::TargetCollectCt); }
+RC_REGISTER(LevelManager, "LevelManager") {
+    t.Field("TargetCollectCt", &LevelManager::TargetCollectCt);
+}
 
-float LevelManager::Now() const { return static_cast<float>(GetScene().GetTime().fixedTime); }
+float LevelManager::Now() const {
+    return static_cast<float>(GetScene().GetTime().fixedTime);
+}
 
 void LevelManager::Init(RefGOManager* rgom) {
     RGOM = rgom;
@@ -28,8 +32,12 @@ void LevelManager::Init(RefGOManager* rgom) {
     for (BallKillBoxManager* k : GameObject().GetComponentsInChildren<BallKillBoxManager>()) k->Init(rgom);
 }
 
-BallSpawnerManager* LevelManager::GetBallsSpawnerManager() const { return BallSpawnerMgr.Get(); }
-BallCollectorManager* LevelManager::GetBallsCollectorManager() const { return BallCollectorMgr.Get(); }
+BallSpawnerManager* LevelManager::GetBallsSpawnerManager() const {
+    return BallSpawnerMgr.Get();
+}
+BallCollectorManager* LevelManager::GetBallsCollectorManager() const {
+    return BallCollectorMgr.Get();
+}
 
 void LevelManager::StartDropping() {
     if (BallSpawnerMgr) BallSpawnerMgr->StartSpawning();
@@ -60,8 +68,10 @@ void LevelManager::TrackQuiet() {
             if (b && glm::length(b->GetBallVelocity()) > StuckSpeed) moving = true;
     if (!BallSpawnerMgr || !BallSpawnerMgr->IsFinishedSpawning()) lastEntry_ = now;
     if (moving) quietSince_ = now;
-    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > quietSince_) quietSince_ = BallCollectorMgr->LastCollectTime;
-    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > lastEntry_) lastEntry_ = BallCollectorMgr->LastCollectTime;
+    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > quietSince_)
+        quietSince_ = BallCollectorMgr->LastCollectTime;
+    if (BallCollectorMgr && BallCollectorMgr->LastCollectTime > lastEntry_)
+        lastEntry_ = BallCollectorMgr->LastCollectTime;
 }
 
 // On the physics step: balls enter the cup and come to rest on steps, so the round ends on the

@@ -33,7 +33,8 @@ void HintDrawer::SetUpDrawer() {
     lh = hinter;
     if (!hinter) return;
     auto& list = hinter->HintDrawerPerRope;
-    if (std::find_if(list.begin(), list.end(), [&](const Ref<HintDrawer>& r) { return r.Get() == this; }) == list.end())
+    if (std::find_if(list.begin(), list.end(), [&](const Ref<HintDrawer>& r) { return r.Get() == this; }) ==
+        list.end())
         list.push_back(this);
 }
 

@@ -15,7 +15,9 @@ RC_REGISTER(AnimatedButton, "AnimatedButton") {
         .Op("Press", &AnimatedButton::Press);
 }
 
-void AnimatedButton::Start() { animator = GetComponent<Animator>(); }
+void AnimatedButton::Start() {
+    animator = GetComponent<Animator>();
+}
 
 void AnimatedButton::OnEnable() {
     blockInput = false;

@@ -7,7 +7,9 @@
 
 namespace rc {
 
-RC_REGISTER(TempScript, "TempScript") { t.Field("dr", &TempScript::dr); }
+RC_REGISTER(TempScript, "TempScript") {
+    t.Field("dr", &TempScript::dr);
+}
 
 void TempScript::Update() {
     if (Require<Input>().GetKeyDown(DebugKeyFor(DebugAction::ActivateRods)))

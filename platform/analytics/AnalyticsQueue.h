@@ -74,8 +74,8 @@ private:
     int64_t seq_ = 0;
     std::filesystem::path path_;
     std::unique_ptr<std::FILE, FileCloser> file_;
-    bool midLine_ = false;     // the file ends in a line cut short
-    bool writeFailed_ = false;  // the last write failed and was logged
+    bool midLine_ = false;             // the file ends in a line cut short
+    bool writeFailed_ = false;         // the last write failed and was logged
     std::deque<std::string> waiting_;  // lines not written yet, oldest first
     std::function<int64_t()> clock_;
     std::deque<nlohmann::json> sent_;

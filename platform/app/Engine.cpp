@@ -74,14 +74,18 @@ void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
     rendering_->SetRenderer(*renderer_);
 }
 
-glm::vec2 Engine::ScreenSize() const { return rendering_->ScreenSize(); }
+glm::vec2 Engine::ScreenSize() const {
+    return rendering_->ScreenSize();
+}
 
 void Engine::SetScreenSize(glm::vec2 s) {
     rendering_->SetScreenSize(s);
     input_.SetScreenSize(s);
 }
 
-Camera* Engine::MainCamera() const { return rendering_->MainCamera(); }
+Camera* Engine::MainCamera() const {
+    return rendering_->MainCamera();
+}
 
 void Engine::SetAudio(std::unique_ptr<AudioSystem> audio) {
     if (!audio) {

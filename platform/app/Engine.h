@@ -12,8 +12,8 @@
 #include "platform/feedback/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/pool/ObjectPool.h"
-#include "platform/render/ScreenSize.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/ScreenSize.h"
 #include "platform/scene/AssetDB.h"
 #include "platform/scene/Scene.h"
 
@@ -84,7 +84,7 @@ public:
 
     /// Application settings the game sets (applied by the window backend).
     int targetFrameRate = -1;
-    static constexpr int kNeverSleep = -1;           ///< sleepTimeout: keep the screen on
+    static constexpr int kNeverSleep = -1;          ///< sleepTimeout: keep the screen on
     static constexpr int kSystemSleepSetting = -2;  ///< sleepTimeout: as the system's setting says
     int sleepTimeout = kSystemSleepSetting;
 

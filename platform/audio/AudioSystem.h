@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/core/Result.h"
 #include "platform/audio/AudioSourceState.h"
+#include "platform/core/Result.h"
 
 namespace rc {
 

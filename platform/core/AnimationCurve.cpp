@@ -13,13 +13,16 @@ AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
     return AnimationCurve({{t0, v0, slope, slope}, {t1, v1, slope, slope}});
 }
 
-AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({{0.0f, value, 0.0f, 0.0f}}); }
+AnimationCurve AnimationCurve::Constant(float value) {
+    return AnimationCurve({{0.0f, value, 0.0f, 0.0f}});
+}
 
 float AnimationCurve::Evaluate(float time) const {
     if (keys_.empty()) return 0.0f;
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Key& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Key& k) { return t < k.time; });
     const Key& b = *it;
     const Key& a = *(it - 1);
     const float dt = b.time - a.time;

@@ -17,7 +17,9 @@ int& EchoLevel() {
 // (stray continuation bytes, overlong forms, surrogates, code points past U+10FFFF, cut short).
 size_t Utf8SequenceLength(std::string_view s) {
     const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto in = [&](size_t i, unsigned lo, unsigned hi) { return i < s.size() && b(i) >= lo && b(i) <= hi; };
+    const auto in = [&](size_t i, unsigned lo, unsigned hi) {
+        return i < s.size() && b(i) >= lo && b(i) <= hi;
+    };
     const unsigned c = b(0);
     if (c < 0x80) return 1;
     if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
@@ -61,9 +63,15 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-const std::deque<LogLine>& Log::Lines() { return Store(); }
-void Log::Clear() { Store().clear(); }
-void Log::SetEchoLevel(int level) { EchoLevel() = level; }
+const std::deque<LogLine>& Log::Lines() {
+    return Store();
+}
+void Log::Clear() {
+    Store().clear();
+}
+void Log::SetEchoLevel(int level) {
+    EchoLevel() = level;
+}
 
 bool Log::Contains(std::string_view text) {
     for (const auto& l : Store())
@@ -73,10 +81,14 @@ bool Log::Contains(std::string_view text) {
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }

@@ -1,7 +1,7 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <string>
-#include <deque>
 #include <string_view>
 
 namespace rc {

@@ -11,7 +11,9 @@ struct Error {
 };
 
 /// Make an Error: `return Fail("cannot open " + file);`.
-inline Error Fail(std::string message) { return Error{std::move(message)}; }
+inline Error Fail(std::string message) {
+    return Error{std::move(message)};
+}
 
 /// The outcome of a call that can fail for reasons other than bad data (those throw DataError):
 /// a value, or an Error with its message. Test it before taking the value.

@@ -61,10 +61,14 @@ std::vector<ScriptedEvent> ScriptedInput::Parse(const nlohmann::json& doc, const
             } else if (k == "pointer") {
                 if (!v.is_string()) ctx.Fail("expected \"down\", \"move\" or \"up\"");
                 std::string p = v.get<std::string>();
-                if (p == "down") ev.kind = ScriptedEvent::Kind::PointerDown;
-                else if (p == "move") ev.kind = ScriptedEvent::Kind::PointerMove;
-                else if (p == "up") ev.kind = ScriptedEvent::Kind::PointerUp;
-                else ctx.Fail("expected \"down\", \"move\" or \"up\", got \"" + p + "\"");
+                if (p == "down")
+                    ev.kind = ScriptedEvent::Kind::PointerDown;
+                else if (p == "move")
+                    ev.kind = ScriptedEvent::Kind::PointerMove;
+                else if (p == "up")
+                    ev.kind = ScriptedEvent::Kind::PointerUp;
+                else
+                    ctx.Fail("expected \"down\", \"move\" or \"up\", got \"" + p + "\"");
                 kindSet = true;
             } else if (k == "world" || k == "screen") {
                 if (!v.is_array() || v.size() < 2 || v.size() > 3 || !v[0].is_number() || !v[1].is_number())
@@ -129,7 +133,8 @@ void ScriptedInput::Poll(InputFrame& frame, const InputFrame&, double unscaledTi
                 frame.mouseHeld[0] = false;
                 buttonChanged = true;
                 break;
-            case ScriptedEvent::Kind::PointerMove: break;
+            case ScriptedEvent::Kind::PointerMove:
+                break;
             case ScriptedEvent::Kind::Key:
                 frame.keyDown[static_cast<int>(e.key)] = true;
                 break;

@@ -15,12 +15,12 @@ struct ScriptedEvent {
     enum class Kind { PointerDown, PointerMove, PointerUp, Key, Invoke };
     double t = 0.0;
     Kind kind = Kind::PointerMove;
-    bool hasWorld = false;     ///< position given on the plane z = 0 (else in screen pixels)
+    bool hasWorld = false;  ///< position given on the plane z = 0 (else in screen pixels)
     bool hasPosition = false;
     glm::vec3 world{0.0f};
     glm::vec2 screen{0.0f};
     Key key = Key::Count;
-    std::string invoke;        ///< operation name to invoke
+    std::string invoke;  ///< operation name to invoke
 };
 
 /// Feeds a list of timed events as input: at most one button change per frame, so a press and a

@@ -7,20 +7,34 @@ namespace rc {
 namespace {
 Key KeyOf(SDL_Keycode k) {
     switch (k) {
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Enter;
-        case SDLK_F3: return Key::F3;
-        case SDLK_F12: return Key::F12;
-        case SDLK_r: return Key::R;
-        case SDLK_n: return Key::N;
-        case SDLK_h: return Key::H;
-        case SDLK_s: return Key::S;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        default: return Key::Count;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_RETURN:
+            return Key::Enter;
+        case SDLK_F3:
+            return Key::F3;
+        case SDLK_F12:
+            return Key::F12;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            return Key::Count;
     }
 }
 }  // namespace
@@ -59,14 +73,18 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         if (onEvent) onEvent(e);
         switch (e.type) {
-            case SDL_QUIT: frame.quitRequested = true; break;
+            case SDL_QUIT:
+                frame.quitRequested = true;
+                break;
             case SDL_MOUSEMOTION:
-                frame.mousePosition = glm::vec2(static_cast<float>(e.motion.x), size.y - static_cast<float>(e.motion.y));
+                frame.mousePosition =
+                    glm::vec2(static_cast<float>(e.motion.x), size.y - static_cast<float>(e.motion.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                frame.mousePosition = glm::vec2(static_cast<float>(e.button.x), size.y - static_cast<float>(e.button.y));
+                frame.mousePosition =
+                    glm::vec2(static_cast<float>(e.button.x), size.y - static_cast<float>(e.button.y));
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     frame.mouseDown[b] = true;
                     frame.mouseHeld[b] = true;
@@ -84,9 +102,9 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                 const int id = static_cast<int>(e.tfinger.fingerId);
                 auto it = std::find_if(frame.touches.begin(), frame.touches.end(),
                                        [&](const Touch& t) { return t.fingerId == id; });
-                TouchPhase phase = e.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                                   : e.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
+                TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
                 if (it == frame.touches.end()) {
                     frame.touches.push_back({id, p, phase});
                 } else {
@@ -124,7 +142,8 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -10,7 +10,9 @@ public:
     glm::vec3 Size{1.0f};
 
 protected:
-    ColliderShape ScaledShape(glm::vec3 scale) const override { return ColliderShape::Box(0.5f * Size * scale); }
+    ColliderShape ScaledShape(glm::vec3 scale) const override {
+        return ColliderShape::Box(0.5f * Size * scale);
+    }
 };
 
 }  // namespace rc

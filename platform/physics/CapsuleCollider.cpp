@@ -9,8 +9,10 @@ namespace rc {
 
 RC_REGISTER(CapsuleCollider, "CapsuleCollider") {
     t.Inherit<Collider>()
-        .Field("Radius", &CapsuleCollider::Radius).Within(0.0, DataLimits::MaxScale)
-        .Field("Height", &CapsuleCollider::Height).Within(0.0, DataLimits::MaxScale)
+        .Field("Radius", &CapsuleCollider::Radius)
+        .Within(0.0, DataLimits::MaxScale)
+        .Field("Height", &CapsuleCollider::Height)
+        .Within(0.0, DataLimits::MaxScale)
         .Field("Direction", &CapsuleCollider::Direction);
 }
 
@@ -24,9 +26,12 @@ glm::quat CapsuleCollider::ShapeRotation() const {
     // The world's capsules lie along y; turn y onto the chosen axis.
     constexpr float kQuarter = 1.57079632679f;
     switch (std::clamp(Direction, 0, 2)) {
-        case 0: return glm::angleAxis(-kQuarter, glm::vec3(0.0f, 0.0f, 1.0f));
-        case 2: return glm::angleAxis(kQuarter, glm::vec3(1.0f, 0.0f, 0.0f));
-        default: return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        case 0:
+            return glm::angleAxis(-kQuarter, glm::vec3(0.0f, 0.0f, 1.0f));
+        case 2:
+            return glm::angleAxis(kQuarter, glm::vec3(1.0f, 0.0f, 0.0f));
+        default:
+            return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 

@@ -6,8 +6,8 @@
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/DataLimits.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -16,10 +16,14 @@ namespace {
 bool SameShape(const ColliderShape& a, const ColliderShape& b) {
     if (a.type != b.type) return false;
     switch (a.type) {
-        case ShapeType::Box: return a.halfExtents == b.halfExtents;
-        case ShapeType::Sphere: return a.radius == b.radius;
-        case ShapeType::Capsule: return a.radius == b.radius && a.height == b.height;
-        case ShapeType::Mesh: return a.mesh == b.mesh;
+        case ShapeType::Box:
+            return a.halfExtents == b.halfExtents;
+        case ShapeType::Sphere:
+            return a.radius == b.radius;
+        case ShapeType::Capsule:
+            return a.radius == b.radius && a.height == b.height;
+        case ShapeType::Mesh:
+            return a.mesh == b.mesh;
     }
     return false;
 }
@@ -34,20 +38,25 @@ bool SamePose(glm::vec3 p0, glm::quat q0, glm::vec3 p1, glm::quat q1) {
 
 RC_REGISTER(Collider, "Collider") {
     t.Field("IsTrigger", &Collider::IsTrigger)
-        .Field("Center", &Collider::Center).Within(-DataLimits::WorldExtent, DataLimits::WorldExtent)
+        .Field("Center", &Collider::Center)
+        .Within(-DataLimits::WorldExtent, DataLimits::WorldExtent)
         .Field("Layer", &Collider::Layer)
         .Field("Friction", &Collider::Friction)
         .Field("Bounciness", &Collider::Bounciness);
 }
 
-Collider::~Collider() { Disconnect(true); }
+Collider::~Collider() {
+    Disconnect(true);
+}
 
 void Collider::OnEnable() {
     if (system_ != nullptr) return;
     if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
-void Collider::OnDisable() { Disconnect(true); }
+void Collider::OnDisable() {
+    Disconnect(true);
+}
 
 void Collider::Connect(PhysicsSystem& system) {
     system_ = &system;
@@ -128,7 +137,9 @@ void Collider::Sync(bool force) {
     seenTopology_ = system_->Topology();
 }
 
-void Collider::Refresh() { Sync(true); }
+void Collider::Refresh() {
+    Sync(true);
+}
 
 Aabb Collider::Bounds() const {
     if (handle_ != nullptr) return handle_->Bounds();

@@ -12,9 +12,13 @@ constexpr uint32_t MakeFilter(uint32_t categories, uint32_t mask) {
     return ((mask & 0xFFFFu) << 16) | (categories & 0xFFFFu);
 }
 /// Categories a filter word belongs to (low 16 bits).
-constexpr uint32_t FilterCategories(uint32_t word) { return word & 0xFFFFu; }
+constexpr uint32_t FilterCategories(uint32_t word) {
+    return word & 0xFFFFu;
+}
 /// Categories a filter word collides with (high 16 bits).
-constexpr uint32_t FilterMask(uint32_t word) { return word >> 16; }
+constexpr uint32_t FilterMask(uint32_t word) {
+    return word >> 16;
+}
 
 /// The one pair test: each side's mask must hold one of the other side's categories.
 /// Used with 16-bit halves by the rope solver and with 32-bit layer sets by Bullet.

@@ -22,9 +22,13 @@ bool CollisionLayers::Collide(int a, int b) const {
     return Valid(a) && Valid(b) && (rows_[a] & Bit(b)) != 0;
 }
 
-uint32_t CollisionLayers::Mask(int layer) const { return Valid(layer) ? rows_[layer] : 0u; }
+uint32_t CollisionLayers::Mask(int layer) const {
+    return Valid(layer) ? rows_[layer] : 0u;
+}
 
-void CollisionLayers::CollideAll() { rows_.fill(0xFFFFFFFFu); }
+void CollisionLayers::CollideAll() {
+    rows_.fill(0xFFFFFFFFu);
+}
 
 void CollisionLayers::SetName(int layer, std::string_view name) {
     if (Valid(layer)) names_[layer] = std::string(name);

@@ -24,7 +24,9 @@ bool IsDynamic(const PhysicsCollider& c) {
 
 }  // namespace
 
-void ContactTracker::BeginStep() { current_.clear(); }
+void ContactTracker::BeginStep() {
+    current_.clear();
+}
 
 bool ContactTracker::WasTouching(uint64_t key) const {
     return std::binary_search(previous_.begin(), previous_.end(), key);
@@ -102,8 +104,9 @@ void ContactTracker::Forget(const PhysicsCollider& collider, std::vector<Contact
         return static_cast<uint32_t>(key >> 32) == id || static_cast<uint32_t>(key) == id;
     };
     previous_.erase(std::remove_if(previous_.begin(), previous_.end(), involves), previous_.end());
-    current_.erase(std::remove_if(current_.begin(), current_.end(), [&](const Touch& t) { return involves(t.key); }),
-                   current_.end());
+    current_.erase(
+        std::remove_if(current_.begin(), current_.end(), [&](const Touch& t) { return involves(t.key); }),
+        current_.end());
     for (ContactEvent& e : events) {
         if (e.a == &collider) e.a = nullptr;
         if (e.b == &collider) e.b = nullptr;

@@ -4,7 +4,9 @@
 
 namespace rc {
 
-RC_REGISTER(MeshCollider, "MeshCollider") { t.Inherit<Collider>().Field("Mesh", &MeshCollider::Mesh); }
+RC_REGISTER(MeshCollider, "MeshCollider") {
+    t.Inherit<Collider>().Field("Mesh", &MeshCollider::Mesh);
+}
 
 ColliderShape MeshCollider::ScaledShape(glm::vec3 scale) const {
     if (!Mesh || scale == glm::vec3(1.0f)) return ColliderShape::Mesh(Mesh);

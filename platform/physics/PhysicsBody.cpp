@@ -33,7 +33,8 @@ struct KinematicMotionState : btMotionState {
 namespace {
 
 btVector3 AxisFactor(uint8_t frozen) {
-    return btVector3((frozen & kAxisX) ? 0.0f : 1.0f, (frozen & kAxisY) ? 0.0f : 1.0f, (frozen & kAxisZ) ? 0.0f : 1.0f);
+    return btVector3((frozen & kAxisX) ? 0.0f : 1.0f, (frozen & kAxisY) ? 0.0f : 1.0f,
+                     (frozen & kAxisZ) ? 0.0f : 1.0f);
 }
 
 // Per sub-step factor so that the whole step decays velocity by 1 / (1 + drag * dt).
@@ -81,11 +82,17 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, uint32_t id, const BodyDesc& desc)
     RebuildShape();
 }
 
-PhysicsBody::~PhysicsBody() { Remove(); }
+PhysicsBody::~PhysicsBody() {
+    Remove();
+}
 
-btTransform PhysicsBody::ComLocal() const { return ToBt(comPosition_, comRotation_); }
+btTransform PhysicsBody::ComLocal() const {
+    return ToBt(comPosition_, comRotation_);
+}
 
-btTransform PhysicsBody::ObjectTransform() const { return rigid_->getWorldTransform() * ComLocal().inverse(); }
+btTransform PhysicsBody::ObjectTransform() const {
+    return rigid_->getWorldTransform() * ComLocal().inverse();
+}
 
 PhysicsCollider* PhysicsBody::SolidAt(int childIndex) const {
     if (solids_.empty()) return nullptr;
@@ -110,7 +117,8 @@ void PhysicsBody::RebuildShape() {
         }
         solids_.push_back(c);
     }
-    while (compound_->getNumChildShapes() > 0) compound_->removeChildShapeByIndex(compound_->getNumChildShapes() - 1);
+    while (compound_->getNumChildShapes() > 0)
+        compound_->removeChildShapeByIndex(compound_->getNumChildShapes() - 1);
 
     btCollisionShape* shape = compound_.get();
     btTransform com = btTransform::getIdentity();
@@ -128,7 +136,8 @@ void PhysicsBody::RebuildShape() {
             for (PhysicsCollider* c : solids_) volume += c->Volume();
             std::vector<btScalar> masses;
             for (PhysicsCollider* c : solids_)
-                masses.push_back(volume > 0.0f ? mass_ * c->Volume() / volume : mass_ / static_cast<float>(solids_.size()));
+                masses.push_back(volume > 0.0f ? mass_ * c->Volume() / volume
+                                               : mass_ / static_cast<float>(solids_.size()));
             compound_->calculatePrincipalAxisTransform(masses.data(), com, inertia);
             const btTransform toCom = com.inverse();
             for (int i = 0; i < static_cast<int>(solids_.size()); ++i)
@@ -144,7 +153,8 @@ void PhysicsBody::RebuildShape() {
 
     rigid_->setCollisionShape(shape);
     rigid_->setMassProps(dynamic ? mass_ : 0.0f, inertia);
-    int flags = rigid_->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = rigid_->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (type_ == BodyType::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (type_ == BodyType::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rigid_->setCollisionFlags(flags);
@@ -198,8 +208,12 @@ void PhysicsBody::Insert() {
             rigid_->forceActivationState(ACTIVE_TAG);
             rigid_->setDeactivationTime(0.0f);
             break;
-        case BodyType::Kinematic: rigid_->forceActivationState(DISABLE_DEACTIVATION); break;
-        case BodyType::Static: rigid_->forceActivationState(ISLAND_SLEEPING); break;
+        case BodyType::Kinematic:
+            rigid_->forceActivationState(DISABLE_DEACTIVATION);
+            break;
+        case BodyType::Static:
+            rigid_->forceActivationState(ISLAND_SLEEPING);
+            break;
     }
     inWorld_ = true;
     for (PhysicsCollider* c : colliders_)
@@ -226,9 +240,13 @@ void PhysicsBody::SetMass(float mass) {
     RebuildShape();
 }
 
-void PhysicsBody::SetDrag(float drag) { drag_ = std::max(drag, 0.0f); }
+void PhysicsBody::SetDrag(float drag) {
+    drag_ = std::max(drag, 0.0f);
+}
 
-void PhysicsBody::SetAngularDrag(float drag) { angularDrag_ = std::max(drag, 0.0f); }
+void PhysicsBody::SetAngularDrag(float drag) {
+    angularDrag_ = std::max(drag, 0.0f);
+}
 
 void PhysicsBody::SetUseGravity(bool use) {
     useGravity_ = use;
@@ -246,9 +264,13 @@ void PhysicsBody::SetFrozenRotation(uint8_t axes) {
     ApplyFactors();
 }
 
-glm::vec3 PhysicsBody::Position() const { return ToGlm(ObjectTransform().getOrigin()); }
+glm::vec3 PhysicsBody::Position() const {
+    return ToGlm(ObjectTransform().getOrigin());
+}
 
-glm::quat PhysicsBody::Rotation() const { return ToGlm(ObjectTransform().getRotation()); }
+glm::quat PhysicsBody::Rotation() const {
+    return ToGlm(ObjectTransform().getRotation());
+}
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
     const btTransform t = ToBt(position, rotation) * ComLocal();
@@ -274,7 +296,9 @@ void PhysicsBody::MoveKinematic(glm::vec3 position, glm::quat rotation) {
     targetRotation_ = rotation;
 }
 
-glm::vec3 PhysicsBody::LinearVelocity() const { return ToGlm(rigid_->getLinearVelocity()); }
+glm::vec3 PhysicsBody::LinearVelocity() const {
+    return ToGlm(rigid_->getLinearVelocity());
+}
 
 void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
@@ -282,7 +306,9 @@ void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
     WakeUp();
 }
 
-glm::vec3 PhysicsBody::AngularVelocity() const { return ToGlm(rigid_->getAngularVelocity()); }
+glm::vec3 PhysicsBody::AngularVelocity() const {
+    return ToGlm(rigid_->getAngularVelocity());
+}
 
 void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
@@ -292,18 +318,32 @@ void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
 
 void PhysicsBody::AddForce(glm::vec3 force, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: force_ += force; break;
-        case ForceMode::Acceleration: force_ += force * mass_; break;
-        case ForceMode::Impulse: impulse_ += force; break;
-        case ForceMode::VelocityChange: impulse_ += force * mass_; break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * mass_;
+            break;
+        case ForceMode::Impulse:
+            impulse_ += force;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += force * mass_;
+            break;
     }
 }
 
-void PhysicsBody::AddTorque(glm::vec3 torque) { torque_ += torque; }
+void PhysicsBody::AddTorque(glm::vec3 torque) {
+    torque_ += torque;
+}
 
-glm::vec3 PhysicsBody::CenterOfMass() const { return ToGlm(rigid_->getCenterOfMassPosition()); }
+glm::vec3 PhysicsBody::CenterOfMass() const {
+    return ToGlm(rigid_->getCenterOfMassPosition());
+}
 
-float PhysicsBody::InverseMass() const { return type_ == BodyType::Dynamic ? rigid_->getInvMass() : 0.0f; }
+float PhysicsBody::InverseMass() const {
+    return type_ == BodyType::Dynamic ? rigid_->getInvMass() : 0.0f;
+}
 
 glm::mat3 PhysicsBody::InverseInertiaWorld() const {
     if (type_ != BodyType::Dynamic) return glm::mat3(0.0f);
@@ -334,7 +374,9 @@ void PhysicsBody::SetEnabled(bool enabled) {
     for (PhysicsCollider* c : colliders_) world_->Forget(*c);
 }
 
-bool PhysicsBody::IsSleeping() const { return rigid_->getActivationState() == ISLAND_SLEEPING; }
+bool PhysicsBody::IsSleeping() const {
+    return rigid_->getActivationState() == ISLAND_SLEEPING;
+}
 
 void PhysicsBody::WakeUp() {
     if (inWorld_ && type_ == BodyType::Dynamic) rigid_->activate(true);

@@ -145,7 +145,7 @@ private:
     std::unique_ptr<btRigidBody> rigid_;
     std::vector<PhysicsCollider*> colliders_;
     std::vector<PhysicsCollider*> solids_;  // in compound child order
-    glm::vec3 comPosition_{0.0f};  // centre-of-mass frame in the body frame
+    glm::vec3 comPosition_{0.0f};           // centre-of-mass frame in the body frame
     glm::quat comRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 
     glm::vec3 force_{0.0f};

@@ -7,16 +7,15 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/MathConstants.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/core/MathConstants.h"
 #include "platform/physics/ShapeGeometry.h"
 
 namespace rc {
 namespace {
-
 
 // Finds the nearest triangle point among the triangles a BVH query hands over.
 struct NearestTriangle : btTriangleCallback {
@@ -40,7 +39,9 @@ struct NearestTriangle : btTriangleCallback {
     }
 };
 
-float CapsuleHalfSegment(const ColliderShape& s) { return std::max(0.0f, 0.5f * s.height - s.radius); }
+float CapsuleHalfSegment(const ColliderShape& s) {
+    return std::max(0.0f, 0.5f * s.height - s.radius);
+}
 
 }  // namespace
 
@@ -60,7 +61,9 @@ PhysicsCollider::PhysicsCollider(PhysicsWorld& world, uint32_t id, const Collide
     BuildShape();
 }
 
-PhysicsCollider::~PhysicsCollider() { RemoveOwnObject(); }
+PhysicsCollider::~PhysicsCollider() {
+    RemoveOwnObject();
+}
 
 void PhysicsCollider::BuildShape() {
     btShape_.reset();
@@ -96,8 +99,8 @@ void PhysicsCollider::BuildShape() {
             // Bullet reads through non-const pointers but never writes.
             meshArray_ = std::make_unique<btTriangleIndexVertexArray>(
                 static_cast<int>(m->indices.size() / 3),
-                reinterpret_cast<int*>(const_cast<uint32_t*>(m->indices.data())), 3 * static_cast<int>(sizeof(uint32_t)),
-                static_cast<int>(m->vertices.size()),
+                reinterpret_cast<int*>(const_cast<uint32_t*>(m->indices.data())),
+                3 * static_cast<int>(sizeof(uint32_t)), static_cast<int>(m->vertices.size()),
                 reinterpret_cast<btScalar*>(const_cast<glm::vec3*>(m->vertices.data())),
                 static_cast<int>(sizeof(glm::vec3)));
             btShape_ = std::make_unique<btBvhTriangleMeshShape>(meshArray_.get(), true);
@@ -117,12 +120,15 @@ btTransform PhysicsCollider::ShapeWorld() const {
 
 float PhysicsCollider::Volume() const {
     switch (shape_.type) {
-        case ShapeType::Box: return 8.0f * shape_.halfExtents.x * shape_.halfExtents.y * shape_.halfExtents.z;
-        case ShapeType::Sphere: return 4.0f / 3.0f * kPi * std::pow(shape_.radius, 3.0f);
+        case ShapeType::Box:
+            return 8.0f * shape_.halfExtents.x * shape_.halfExtents.y * shape_.halfExtents.z;
+        case ShapeType::Sphere:
+            return 4.0f / 3.0f * kPi * std::pow(shape_.radius, 3.0f);
         case ShapeType::Capsule:
             return kPi * shape_.radius * shape_.radius * 2.0f * CapsuleHalfSegment(shape_) +
                    4.0f / 3.0f * kPi * std::pow(shape_.radius, 3.0f);
-        case ShapeType::Mesh: return 0.0f;
+        case ShapeType::Mesh:
+            return 0.0f;
     }
     return 0.0f;
 }
@@ -131,7 +137,9 @@ bool PhysicsCollider::InWorld() const {
     return enabled_ && btShape_ != nullptr && (body_ == nullptr || body_->Enabled());
 }
 
-bool PhysicsCollider::WantsOwnObject() const { return InWorld() && (body_ == nullptr || trigger_); }
+bool PhysicsCollider::WantsOwnObject() const {
+    return InWorld() && (body_ == nullptr || trigger_);
+}
 
 void PhysicsCollider::RemoveOwnObject() {
     if (!object_) return;
@@ -195,8 +203,10 @@ void PhysicsCollider::SetShape(const ColliderShape& shape) {
 
 void PhysicsCollider::SetCenter(glm::vec3 center) {
     center_ = center;
-    if (body_ != nullptr && !trigger_) Changed(false);
-    else SyncOwnObjectPose();
+    if (body_ != nullptr && !trigger_)
+        Changed(false);
+    else
+        SyncOwnObjectPose();
 }
 
 void PhysicsCollider::SetPose(glm::vec3 position, glm::quat rotation) {
@@ -234,7 +244,9 @@ void PhysicsCollider::SetLayer(int layer) {
     Changed(false);
 }
 
-uint32_t PhysicsCollider::FilterWord() const { return LayerFilterWord(layer_, world_->Layers().Mask(layer_)); }
+uint32_t PhysicsCollider::FilterWord() const {
+    return LayerFilterWord(layer_, world_->Layers().Mask(layer_));
+}
 
 void PhysicsCollider::SetFriction(float friction) {
     friction_ = friction;
@@ -248,9 +260,13 @@ void PhysicsCollider::SetBounciness(float bounciness) {
     if (body_ != nullptr && !trigger_) body_->RebuildShape();
 }
 
-glm::vec3 PhysicsCollider::WorldCenter() const { return ToGlm(ShapeWorld().getOrigin()); }
+glm::vec3 PhysicsCollider::WorldCenter() const {
+    return ToGlm(ShapeWorld().getOrigin());
+}
 
-glm::quat PhysicsCollider::WorldRotation() const { return ToGlm(ShapeWorld().getRotation()); }
+glm::quat PhysicsCollider::WorldRotation() const {
+    return ToGlm(ShapeWorld().getRotation());
+}
 
 Aabb PhysicsCollider::Bounds() const {
     const btTransform t = ShapeWorld();
@@ -282,7 +298,9 @@ SurfacePoint PhysicsCollider::MeshSurface(glm::vec3 p) const {
         mesh->processAllTriangles(&search, ToBt(p) - r, ToBt(p) + r);
         if (search.found) {
             const float d = std::sqrt(search.bestDist2);
-            if (d > reach) mesh->processAllTriangles(&search, ToBt(p) - btVector3(d, d, d), ToBt(p) + btVector3(d, d, d));
+            if (d > reach)
+                mesh->processAllTriangles(&search, ToBt(p) - btVector3(d, d, d),
+                                          ToBt(p) + btVector3(d, d, d));
             break;
         }
         reach *= 2.0f;
@@ -303,10 +321,18 @@ SurfacePoint PhysicsCollider::NearestSurface(glm::vec3 point) const {
     const glm::vec3 local = ToGlm(t.invXform(ToBt(point)));
     SurfacePoint s;
     switch (shape_.type) {
-        case ShapeType::Box: s = BoxSurfacePoint(local, shape_.halfExtents); break;
-        case ShapeType::Sphere: s = SphereSurfacePoint(local, shape_.radius); break;
-        case ShapeType::Capsule: s = CapsuleSurfacePoint(local, shape_.radius, CapsuleHalfSegment(shape_)); break;
-        case ShapeType::Mesh: s = MeshSurface(local); break;
+        case ShapeType::Box:
+            s = BoxSurfacePoint(local, shape_.halfExtents);
+            break;
+        case ShapeType::Sphere:
+            s = SphereSurfacePoint(local, shape_.radius);
+            break;
+        case ShapeType::Capsule:
+            s = CapsuleSurfacePoint(local, shape_.radius, CapsuleHalfSegment(shape_));
+            break;
+        case ShapeType::Mesh:
+            s = MeshSurface(local);
+            break;
     }
     s.point = ToGlm(t * ToBt(s.point));
     s.normal = ToGlm(t.getBasis() * ToBt(s.normal));

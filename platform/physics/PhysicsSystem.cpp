@@ -60,7 +60,9 @@ void PhysicsSystem::RemoveBody(Rigidbody& body) {
     ++topology_;
 }
 
-void PhysicsSystem::AddCollider(Collider& collider) { colliders_.push_back(&collider); }
+void PhysicsSystem::AddCollider(Collider& collider) {
+    colliders_.push_back(&collider);
+}
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
@@ -131,7 +133,8 @@ Collider* PhysicsSystem::ColliderOf(const PhysicsCollider* collider) {
     return collider != nullptr ? static_cast<Collider*>(collider->UserData()) : nullptr;
 }
 
-template <class Fn> void PhysicsSystem::ForEachReceiver(Collider& self, Fn&& fn) {
+template <class Fn>
+void PhysicsSystem::ForEachReceiver(Collider& self, Fn&& fn) {
     // The collider's object, and its rigidbody's object when that is another one.
     SceneObject* targets[2] = {&self.GameObject(), nullptr};
     if (Rigidbody* rb = self.AttachedRigidbody(); rb != nullptr && &rb->GameObject() != targets[0])
@@ -171,14 +174,16 @@ void PhysicsSystem::DeliverEvents(Scene&) {
             Collider* self = ColliderOf(side == 0 ? e.a : e.b);
             Collider* other = ColliderOf(side == 0 ? e.b : e.a);
             if (self == nullptr || other == nullptr) continue;
-            if (e.kind == ContactKind::TriggerEnter) DeliverTrigger(*self, *other);
-            else DeliverCollision(*self, *other, e, side == 0 ? 1.0f : -1.0f);
+            if (e.kind == ContactKind::TriggerEnter)
+                DeliverTrigger(*self, *other);
+            else
+                DeliverCollision(*self, *other, e, side == 0 ? 1.0f : -1.0f);
         }
     }
 }
 
-int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, Collider** out, int capacity, uint32_t layerMask,
-                                 QueryTriggers triggers) {
+int PhysicsSystem::OverlapSphere(glm::vec3 center, float radius, Collider** out, int capacity,
+                                 uint32_t layerMask, QueryTriggers triggers) {
     if (out == nullptr || capacity <= 0) return 0;
     if (scratch_.size() < static_cast<size_t>(capacity)) scratch_.resize(static_cast<size_t>(capacity));
     const int n = world_.OverlapSphere(center, radius, scratch_.data(), capacity, layerMask, triggers);

@@ -76,7 +76,8 @@ private:
     void Adopt();
     void DeliverTrigger(Collider& self, Collider& other);
     void DeliverCollision(Collider& self, Collider& other, const ContactEvent& e, float sign);
-    template <class Fn> void ForEachReceiver(Collider& self, Fn&& fn);
+    template <class Fn>
+    void ForEachReceiver(Collider& self, Fn&& fn);
 
     Scene* scene_;
     PhysicsWorld world_;

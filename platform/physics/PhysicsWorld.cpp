@@ -61,7 +61,8 @@ struct PhysicsWorld::Parts {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : parts_(std::make_unique<Parts>()), contacts_(std::make_unique<ContactTracker>()) {
+PhysicsWorld::PhysicsWorld()
+    : parts_(std::make_unique<Parts>()), contacts_(std::make_unique<ContactTracker>()) {
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
     btDiscreteDynamicsWorld& w = parts_->world;
@@ -82,11 +83,17 @@ PhysicsWorld::~PhysicsWorld() {
     bodies_.clear();
 }
 
-btDiscreteDynamicsWorld& PhysicsWorld::Bullet() { return parts_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::Bullet() {
+    return parts_->world;
+}
 
-uint32_t PhysicsWorld::LayerGroup(int layer) const { return CollisionLayers::Bit(layer); }
+uint32_t PhysicsWorld::LayerGroup(int layer) const {
+    return CollisionLayers::Bit(layer);
+}
 
-uint32_t PhysicsWorld::LayerMask(int layer) const { return layers_.Mask(layer); }
+uint32_t PhysicsWorld::LayerMask(int layer) const {
+    return layers_.Mask(layer);
+}
 
 PhysicsBody* PhysicsWorld::CreateBody(const BodyDesc& desc) {
     bodies_.push_back(std::unique_ptr<PhysicsBody>(new PhysicsBody(*this, nextId_++, desc)));
@@ -142,11 +149,13 @@ void PhysicsWorld::DestroyCollider(PhysicsCollider* collider) {
         collider->body_ = nullptr;
         body->RebuildShape();
     }
-    auto it = std::find_if(colliders_.begin(), colliders_.end(), [collider](const auto& c) { return c.get() == collider; });
+    auto it = std::find_if(colliders_.begin(), colliders_.end(),
+                           [collider](const auto& c) { return c.get() == collider; });
     if (it != colliders_.end()) colliders_.erase(it);
 }
 
-void PhysicsWorld::AttachCollider(PhysicsCollider& collider, PhysicsBody* body, glm::vec3 position, glm::quat rotation) {
+void PhysicsWorld::AttachCollider(PhysicsCollider& collider, PhysicsBody* body, glm::vec3 position,
+                                  glm::quat rotation) {
     collider.RemoveOwnObject();
     if (PhysicsBody* old = collider.body_) {
         auto& list = old->colliders_;
@@ -161,12 +170,16 @@ void PhysicsWorld::AttachCollider(PhysicsCollider& collider, PhysicsBody* body, 
     collider.Changed(false);
 }
 
-void PhysicsWorld::Forget(const PhysicsCollider& collider) { contacts_->Forget(collider, events_); }
+void PhysicsWorld::Forget(const PhysicsCollider& collider) {
+    contacts_->Forget(collider, events_);
+}
 
 PhysicsCollider* PhysicsWorld::Resolve(const btCollisionObject* object, int childIndex) {
     if (object == nullptr) return nullptr;
-    if (object->getUserIndex() == kColliderTag) return static_cast<PhysicsCollider*>(object->getUserPointer());
-    if (object->getUserIndex() == kBodyTag) return static_cast<PhysicsBody*>(object->getUserPointer())->SolidAt(childIndex);
+    if (object->getUserIndex() == kColliderTag)
+        return static_cast<PhysicsCollider*>(object->getUserPointer());
+    if (object->getUserIndex() == kBodyTag)
+        return static_cast<PhysicsBody*>(object->getUserPointer())->SolidAt(childIndex);
     return nullptr;
 }
 
@@ -202,8 +215,10 @@ void PhysicsWorld::AddSubstepListener(SubstepListener* listener) {
 void PhysicsWorld::RemoveSubstepListener(SubstepListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
-    if (stepping_) *it = nullptr;  // compacted after the step
-    else listeners_.erase(it);
+    if (stepping_)
+        *it = nullptr;  // compacted after the step
+    else
+        listeners_.erase(it);
 }
 
 void PhysicsWorld::SetLayers(const CollisionLayers& layers) {
@@ -239,8 +254,8 @@ bool PhysicsWorld::QueryWantsTriggers(QueryTriggers triggers) const {
     return triggers == QueryTriggers::Collide;
 }
 
-int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, PhysicsCollider** out, int capacity, uint32_t layerMask,
-                                QueryTriggers triggers) {
+int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, PhysicsCollider** out, int capacity,
+                                uint32_t layerMask, QueryTriggers triggers) {
     if (out == nullptr || capacity <= 0 || !(radius >= 0.0f)) return 0;
     const bool hitTriggers = QueryWantsTriggers(triggers);
     int count = 0;
@@ -250,14 +265,16 @@ int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, PhysicsCollider*
         if (c->trigger_ && !hitTriggers) return;
         if (c->NearestSurface(center).distance <= radius) out[count++] = c;
     };
-    parts_->VisitBox(ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)), [&](btCollisionObject* o) {
-        if (count >= capacity) return;
-        if (o->getUserIndex() == kColliderTag) {
-            consider(static_cast<PhysicsCollider*>(o->getUserPointer()));
-        } else if (o->getUserIndex() == kBodyTag) {
-            for (PhysicsCollider* c : static_cast<PhysicsBody*>(o->getUserPointer())->solids_) consider(c);
-        }
-    });
+    parts_->VisitBox(
+        ToBt(center - glm::vec3(radius)), ToBt(center + glm::vec3(radius)), [&](btCollisionObject* o) {
+            if (count >= capacity) return;
+            if (o->getUserIndex() == kColliderTag) {
+                consider(static_cast<PhysicsCollider*>(o->getUserPointer()));
+            } else if (o->getUserIndex() == kBodyTag) {
+                for (PhysicsCollider* c : static_cast<PhysicsBody*>(o->getUserPointer())->solids_)
+                    consider(c);
+            }
+        });
     return count;
 }
 
@@ -278,14 +295,16 @@ struct FilteredRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
         PhysicsCollider* c = resolve(r.m_collisionObject, child);
-        if (c == nullptr || (CollisionLayers::Bit(c->Layer()) & layerMask) == 0 || (c->IsTrigger() && !hitTriggers))
+        if (c == nullptr || (CollisionLayers::Bit(c->Layer()) & layerMask) == 0 ||
+            (c->IsTrigger() && !hitTriggers))
             return m_closestHitFraction;
         if (r.m_hitFraction < m_closestHitFraction) {
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             collider = c;
-            normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            normal = normalInWorldSpace
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         }
         return m_closestHitFraction;
     }
@@ -294,8 +313,8 @@ struct FilteredRay : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit* hit, uint32_t layerMask,
-                           QueryTriggers triggers) {
+bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit* hit,
+                           uint32_t layerMask, QueryTriggers triggers) {
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) return false;
     const float reach = std::min(maxDistance, 1e6f);

@@ -24,14 +24,18 @@ RC_REGISTER(Rigidbody, "Rigidbody") {
         .Op("WakeUp", &Rigidbody::WakeUp);
 }
 
-Rigidbody::~Rigidbody() { Disconnect(true); }
+Rigidbody::~Rigidbody() {
+    Disconnect(true);
+}
 
 void Rigidbody::OnEnable() {
     if (system_ != nullptr) return;
     if (PhysicsSystem* s = GetScene().System<PhysicsSystem>()) Connect(*s);
 }
 
-void Rigidbody::OnDisable() { Disconnect(true); }
+void Rigidbody::OnDisable() {
+    Disconnect(true);
+}
 
 uint8_t Rigidbody::FrozenPosition() const {
     return static_cast<uint8_t>((FreezePositionX ? kAxisX : 0) | (FreezePositionY ? kAxisY : 0) |
@@ -92,8 +96,10 @@ void Rigidbody::Sync() {
     // A transform moved by anyone else: kinematic bodies travel there, dynamic ones jump.
     const Transform& t = GetTransform();
     if (t.Version() != writtenVersion_) {
-        if (type == BodyType::Kinematic) b.MoveKinematic(t.Position(), t.Rotation());
-        else b.SetPose(t.Position(), t.Rotation());
+        if (type == BodyType::Kinematic)
+            b.MoveKinematic(t.Position(), t.Rotation());
+        else
+            b.SetPose(t.Position(), t.Rotation());
         writtenVersion_ = t.Version();
     }
 }
@@ -112,14 +118,18 @@ void Rigidbody::Refresh() {
         if (c->system_ == system_) c->Sync(true);
 }
 
-glm::vec3 Rigidbody::Velocity() const { return handle_ ? handle_->LinearVelocity() : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::Velocity() const {
+    return handle_ ? handle_->LinearVelocity() : glm::vec3(0.0f);
+}
 
 void Rigidbody::SetVelocity(glm::vec3 velocity) {
     Sync();  // a body just made dynamic takes the velocity
     if (handle_) handle_->SetLinearVelocity(velocity);
 }
 
-glm::vec3 Rigidbody::AngularVelocity() const { return handle_ ? handle_->AngularVelocity() : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::AngularVelocity() const {
+    return handle_ ? handle_->AngularVelocity() : glm::vec3(0.0f);
+}
 
 void Rigidbody::SetAngularVelocity(glm::vec3 velocity) {
     Sync();
@@ -138,7 +148,9 @@ glm::vec3 Rigidbody::WorldCenterOfMass() const {
     return handle_ ? handle_->CenterOfMass() : GetTransform().Position();
 }
 
-bool Rigidbody::IsSleeping() const { return handle_ != nullptr && handle_->IsSleeping(); }
+bool Rigidbody::IsSleeping() const {
+    return handle_ != nullptr && handle_->IsSleeping();
+}
 
 void Rigidbody::WakeUp() {
     if (handle_) handle_->WakeUp();

@@ -19,8 +19,8 @@ class Rigidbody : public Component {
     RC_COMPONENT(Rigidbody)
 public:
     float Mass = 1.0f;
-    float Drag = 0.0f;         ///< v *= 1 / (1 + Drag * dt) each step
-    float AngularDrag = 0.05f; ///< w *= 1 / (1 + AngularDrag * dt) each step
+    float Drag = 0.0f;          ///< v *= 1 / (1 + Drag * dt) each step
+    float AngularDrag = 0.05f;  ///< w *= 1 / (1 + AngularDrag * dt) each step
     bool UseGravity = true;
     bool IsKinematic = false;
     bool FreezePositionX = false;

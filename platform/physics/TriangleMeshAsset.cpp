@@ -6,7 +6,8 @@
 
 namespace rc {
 
-std::shared_ptr<const TriangleMeshData> AssetTraits<TriangleMeshData>::Load(AssetDB& db, const std::string& id,
+std::shared_ptr<const TriangleMeshData> AssetTraits<TriangleMeshData>::Load(AssetDB& db,
+                                                                            const std::string& id,
                                                                             ParseContext& ctx) {
     const auto file = db.Resolve(id, ".json", ctx);
     ParseContext fileCtx(file.string(), &db);

@@ -57,7 +57,8 @@ private:
         if (it == root.end()) {
             doc_.problems.push_back("/version is missing; read as version 1");
         } else if (!it->is_number_integer()) {
-            doc_.problems.push_back(std::string("/version is a ") + it->type_name() + ", not an integer; read as version 1");
+            doc_.problems.push_back(std::string("/version is a ") + it->type_name() +
+                                    ", not an integer; read as version 1");
         } else {
             bool clamped = false;
             const int v = ClampedInt(*it, clamped);
@@ -73,7 +74,8 @@ private:
         auto it = root.find(name);
         if (it == root.end()) return nullptr;
         if (!it->is_object()) {
-            doc_.problems.push_back(std::string("/") + name + " is a " + it->type_name() + ", not an object; dropped it");
+            doc_.problems.push_back(std::string("/") + name + " is a " + it->type_name() +
+                                    ", not an object; dropped it");
             return nullptr;
         }
         return &*it;
@@ -93,7 +95,8 @@ private:
         for (const auto& [key, value] : ints->items()) {
             const std::string where = Where("ints", key);
             if (!value.is_number_integer()) {
-                Unreadable(doc_.keptInts, key, value, where + ": expected an integer, got " + value.type_name());
+                Unreadable(doc_.keptInts, key, value,
+                           where + ": expected an integer, got " + value.type_name());
                 continue;
             }
             bool clamped = false;
@@ -102,7 +105,9 @@ private:
                 doc_.keptInts[key] = value;  // a newer version may hold wider ints
                 continue;
             }
-            if (clamped) doc_.problems.push_back(where + ": " + value.dump() + " does not fit a 32-bit integer; clamped to " + std::to_string(v));
+            if (clamped)
+                doc_.problems.push_back(where + ": " + value.dump() +
+                                        " does not fit a 32-bit integer; clamped to " + std::to_string(v));
             doc_.values[key] = v;
         }
     }
@@ -113,7 +118,8 @@ private:
         for (const auto& [key, value] : floats->items()) {
             const std::string where = Where("floats", key);
             if (!value.is_number()) {
-                Unreadable(doc_.keptFloats, key, value, where + ": expected a number, got " + value.type_name());
+                Unreadable(doc_.keptFloats, key, value,
+                           where + ": expected a number, got " + value.type_name());
                 continue;
             }
             if (doc_.values.count(key)) {
@@ -128,7 +134,8 @@ private:
                     continue;
                 }
                 const float f = static_cast<float>(d < 0 ? -kMax : kMax);
-                doc_.problems.push_back(where + ": " + value.dump() + " is out of float range; clamped to " + std::to_string(f));
+                doc_.problems.push_back(where + ": " + value.dump() + " is out of float range; clamped to " +
+                                        std::to_string(f));
                 doc_.values[key] = f;
                 continue;
             }

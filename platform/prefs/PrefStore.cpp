@@ -96,7 +96,8 @@ Status ReplaceFile(const fs::path& target, const std::string& text) {
     const int fd = opened->fd;
     const fs::path& tmp = opened->path;
     Status done;
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) done = Fail("cannot write " + tmp.string() + ": " + std::strerror(errno));
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0)
+        done = Fail("cannot write " + tmp.string() + ": " + std::strerror(errno));
     if (::close(fd) != 0 && done) done = Fail("cannot close " + tmp.string() + ": " + std::strerror(errno));
     if (done && ::rename(tmp.c_str(), target.c_str()) != 0)
         done = Fail("cannot rename " + tmp.string() + " to " + target.string() + ": " + std::strerror(errno));
@@ -220,18 +221,20 @@ void PrefStore::Load() {
             kept_.values.clear();
             kept_.problems.clear();
             if (kept_.version > PrefDocument::kVersion)
-                Log::Info("prefs: " + file.string() + " was written by a newer version (" + std::to_string(kept_.version) +
+                Log::Info("prefs: " + file.string() + " was written by a newer version (" +
+                          std::to_string(kept_.version) +
                           "); reading what this version knows and keeping the rest as it is");
             if (problems.empty()) return;
             for (const auto& p : problems) Log::Warning("prefs: " + file.string() + ": " + p);
             // Keep the original for a look later; then write the repaired file.
             const auto copy = PutAside(file, true);
             if (!copy) {
-                Log::Error("prefs: could not copy " + file.string() + " aside; it stays as it is until the next change");
+                Log::Error("prefs: could not copy " + file.string() +
+                           " aside; it stays as it is until the next change");
                 return;
             }
-            Log::Warning("prefs: kept the other entries of " + file.string() + "; the original is copied to " +
-                         copy->string());
+            Log::Warning("prefs: kept the other entries of " + file.string() +
+                         "; the original is copied to " + copy->string());
             dirty_ = true;
             Write();
             return;
@@ -329,7 +332,8 @@ bool PrefStore::Write() {
         return false;
     }
     if (failedWrites_ > 0)
-        Log::Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) + " failed attempts");
+        Log::Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) +
+                  " failed attempts");
     failedWrites_ = 0;
     dirty_ = false;
     return true;

@@ -29,7 +29,9 @@ float Camera::Aspect() const {
     return s.y > 0.0f ? s.x / s.y : 1.0f;
 }
 
-glm::vec3 Camera::Position() const { return GetTransform().Position(); }
+glm::vec3 Camera::Position() const {
+    return GetTransform().Position();
+}
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     const glm::vec3 local = glm::inverse(GetTransform().Rotation()) * (world - Position());

@@ -14,7 +14,7 @@ public:
     float FieldOfView = 60.0f;  ///< vertical, degrees
     float NearClip = 0.1f;
     float FarClip = 200.0f;
-    bool IsMain = true;         ///< the scene's main camera
+    bool IsMain = true;  ///< the scene's main camera
     glm::vec4 BackgroundTop{0.55f, 0.80f, 0.98f, 1.0f};
     glm::vec4 BackgroundBottom{0.98f, 0.90f, 0.78f, 1.0f};
 

@@ -67,7 +67,8 @@ bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, st
     for (int f = 0; f < 2; ++f) {
         stbtt_fontinfo& info = fonts->info[f];
         const auto& bytes = fonts->data[f];
-        if (bytes.empty() || !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+        if (bytes.empty() ||
+            !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
             if (error) *error = "not a TrueType font";
             for (auto& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
             return false;
@@ -133,7 +134,8 @@ bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, st
     for (size_t i = 0; i < bitmaps.size(); ++i) {
         const Bitmap& b = bitmaps[i];
         const glm::ivec2 at = spots[i];
-        for (int y = 0; y < b.h; ++y) std::memcpy(&pixels[size_t(at.y + y) * width + at.x], b.pixels + y * b.w, b.w);
+        for (int y = 0; y < b.h; ++y)
+            std::memcpy(&pixels[size_t(at.y + y) * width + at.x], b.pixels + y * b.w, b.w);
         Glyph& g = faces[b.face].glyphs[b.slot];
         g.uvMin = {float(at.x) / width, float(at.y) / height};
         g.uvMax = {float(at.x + b.w) / width, float(at.y + b.h) / height};
@@ -238,7 +240,8 @@ glm::vec2 FontAtlas::Measure(std::string_view text, float size, FontStyle font, 
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         widest = std::max(widest, LineWidth(face, font, line));
         ++lines;
         if (end == std::string_view::npos) break;
@@ -258,9 +261,14 @@ void FontAtlas::Layout(std::string_view text, const TextStyle& style, glm::vec2 
 
     float baseline = anchor.y;  // of the first line
     switch (style.valign) {
-        case TextVAlign::Baseline: break;
-        case TextVAlign::Top: baseline = anchor.y - face.ascent * size; break;
-        case TextVAlign::Bottom: baseline = anchor.y - face.descent * size + float(lines - 1) * advanceY; break;
+        case TextVAlign::Baseline:
+            break;
+        case TextVAlign::Top:
+            baseline = anchor.y - face.ascent * size;
+            break;
+        case TextVAlign::Bottom:
+            baseline = anchor.y - face.descent * size + float(lines - 1) * advanceY;
+            break;
         case TextVAlign::Middle:
             baseline = anchor.y + (float(lines - 1) * advanceY - face.capHeight * size) * 0.5f;
             break;
@@ -269,7 +277,8 @@ void FontAtlas::Layout(std::string_view text, const TextStyle& style, glm::vec2 
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         float x = anchor.x;
         if (style.align != TextHAlign::Left) {
             const float w = LineWidth(face, style.font, line) * size;

@@ -52,7 +52,8 @@ public:
     glm::vec2 Measure(std::string_view utf8, float size, FontStyle font = FontStyle::Bold,
                       float lineSpacing = 1.2f) const;
     /// Glyph quads of a text placed at an anchor point by the style's size, alignment and baseline.
-    void Layout(std::string_view utf8, const TextStyle& style, glm::vec2 anchor, std::vector<GlyphQuad>& out) const;
+    void Layout(std::string_view utf8, const TextStyle& style, glm::vec2 anchor,
+                std::vector<GlyphQuad>& out) const;
     /// Ascent above the baseline, em units.
     float Ascent(FontStyle font) const { return faces_[int(font)].ascent; }
     /// Descent below the baseline (negative), em units.
@@ -68,8 +69,8 @@ public:
 private:
     struct Glyph {
         uint32_t codepoint = 0;
-        int index = 0;          // glyph index in the font
-        float advance = 0;      // em units
+        int index = 0;             // glyph index in the font
+        float advance = 0;         // em units
         glm::vec2 min{0}, max{0};  // em units, y up, relative to the pen on the baseline
         glm::vec2 uvMin{0}, uvMax{0};
     };

@@ -48,8 +48,8 @@ std::string GlProgram::Prefix(bool es, bool fragment) {
     return p;
 }
 
-bool GlProgram::Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody, bool es,
-                      std::string* error) {
+bool GlProgram::Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
+                      bool es, std::string* error) {
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, Prefix(es, false) + std::string(vertexBody), &log);
     if (!vs) {

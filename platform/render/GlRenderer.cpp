@@ -20,7 +20,9 @@ constexpr uint32_t kWobbleZ = Material::Key("_WobbleZ");
 constexpr uint32_t kFillLevel = Material::Key("_FillLevel");
 constexpr uint32_t kFoamWidth = Material::Key("_FoamWidth");
 
-void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+void* Offset(size_t bytes) {
+    return reinterpret_cast<void*>(bytes);
+}
 
 constexpr GLsizei kBackgroundCells = 12 * 24;  // the background vertex shader's grid
 
@@ -56,7 +58,8 @@ Status GlRenderer::Init() {
         {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false},
         {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false},
         {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false},
-        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment, false},
+        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment,
+         false},
     };
     for (const Entry& e : entries) {
         const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") + e.fs;
@@ -108,10 +111,11 @@ Status GlRenderer::Init() {
     spriteAtlas_ = &Sprites();
     fontAtlas_ = Fonts();
     const Image& sprites = spriteAtlas_->AtlasImage();
-    spriteTexture_ = store_.CreateTexture(sprites.Bytes().data(), sprites.Width(), sprites.Height(), 4, true, true);
+    spriteTexture_ =
+        store_.CreateTexture(sprites.Bytes().data(), sprites.Width(), sprites.Height(), 4, true, true);
     if (fontAtlas_)
-        fontTexture_ = store_.CreateTexture(fontAtlas_->Pixels().data(), fontAtlas_->AtlasWidth(), fontAtlas_->AtlasHeight(), 1,
-                                            true, false);
+        fontTexture_ = store_.CreateTexture(fontAtlas_->Pixels().data(), fontAtlas_->AtlasWidth(),
+                                            fontAtlas_->AtlasHeight(), 1, true, false);
     RegisterBuiltinMeshes();
     impostorQuad_ = store_.CreateMesh(MeshFactory::Quad(), MeshUsage::Static);
     builtinSphere_ = FindMesh("sphere");
@@ -120,17 +124,25 @@ Status GlRenderer::Init() {
     return {};
 }
 
-MeshHandle GlRenderer::CreateMesh(const MeshData& data, MeshUsage usage) { return store_.CreateMesh(data, usage); }
+MeshHandle GlRenderer::CreateMesh(const MeshData& data, MeshUsage usage) {
+    return store_.CreateMesh(data, usage);
+}
 
-bool GlRenderer::UpdateMesh(MeshHandle mesh, const MeshData& data) { return store_.UpdateMesh(mesh, data); }
+bool GlRenderer::UpdateMesh(MeshHandle mesh, const MeshData& data) {
+    return store_.UpdateMesh(mesh, data);
+}
 
-void GlRenderer::DestroyMesh(MeshHandle mesh) { store_.DestroyMesh(mesh); }
+void GlRenderer::DestroyMesh(MeshHandle mesh) {
+    store_.DestroyMesh(mesh);
+}
 
 TextureHandle GlRenderer::CreateTexture(const Image& image, bool smooth, bool mipmaps) {
     return store_.CreateTexture(image.Bytes().data(), image.Width(), image.Height(), 4, smooth, mipmaps);
 }
 
-void GlRenderer::DestroyTexture(TextureHandle texture) { store_.DestroyTexture(texture); }
+void GlRenderer::DestroyTexture(TextureHandle texture) {
+    store_.DestroyTexture(texture);
+}
 
 void GlRenderer::BeginFrame(const FrameParams& params) {
     frame_ = params;
@@ -164,7 +176,8 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     c.liquid = {material.FindKey(kWobbleX).value_or(0.0f), material.FindKey(kWobbleZ).value_or(0.0f),
                 material.FindKey(kFillLevel).value_or(0.0f), material.FindKey(kFoamWidth).value_or(0.06f)};
     c.transparent = material.Transparent() || c.shader == ShaderKind::Particle;
-    c.doubleSided = material.DoubleSided() || c.shader == ShaderKind::Liquid || c.shader == ShaderKind::Particle;
+    c.doubleSided =
+        material.DoubleSided() || c.shader == ShaderKind::Liquid || c.shader == ShaderKind::Particle;
     c.firstInstance = firstInstance;
     c.count = count;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
@@ -173,11 +186,14 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
 }
 
 // Lit, untextured builtin spheres with round (uniform) scale, seen from outside, are drawn as impostors.
-bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const {
-    if (material.Shader() != ShaderKind::Lit || !material.Texture().empty() || mesh != builtinSphere_) return false;
+bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first,
+                                 uint32_t count) const {
+    if (material.Shader() != ShaderKind::Lit || !material.Texture().empty() || mesh != builtinSphere_)
+        return false;
     for (uint32_t i = first; i < first + count; ++i) {
         const glm::mat4& m = instances_[i].model;
-        const float a = glm::length(glm::vec3(m[0])), b = glm::length(glm::vec3(m[1])), c = glm::length(glm::vec3(m[2]));
+        const float a = glm::length(glm::vec3(m[0])), b = glm::length(glm::vec3(m[1])),
+                    c = glm::length(glm::vec3(m[2]));
         if (a <= 0.0f || std::abs(a - b) > a * 1e-3f || std::abs(a - c) > a * 1e-3f) return false;
         if (glm::distance(glm::vec3(m[3]), cameraPos_) < a * 0.5f * 1.5f) return false;
     }
@@ -197,7 +213,8 @@ void GlRenderer::DrawInstanced(MeshHandle mesh, const Material& material, std::s
     if (!inFrame_ || models.empty() || !store_.Mesh(mesh)) return;
     const uint32_t first = uint32_t(instances_.size());
     for (size_t i = 0; i < models.size(); ++i)
-        instances_.push_back({models[i], i < colors.size() ? material.Color() * colors[i] : material.Color()});
+        instances_.push_back(
+            {models[i], i < colors.size() ? material.Color() * colors[i] : material.Color()});
     Record(mesh, material, first, uint32_t(models.size()));
 }
 
@@ -228,12 +245,16 @@ void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, co
 
 GlProgram& GlRenderer::ProgramFor(ShaderKind kind) {
     switch (kind) {
-        case ShaderKind::Lit: return lit_;
-        case ShaderKind::Liquid: return liquid_;
-        case ShaderKind::Particle: return particle_;
+        case ShaderKind::Lit:
+            return lit_;
+        case ShaderKind::Liquid:
+            return liquid_;
+        case ShaderKind::Particle:
+            return particle_;
         case ShaderKind::Unlit:
         case ShaderKind::Ui:
-        case ShaderKind::Line: return unlit_;
+        case ShaderKind::Line:
+            return unlit_;
     }
     return lit_;
 }
@@ -279,7 +300,8 @@ void GlRenderer::DrawCommand(const Command& c) {
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);
     for (GLuint i = 0; i < 4; ++i)
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 16 * i));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          Offset(base + offsetof(Instance, color)));
     glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
     ++stats_.drawCalls;
     stats_.instances += c.count;
@@ -296,8 +318,8 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
     glBindTexture(GL_TEXTURE_2D, store_.TextureId(spriteTexture_));
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(UiVertex)), batch.Vertices().data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(UiVertex)),
+                 batch.Vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)),
                  batch.Indices().data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, GLsizei(batch.Indices().size()), GL_UNSIGNED_INT, nullptr);
@@ -365,8 +387,8 @@ void GlRenderer::EndFrame() {
         UseWithFrameUniforms(line_);
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)),
+                     lineVertices_.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(lineIndices_.size() * sizeof(uint32_t)),
                      lineIndices_.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, GLsizei(lineIndices_.size()), GL_UNSIGNED_INT, nullptr);

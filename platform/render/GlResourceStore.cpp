@@ -4,7 +4,9 @@
 
 namespace rc {
 
-GlResourceStore::~GlResourceStore() { Release(); }
+GlResourceStore::~GlResourceStore() {
+    Release();
+}
 
 void GlResourceStore::Release() {
     for (GlMesh& m : meshes_) {
@@ -109,8 +111,8 @@ const GlMesh* GlResourceStore::Mesh(MeshHandle mesh) const {
     return &meshes_[mesh.id - 1];
 }
 
-TextureHandle GlResourceStore::CreateTexture(const uint8_t* pixels, int width, int height, int channels, bool smooth,
-                                             bool mipmaps) {
+TextureHandle GlResourceStore::CreateTexture(const uint8_t* pixels, int width, int height, int channels,
+                                             bool smooth, bool mipmaps) {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return {};
     uint32_t slot;
     if (!freeTextures_.empty()) {

@@ -2,7 +2,6 @@
 
 namespace rc {
 
-
 const char* const GlShaderSources::kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -122,8 +121,8 @@ void main() {
 )";
 
 // Spheres as ray-cast impostors: one quad per instance, turned to face the camera and sized to cover the
-// sphere's silhouette exactly; the fragment shader intersects the view ray with the sphere and writes the hit's
-// depth, so balls have perfect outlines for two triangles each.
+// sphere's silhouette exactly; the fragment shader intersects the view ray with the sphere and writes the
+// hit's depth, so balls have perfect outlines for two triangles each.
 const char* const GlShaderSources::kSphereVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;

@@ -40,8 +40,8 @@ void Image::Blit(const Image& src, int x, int y) {
         const int x0 = std::max(0, -x);
         const int x1 = std::min(src.width_, width_ - x);
         if (x1 <= x0) continue;
-        std::memcpy(&bytes_[(size_t(dy) * width_ + x + x0) * 4], &src.bytes_[(size_t(sy) * src.width_ + x0) * 4],
-                    size_t(x1 - x0) * 4);
+        std::memcpy(&bytes_[(size_t(dy) * width_ + x + x0) * 4],
+                    &src.bytes_[(size_t(sy) * src.width_ + x0) * 4], size_t(x1 - x0) * 4);
     }
 }
 

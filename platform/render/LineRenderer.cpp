@@ -19,7 +19,9 @@ RC_REGISTER(LineRenderer, "LineRenderer") {
         .Field("EndColor", &LineRenderer::EndColor);
 }
 
-void LineRenderer::SetPositionCount(int count) { Positions.resize(size_t(std::max(count, 0)), glm::vec3(0.0f)); }
+void LineRenderer::SetPositionCount(int count) {
+    Positions.resize(size_t(std::max(count, 0)), glm::vec3(0.0f));
+}
 
 void LineRenderer::SetPosition(int index, const glm::vec3& p) {
     if (index >= 0 && index < int(Positions.size())) Positions[size_t(index)] = p;
@@ -49,7 +51,9 @@ LineStyle LineRenderer::Style() const {
     return s;
 }
 
-LineRenderer::~LineRenderer() { LeaveRendering(); }
+LineRenderer::~LineRenderer() {
+    LeaveRendering();
+}
 
 void LineRenderer::OnEnable() {
     if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);

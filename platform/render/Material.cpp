@@ -29,9 +29,13 @@ std::optional<float> Material::FindKey(uint32_t key) const {
     return std::nullopt;
 }
 
-float Material::GetFloat(std::string_view name, float fallback) const { return FindKey(Key(name)).value_or(fallback); }
+float Material::GetFloat(std::string_view name, float fallback) const {
+    return FindKey(Key(name)).value_or(fallback);
+}
 
-bool Material::HasFloat(std::string_view name) const { return FindKey(Key(name)).has_value(); }
+bool Material::HasFloat(std::string_view name) const {
+    return FindKey(Key(name)).has_value();
+}
 
 bool Material::SameLookIgnoringColor(const Material& o) const {
     if (shader_ != o.shader_ || transparent_ != o.transparent_ || doubleSided_ != o.doubleSided_ ||
@@ -48,6 +52,8 @@ std::optional<ShaderKind> Material::ParseShader(std::string_view name) {
     return std::nullopt;
 }
 
-const char* Material::ShaderName(ShaderKind kind) { return kShaderNames[int(kind)]; }
+const char* Material::ShaderName(ShaderKind kind) {
+    return kShaderNames[int(kind)];
+}
 
 }  // namespace rc

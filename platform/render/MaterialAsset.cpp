@@ -59,7 +59,8 @@ std::map<std::string, std::shared_ptr<const Material>> ReadTable(AssetDB& db, Pa
 }
 }  // namespace
 
-std::shared_ptr<const Material> AssetTraits<Material>::Load(AssetDB& db, const std::string& id, ParseContext& ctx) {
+std::shared_ptr<const Material> AssetTraits<Material>::Load(AssetDB& db, const std::string& id,
+                                                            ParseContext& ctx) {
     auto& tables = Tables();
     const std::string key = db.Root().string();
     auto t = tables.find(key);

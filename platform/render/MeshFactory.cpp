@@ -11,7 +11,9 @@ namespace {
 
 using P = LatheProfilePoint;
 
-glm::vec2 Dir(float angle) { return {std::cos(angle), std::sin(angle)}; }
+glm::vec2 Dir(float angle) {
+    return {std::cos(angle), std::sin(angle)};
+}
 
 // Quarter or half circle arc of profile points around a centre, from angle a0 to a1.
 void AddArc(std::vector<P>& out, glm::vec2 centre, float radius, float a0, float a1, int steps) {
@@ -35,10 +37,12 @@ MeshData MeshFactory::Lathe(std::span<const LatheProfilePoint> profile, int segm
 
     // v runs along the profile by arc length.
     std::vector<float> v(count, 0.0f);
-    for (size_t i = 1; i < count; ++i) v[i] = v[i - 1] + glm::distance(profile[i - 1].position, profile[i].position);
+    for (size_t i = 1; i < count; ++i)
+        v[i] = v[i - 1] + glm::distance(profile[i - 1].position, profile[i].position);
     const float total = v.back() > 0.0f ? v.back() : 1.0f;
 
-    // One ring of vertices per profile point; a pole gets one vertex per segment so each fan triangle has its own u.
+    // One ring of vertices per profile point; a pole gets one vertex per segment so each fan triangle has its
+    // own u.
     std::vector<uint32_t> ringStart(count);
     for (size_t i = 0; i < count; ++i) {
         const P& p = profile[i];
@@ -83,9 +87,11 @@ MeshData MeshFactory::Lathe(std::span<const LatheProfilePoint> profile, int segm
         bool flip = false;
         for (size_t t = 0; t + 2 < tris.size(); t += 3) {
             const glm::vec3& p0 = mesh.positions[tris[t]];
-            const glm::vec3 fn = glm::cross(mesh.positions[tris[t + 1]] - p0, mesh.positions[tris[t + 2]] - p0);
+            const glm::vec3 fn =
+                glm::cross(mesh.positions[tris[t + 1]] - p0, mesh.positions[tris[t + 2]] - p0);
             if (glm::dot(fn, fn) < 1e-20f) continue;
-            const glm::vec3 vn = mesh.normals[tris[t]] + mesh.normals[tris[t + 1]] + mesh.normals[tris[t + 2]];
+            const glm::vec3 vn =
+                mesh.normals[tris[t]] + mesh.normals[tris[t + 1]] + mesh.normals[tris[t + 2]];
             flip = glm::dot(fn, vn) < 0.0f;
             break;
         }
@@ -133,8 +139,8 @@ MeshData MeshFactory::Box(glm::vec3 size) {
 MeshData MeshFactory::Cylinder(float radius, float height, int segments) {
     const float y = height * 0.5f;
     const P profile[] = {
-        {{0, -y}, {0, -1}}, {{radius, -y}, {0, -1}}, {{radius, -y}, {1, 0}},
-        {{radius, y}, {1, 0}}, {{radius, y}, {0, 1}}, {{0, y}, {0, 1}},
+        {{0, -y}, {0, -1}},    {{radius, -y}, {0, -1}}, {{radius, -y}, {1, 0}},
+        {{radius, y}, {1, 0}}, {{radius, y}, {0, 1}},   {{0, y}, {0, 1}},
     };
     return Lathe(profile, segments, false);
 }
@@ -177,14 +183,10 @@ MeshData MeshFactory::Funnel(const FunnelShape& s) {
     const float w = std::clamp(s.wall, 0.001f, std::min(s.topRadius, s.bottomRadius) * 0.9f);
     const glm::vec2 out = glm::normalize(glm::vec2(s.height, s.bottomRadius - s.topRadius));
     const P profile[] = {
-        {{s.topRadius, s.height}, out},
-        {{s.bottomRadius, 0}, out},
-        {{s.bottomRadius, 0}, {0, -1}},
-        {{s.bottomRadius - w, 0}, {0, -1}},
-        {{s.bottomRadius - w, 0}, -out},
-        {{s.topRadius - w, s.height}, -out},
-        {{s.topRadius - w, s.height}, {0, 1}},
-        {{s.topRadius, s.height}, {0, 1}},
+        {{s.topRadius, s.height}, out},        {{s.bottomRadius, 0}, out},
+        {{s.bottomRadius, 0}, {0, -1}},        {{s.bottomRadius - w, 0}, {0, -1}},
+        {{s.bottomRadius - w, 0}, -out},       {{s.topRadius - w, s.height}, -out},
+        {{s.topRadius - w, s.height}, {0, 1}}, {{s.topRadius, s.height}, {0, 1}},
     };
     return Lathe(profile, s.segments, true);
 }

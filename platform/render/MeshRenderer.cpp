@@ -32,7 +32,9 @@ Material& MeshRenderer::GetMaterial() {
     return *own_;
 }
 
-void MeshRenderer::SetMaterial(const Material& material) { own_ = material; }
+void MeshRenderer::SetMaterial(const Material& material) {
+    own_ = material;
+}
 
 const Material& MeshRenderer::DrawnMaterial() const {
     if (own_) return *own_;
@@ -85,9 +87,13 @@ void MeshRenderer::ReleaseDynamic() {
     dynamicSerial_ = 0;
 }
 
-void MeshRenderer::OnDestroy() { ReleaseDynamic(); }
+void MeshRenderer::OnDestroy() {
+    ReleaseDynamic();
+}
 
-MeshRenderer::~MeshRenderer() { LeaveRendering(); }
+MeshRenderer::~MeshRenderer() {
+    LeaveRendering();
+}
 
 void MeshRenderer::OnEnable() {
     if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
@@ -101,6 +107,5 @@ void MeshRenderer::LeaveRendering() {
     if (drawnBy_) drawnBy_->Remove(*this);
     drawnBy_ = nullptr;
 }
-
 
 }  // namespace rc

@@ -20,7 +20,7 @@ class Renderer;
 class MeshRenderer : public Component {
     RC_COMPONENT(MeshRenderer)
 public:
-    std::string Mesh = "sphere";                    ///< named mesh; ignored while dynamic mesh data is set
+    std::string Mesh = "sphere";                     ///< named mesh; ignored while dynamic mesh data is set
     std::shared_ptr<const Material> SharedMaterial;  ///< data name "Material"
     bool CastShadows = true;
     bool ReceiveShadows = true;

@@ -4,7 +4,9 @@
 
 namespace rc {
 
-NullRenderer::NullRenderer() { RegisterBuiltinMeshes(); }
+NullRenderer::NullRenderer() {
+    RegisterBuiltinMeshes();
+}
 
 NullRenderer::~NullRenderer() = default;
 
@@ -14,7 +16,8 @@ MeshHandle NullRenderer::CreateMesh(const MeshData& data, MeshUsage) {
 }
 
 bool NullRenderer::UpdateMesh(MeshHandle mesh, const MeshData& data) {
-    if (!mesh || mesh.id > meshTriangles_.size() || meshTriangles_[mesh.id - 1] < 0 || !data.IsValid()) return false;
+    if (!mesh || mesh.id > meshTriangles_.size() || meshTriangles_[mesh.id - 1] < 0 || !data.IsValid())
+        return false;
     meshTriangles_[mesh.id - 1] = int64_t(data.TriangleCount());
     return true;
 }
@@ -23,12 +26,15 @@ void NullRenderer::DestroyMesh(MeshHandle mesh) {
     if (mesh && mesh.id <= meshTriangles_.size()) meshTriangles_[mesh.id - 1] = -1;
 }
 
-TextureHandle NullRenderer::CreateTexture(const Image&, bool, bool) { return TextureHandle{nextTexture_++}; }
+TextureHandle NullRenderer::CreateTexture(const Image&, bool, bool) {
+    return TextureHandle{nextTexture_++};
+}
 
 void NullRenderer::DestroyTexture(TextureHandle) {}
 
 size_t NullRenderer::LiveMeshes() const {
-    return size_t(std::count_if(meshTriangles_.begin(), meshTriangles_.end(), [](int64_t t) { return t >= 0; }));
+    return size_t(
+        std::count_if(meshTriangles_.begin(), meshTriangles_.end(), [](int64_t t) { return t >= 0; }));
 }
 
 void NullRenderer::BeginFrame(const FrameParams& params) {
@@ -59,7 +65,9 @@ void NullRenderer::DrawLine(std::span<const glm::vec3> points, const LineStyle&)
     if (points.size() >= 2) Count(0, uint32_t(points.size() - 1) * 2);
 }
 
-void NullRenderer::DrawSprite(const ScreenRect&, std::string_view, const SpriteStyle&) { Count(0, 2); }
+void NullRenderer::DrawSprite(const ScreenRect&, std::string_view, const SpriteStyle&) {
+    Count(0, 2);
+}
 
 void NullRenderer::DrawText(std::string_view text, glm::vec2, const TextStyle&) {
     if (!text.empty()) Count(0, uint32_t(text.size()) * 2);
@@ -69,6 +77,8 @@ void NullRenderer::DrawWorldText(std::string_view text, const glm::mat4&, const 
     if (!text.empty()) Count(0, uint32_t(text.size()) * 2);
 }
 
-void NullRenderer::EndFrame() { ++frames_; }
+void NullRenderer::EndFrame() {
+    ++frames_;
+}
 
 }  // namespace rc

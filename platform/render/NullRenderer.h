@@ -23,7 +23,8 @@ public:
     void DrawInstanced(MeshHandle mesh, const Material& material, std::span<const glm::mat4> models,
                        std::span<const glm::vec4> colors = {}) override;
     void DrawLine(std::span<const glm::vec3> points, const LineStyle& style) override;
-    void DrawSprite(const ScreenRect& rect, std::string_view spriteId, const SpriteStyle& style = {}) override;
+    void DrawSprite(const ScreenRect& rect, std::string_view spriteId,
+                    const SpriteStyle& style = {}) override;
     void DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) override;
     void DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) override;
     void EndFrame() override;

@@ -101,7 +101,9 @@ const Material& ParticleSystem::DrawnMaterial() const {
     return SharedMaterial ? *SharedMaterial : DefaultParticleMaterial();
 }
 
-ParticleSystem::~ParticleSystem() { LeaveRendering(); }
+ParticleSystem::~ParticleSystem() {
+    LeaveRendering();
+}
 
 void ParticleSystem::OnEnable() {
     if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);

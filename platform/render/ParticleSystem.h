@@ -32,8 +32,9 @@ struct ParticleBurst {
 /// An emitter of short-lived particles, simulated in game time and drawn instanced by the render system.
 /// Each cycle of Duration seconds fires its bursts and emits RateOverTime particles a second; a looping
 /// system starts the next cycle, another stops emitting and ends once its last particle has died. Random
-/// choices come from its own generator, seeded from the scene's random numbers at every Play, so seeded runs replay.
-/// New particles take the start values at the moment they are emitted; particles already out keep theirs.
+/// choices come from its own generator, seeded from the scene's random numbers at every Play, so seeded runs
+/// replay. New particles take the start values at the moment they are emitted; particles already out keep
+/// theirs.
 class ParticleSystem : public Component {
     RC_COMPONENT(ParticleSystem)
 public:

@@ -7,7 +7,8 @@
 namespace rc {
 
 glm::mat4 RenderMath::Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
-    return glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
+    return glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect > 0.0f ? aspect : 1.0f, nearPlane,
+                                 farPlane);
 }
 
 glm::mat4 RenderMath::Orthographic(float height, float aspect, float nearPlane, float farPlane) {
@@ -23,7 +24,9 @@ glm::mat4 RenderMath::ViewFromPose(const glm::vec3& position, const glm::quat& r
     return view;
 }
 
-glm::vec3 RenderMath::CameraPosition(const glm::mat4& view) { return glm::vec3(glm::inverse(view)[3]); }
+glm::vec3 RenderMath::CameraPosition(const glm::mat4& view) {
+    return glm::vec3(glm::inverse(view)[3]);
+}
 
 glm::quat RenderMath::LookRotation(const glm::vec3& forward, const glm::vec3& up) {
     const float len = glm::length(forward);
@@ -37,25 +40,26 @@ glm::quat RenderMath::LookRotation(const glm::vec3& forward, const glm::vec3& up
     return glm::quat_cast(glm::mat3(right, u, f));
 }
 
-glm::vec3 RenderMath::WorldToScreen(const glm::mat4& view, const glm::mat4& projection, const Viewport& viewport,
-                                    const glm::vec3& world) {
+glm::vec3 RenderMath::WorldToScreen(const glm::mat4& view, const glm::mat4& projection,
+                                    const Viewport& viewport, const glm::vec3& world) {
     const glm::vec4 cam = view * glm::vec4(world, 1.0f);
     const glm::vec4 clip = projection * cam;
     const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     const glm::vec2 ndc(clip.x / w, clip.y / w);
-    return {viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.width, viewport.y + (ndc.y * 0.5f + 0.5f) * viewport.height,
-            cam.z};
+    return {viewport.x + (ndc.x * 0.5f + 0.5f) * viewport.width,
+            viewport.y + (ndc.y * 0.5f + 0.5f) * viewport.height, cam.z};
 }
 
-glm::vec3 RenderMath::ScreenToWorld(const glm::mat4& view, const glm::mat4& projection, const Viewport& viewport,
-                                    const glm::vec3& screen) {
+glm::vec3 RenderMath::ScreenToWorld(const glm::mat4& view, const glm::mat4& projection,
+                                    const Viewport& viewport, const glm::vec3& screen) {
     const float nx = (screen.x - viewport.x) / float(viewport.width) * 2.0f - 1.0f;
     const float ny = (screen.y - viewport.y) / float(viewport.height) * 2.0f - 1.0f;
     const float z = screen.z;
     glm::vec3 cam;
     if (projection[2][3] != 0.0f) {
         // Perspective: clip w is the camera-space depth.
-        cam = {(nx - projection[2][0]) * z / projection[0][0], (ny - projection[2][1]) * z / projection[1][1], z};
+        cam = {(nx - projection[2][0]) * z / projection[0][0], (ny - projection[2][1]) * z / projection[1][1],
+               z};
     } else {
         cam = {(nx - projection[3][0]) / projection[0][0], (ny - projection[3][1]) / projection[1][1], z};
     }

@@ -8,10 +8,12 @@ namespace rc {
 
 /// Camera and projection math. The world is left-handed as the game sees it: x right, y up, and a camera
 /// looks along its local +z, so a camera at (0, 0, -10) with no rotation sees +x on the right of the screen.
-/// Screen points are pixels with the origin at the bottom-left of the viewport; z is the depth from the camera.
+/// Screen points are pixels with the origin at the bottom-left of the viewport; z is the depth from the
+/// camera.
 class RenderMath {
 public:
-    /// Perspective projection from a vertical field of view in degrees (camera space z forward, GL clip space).
+    /// Perspective projection from a vertical field of view in degrees (camera space z forward, GL clip
+    /// space).
     static glm::mat4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
     /// Orthographic projection of a view volume size.height units tall (camera space z forward).
     static glm::mat4 Orthographic(float height, float aspect, float nearPlane, float farPlane);
@@ -22,11 +24,11 @@ public:
     /// Rotation that turns +z onto forward with +y as close to up as possible.
     static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = {0, 1, 0});
     /// World point to screen pixels plus depth (distance along the camera's forward axis).
-    static glm::vec3 WorldToScreen(const glm::mat4& view, const glm::mat4& projection, const Viewport& viewport,
-                                   const glm::vec3& world);
+    static glm::vec3 WorldToScreen(const glm::mat4& view, const glm::mat4& projection,
+                                   const Viewport& viewport, const glm::vec3& world);
     /// Screen pixels plus depth to the world point at that depth in front of the camera.
-    static glm::vec3 ScreenToWorld(const glm::mat4& view, const glm::mat4& projection, const Viewport& viewport,
-                                   const glm::vec3& screen);
+    static glm::vec3 ScreenToWorld(const glm::mat4& view, const glm::mat4& projection,
+                                   const Viewport& viewport, const glm::vec3& screen);
 };
 
 }  // namespace rc

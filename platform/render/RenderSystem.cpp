@@ -15,9 +15,13 @@ namespace rc {
 RenderSystem::RenderSystem(Renderer& renderer, glm::vec2 screenSize)
     : renderer_(&renderer), screenSize_(screenSize) {}
 
-Camera* RenderSystem::MainCamera() const { return mainCamera_.Get(); }
+Camera* RenderSystem::MainCamera() const {
+    return mainCamera_.Get();
+}
 
-void RenderSystem::SetMainCamera(Camera* camera) { mainCamera_ = camera; }
+void RenderSystem::SetMainCamera(Camera* camera) {
+    mainCamera_ = camera;
+}
 
 int RenderSystem::AddOverlay(Overlay overlay) {
     overlays_.emplace_back(nextOverlay_, std::move(overlay));
@@ -25,8 +29,9 @@ int RenderSystem::AddOverlay(Overlay overlay) {
 }
 
 void RenderSystem::RemoveOverlay(int id) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.first == id; }),
-                    overlays_.end());
+    overlays_.erase(
+        std::remove_if(overlays_.begin(), overlays_.end(), [id](const auto& o) { return o.first == id; }),
+        overlays_.end());
 }
 
 void RenderSystem::AddMesh(MeshRenderer& mr) {
@@ -72,7 +77,8 @@ void RenderSystem::DrawParticles(Renderer& r) {
             group->material = mat;
             group->material.SetColor(glm::vec4(1.0f));
             const bool quads = ps->RenderMode == ParticleRenderMode::Billboard;
-            if (quads && mat.Shader() != ShaderKind::Particle) group->material.SetShader(ShaderKind::Particle);
+            if (quads && mat.Shader() != ShaderKind::Particle)
+                group->material.SetShader(ShaderKind::Particle);
             if (!quads && mat.Shader() == ShaderKind::Particle) group->material.SetShader(ShaderKind::Lit);
             group->models.clear();
             group->colors.clear();
@@ -88,7 +94,8 @@ void RenderSystem::DrawParticles(Renderer& r) {
     for (size_t i = 0; i < particleGroupCount_; ++i) {
         const ParticleGroup& g = particleGroups_[i];
         if (!g.models.empty())
-            r.DrawInstanced(g.mode == ParticleRenderMode::Billboard ? quad : sphere, g.material, g.models, g.colors);
+            r.DrawInstanced(g.mode == ParticleRenderMode::Billboard ? quad : sphere, g.material, g.models,
+                            g.colors);
     }
 }
 

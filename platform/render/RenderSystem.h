@@ -80,10 +80,12 @@ private:
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
     };
-    template <class T> static void Join(std::vector<T*>& list, T& item) {
+    template <class T>
+    static void Join(std::vector<T*>& list, T& item) {
         if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
     }
-    template <class T> static void Leave(std::vector<T*>& list, T& item) {
+    template <class T>
+    static void Leave(std::vector<T*>& list, T& item) {
         list.erase(std::remove(list.begin(), list.end(), &item), list.end());
     }
     void Collect(double now);

@@ -95,9 +95,10 @@ struct TextStyle {
 /// How a sprite quad looks on screen.
 struct SpriteStyle {
     glm::vec4 color{1.0f};
-    bool sliced = false;       ///< nine-slice: corners keep their size, edges and centre stretch
-    float borderScale = 1.0f;  ///< scale of the slice borders (corner radius) in screen pixels per sprite pixel
-    float rotation = 0.0f;     ///< radians, counter-clockwise around the rect's centre
+    bool sliced = false;  ///< nine-slice: corners keep their size, edges and centre stretch
+    float borderScale =
+        1.0f;               ///< scale of the slice borders (corner radius) in screen pixels per sprite pixel
+    float rotation = 0.0f;  ///< radians, counter-clockwise around the rect's centre
 };
 
 /// Counters of one frame.

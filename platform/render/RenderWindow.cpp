@@ -47,8 +47,8 @@ Result<std::unique_ptr<RenderWindow>> RenderWindow::Create(const RenderWindowOpt
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
-        SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              options.width, options.height, flags);
+        SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!window) {
             lastError = std::string("window: ") + SDL_GetError();
             continue;
@@ -125,14 +125,18 @@ bool RenderWindow::SetVsync(bool on) {
     return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
 }
 
-void RenderWindow::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+void RenderWindow::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
 
 void RenderWindow::Present() {
     SDL_GL_SwapWindow(window_);
     LimitFramesInFlight();
 }
 
-void RenderWindow::EndFrame() { LimitFramesInFlight(); }
+void RenderWindow::EndFrame() {
+    LimitFramesInFlight();
+}
 
 void RenderWindow::LimitFramesInFlight() {
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -55,7 +55,9 @@ void Renderer::DrawRect(const ScreenRect& rect, const glm::vec4& color) {
     DrawSprite(rect, "ui/white", style);
 }
 
-bool Renderer::ReadPixels(Image&) { return false; }
+bool Renderer::ReadPixels(Image&) {
+    return false;
+}
 
 Status Renderer::SaveScreenshot(const std::string& path) {
     Image img;

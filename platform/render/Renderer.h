@@ -44,7 +44,8 @@ public:
     virtual void DestroyTexture(TextureHandle texture) = 0;
 
     /// Create a mesh under a name (replacing an earlier one of that name).
-    MeshHandle RegisterMesh(const std::string& name, const MeshData& data, MeshUsage usage = MeshUsage::Static);
+    MeshHandle RegisterMesh(const std::string& name, const MeshData& data,
+                            MeshUsage usage = MeshUsage::Static);
     /// The mesh of a name, or an empty handle.
     MeshHandle FindMesh(std::string_view name) const;
     /// Register the procedural meshes "sphere", "box", "cylinder", "capsule", "cup", "funnel", "quad".
@@ -64,7 +65,8 @@ public:
     /// Draw a polyline as a camera-facing ribbon.
     virtual void DrawLine(std::span<const glm::vec3> points, const LineStyle& style) = 0;
     /// Draw a UI sprite by id over a screen rectangle (pixels, origin bottom-left).
-    virtual void DrawSprite(const ScreenRect& rect, std::string_view spriteId, const SpriteStyle& style = {}) = 0;
+    virtual void DrawSprite(const ScreenRect& rect, std::string_view spriteId,
+                            const SpriteStyle& style = {}) = 0;
     /// Draw a filled screen rectangle.
     void DrawRect(const ScreenRect& rect, const glm::vec4& color);
     /// Draw screen-space text at an anchor point (pixels, origin bottom-left).
@@ -74,7 +76,8 @@ public:
     /// Execute the frame's draws.
     virtual void EndFrame() = 0;
 
-    /// Read the last finished frame (before presenting) as an image, rows top to bottom; false if unsupported.
+    /// Read the last finished frame (before presenting) as an image, rows top to bottom; false if
+    /// unsupported.
     virtual bool ReadPixels(Image& out);
     /// Read the frame and write it as a PNG; fails saying which of the two went wrong.
     Status SaveScreenshot(const std::string& path);

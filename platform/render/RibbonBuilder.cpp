@@ -10,8 +10,9 @@ glm::u8vec4 RibbonBuilder::Pack(const glm::vec4& c) {
     return glm::u8vec4(q);
 }
 
-void RibbonBuilder::Build(std::span<const glm::vec3> points, const LineStyle& style, const glm::vec3& cameraPos,
-                          std::vector<LineVertex>& vertices, std::vector<uint32_t>& indices) {
+void RibbonBuilder::Build(std::span<const glm::vec3> points, const LineStyle& style,
+                          const glm::vec3& cameraPos, std::vector<LineVertex>& vertices,
+                          std::vector<uint32_t>& indices) {
     const size_t n = points.size();
     if (n < 2) return;
     std::vector<float> along(n, 0.0f);
@@ -33,7 +34,8 @@ void RibbonBuilder::Build(std::span<const glm::vec3> points, const LineStyle& st
         const float sl = glm::length(side);
         if (sl > 1e-8f) {
             side /= sl;
-            if (glm::dot(side, lastSide) < 0.0f) side = -side;  // no twist where the line turns toward the camera
+            if (glm::dot(side, lastSide) < 0.0f)
+                side = -side;  // no twist where the line turns toward the camera
         } else {
             side = glm::dot(lastSide, lastSide) > 0.0f ? lastSide : glm::vec3(0, 1, 0);
         }

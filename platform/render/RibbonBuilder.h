@@ -19,7 +19,8 @@ struct LineVertex {
 /// Turns polylines into camera-facing ribbons (two vertices per point) for lines and trails.
 class RibbonBuilder {
 public:
-    /// Append the ribbon of a polyline seen from a camera position; fewer than two distinct points add nothing.
+    /// Append the ribbon of a polyline seen from a camera position; fewer than two distinct points add
+    /// nothing.
     static void Build(std::span<const glm::vec3> points, const LineStyle& style, const glm::vec3& cameraPos,
                       std::vector<LineVertex>& vertices, std::vector<uint32_t>& indices);
     /// A colour as 8-bit RGBA.

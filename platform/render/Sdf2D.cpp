@@ -7,7 +7,9 @@
 
 namespace rc {
 
-float Sdf2D::Circle(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
+float Sdf2D::Circle(glm::vec2 p, glm::vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 
 float Sdf2D::Box(glm::vec2 p, glm::vec2 c, glm::vec2 h, float r) {
     const glm::vec2 q = glm::abs(p - c) - h + r;
@@ -43,7 +45,7 @@ float Sdf2D::Polygon(glm::vec2 p, std::span<const glm::vec2> v) {
         const glm::vec2 w = p - v[i];
         const glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -96,7 +98,8 @@ Image Sdf2D::Rasterize(int size, const Shape& shape, float outlineWidth, glm::u8
             const float outer = std::clamp(0.5f - (d - outlineWidth) / px, 0.0f, 1.0f);
             const glm::vec3 rgb = glm::mix(glm::vec3(outlineColor), glm::vec3(255.0f), inner);
             const float alpha = std::max(outer * outlineColor.a / 255.0f, inner);
-            img.Set(x, y, {uint8_t(rgb.r), uint8_t(rgb.g), uint8_t(rgb.b), uint8_t(std::lround(alpha * 255.0f))});
+            img.Set(x, y,
+                    {uint8_t(rgb.r), uint8_t(rgb.g), uint8_t(rgb.b), uint8_t(std::lround(alpha * 255.0f))});
         }
     }
     return img;

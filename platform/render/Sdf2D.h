@@ -8,8 +8,8 @@
 
 namespace rc {
 
-/// Signed distances of 2D shapes (negative inside) for drawing icons, and a rasteriser that turns a shape into
-/// an anti-aliased white-on-transparent image. Coordinates are icon units: [-1, 1] on both axes, y up.
+/// Signed distances of 2D shapes (negative inside) for drawing icons, and a rasteriser that turns a shape
+/// into an anti-aliased white-on-transparent image. Coordinates are icon units: [-1, 1] on both axes, y up.
 class Sdf2D {
 public:
     using Shape = std::function<float(glm::vec2)>;
@@ -33,8 +33,8 @@ public:
     /// Smooth union of two distances with blend radius k.
     static float SmoothUnion(float a, float b, float k);
 
-    /// Rasterise a shape into a size x size white image with anti-aliased alpha; an outline of the given width
-    /// (icon units) in outlineColor surrounds it when outlineWidth > 0.
+    /// Rasterise a shape into a size x size white image with anti-aliased alpha; an outline of the given
+    /// width (icon units) in outlineColor surrounds it when outlineWidth > 0.
     static Image Rasterize(int size, const Shape& shape, float outlineWidth = 0.0f,
                            glm::u8vec4 outlineColor = {40, 40, 50, 255});
     /// Rasterise a soft shape: alpha falls from 1 at distance -inner to 0 at distance +outer.

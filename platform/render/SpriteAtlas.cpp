@@ -25,8 +25,9 @@ bool SpriteAtlas::Build(int width, int maxSize) {
     // Tallest first keeps the shelves tight.
     std::vector<size_t> order(pending_.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return pending_[a].image.Height() > pending_[b].image.Height(); });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return pending_[a].image.Height() > pending_[b].image.Height();
+    });
     constexpr int kPad = 4;  // keeps neighbours apart under filtering and mipmaps
     AtlasPacker packer(width, maxSize, kPad);
     std::vector<glm::ivec2> spots(pending_.size());

@@ -39,10 +39,12 @@ void SpriteBatch::AddSprite(const ScreenRect& rect, const Sprite& sprite, const 
                                 : glm::vec2(0.0f);
     const glm::vec2 uvMin = sprite.uvMin + texel * 0.5f, uvMax = sprite.uvMax - texel * 0.5f;
 
-    const bool sliced = style.sliced && sprite.border != glm::vec4(0) && sprite.size.x > 0 && sprite.size.y > 0;
+    const bool sliced =
+        style.sliced && sprite.border != glm::vec4(0) && sprite.size.x > 0 && sprite.size.y > 0;
     if (!sliced) {
         const glm::vec3 c[4] = {place(rect.x, rect.y), place(rect.x + rect.width, rect.y),
-                                place(rect.x + rect.width, rect.y + rect.height), place(rect.x, rect.y + rect.height)};
+                                place(rect.x + rect.width, rect.y + rect.height),
+                                place(rect.x, rect.y + rect.height)};
         AddQuad(c, uvMin, uvMax, color, params, outline);
         return;
     }
@@ -58,11 +60,11 @@ void SpriteBatch::AddSprite(const ScreenRect& rect, const Sprite& sprite, const 
     const float xs[4] = {rect.x, rect.x + b.x, rect.x + rect.width - b.z, rect.x + rect.width};
     const float ys[4] = {rect.y, rect.y + b.y, rect.y + rect.height - b.w, rect.y + rect.height};
     const glm::vec2 duv = texel;
-    const float us[4] = {uvMin.x, sprite.uvMin.x + sprite.border.x * duv.x, sprite.uvMax.x - sprite.border.z * duv.x,
-                         uvMax.x};
+    const float us[4] = {uvMin.x, sprite.uvMin.x + sprite.border.x * duv.x,
+                         sprite.uvMax.x - sprite.border.z * duv.x, uvMax.x};
     // v runs from the image top, so the screen's bottom row uses the largest v.
-    const float vs[4] = {uvMax.y, sprite.uvMax.y - sprite.border.y * duv.y, sprite.uvMin.y + sprite.border.w * duv.y,
-                         uvMin.y};
+    const float vs[4] = {uvMax.y, sprite.uvMax.y - sprite.border.y * duv.y,
+                         sprite.uvMin.y + sprite.border.w * duv.y, uvMin.y};
     for (int j = 0; j < 3; ++j) {
         if (ys[j + 1] <= ys[j]) continue;
         for (int i = 0; i < 3; ++i) {
@@ -76,25 +78,29 @@ void SpriteBatch::AddSprite(const ScreenRect& rect, const Sprite& sprite, const 
 
 void SpriteBatch::AddTextQuads(const FontAtlas& font, std::string_view text, const TextStyle& style,
                                glm::vec2 anchor, const glm::mat4* model) {
-    auto emit = [&](glm::vec2 offset, const glm::vec4& color, float outlineEm, const glm::vec4& outlineColor) {
+    auto emit = [&](glm::vec2 offset, const glm::vec4& color, float outlineEm,
+                    const glm::vec4& outlineColor) {
         glyphs_.clear();
         font.Layout(text, style, anchor + offset, glyphs_);
         const float shift = std::clamp(outlineEm * FontAtlas::kBakeEm * FontAtlas::kDistScale, 0.0f, 120.0f);
         const glm::u8vec4 params(255, uint8_t(shift), 0, 0);
         const glm::u8vec4 packed = RibbonBuilder::Pack(color), outline = RibbonBuilder::Pack(outlineColor);
         for (const GlyphQuad& g : glyphs_) {
-            glm::vec3 c[4] = {{g.min.x, g.min.y, 0}, {g.max.x, g.min.y, 0}, {g.max.x, g.max.y, 0}, {g.min.x, g.max.y, 0}};
+            glm::vec3 c[4] = {
+                {g.min.x, g.min.y, 0}, {g.max.x, g.min.y, 0}, {g.max.x, g.max.y, 0}, {g.min.x, g.max.y, 0}};
             if (model)
                 for (auto& p : c) p = glm::vec3(*model * glm::vec4(p, 1.0f));
             AddQuad(c, g.uvMin, g.uvMax, packed, params, outline);
         }
     };
     if (style.shadowOffset != glm::vec2(0.0f))
-        emit(style.shadowOffset, style.shadowColor, style.outline, glm::vec4(glm::vec3(style.shadowColor), style.shadowColor.a));
+        emit(style.shadowOffset, style.shadowColor, style.outline,
+             glm::vec4(glm::vec3(style.shadowColor), style.shadowColor.a));
     emit({0, 0}, style.color, style.outline, style.outlineColor);
 }
 
-void SpriteBatch::AddText(const FontAtlas& font, std::string_view text, glm::vec2 anchor, const TextStyle& style) {
+void SpriteBatch::AddText(const FontAtlas& font, std::string_view text, glm::vec2 anchor,
+                          const TextStyle& style) {
     AddTextQuads(font, text, style, anchor, nullptr);
 }
 

@@ -32,15 +32,16 @@ public:
     /// Add a screen-space text at an anchor point.
     void AddText(const FontAtlas& font, std::string_view text, glm::vec2 anchor, const TextStyle& style);
     /// Add a text laid out in a model's local xy plane (x right, y up, read from -z), in world units.
-    void AddWorldText(const FontAtlas& font, std::string_view text, const glm::mat4& model, const TextStyle& style);
+    void AddWorldText(const FontAtlas& font, std::string_view text, const glm::mat4& model,
+                      const TextStyle& style);
     /// Number of quads added.
     size_t QuadCount() const { return vertices_.size() / 4; }
     const std::vector<UiVertex>& Vertices() const { return vertices_; }
     const std::vector<uint32_t>& Indices() const { return indices_; }
 
 private:
-    void AddQuad(const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::u8vec4 color, glm::u8vec4 params,
-                 glm::u8vec4 outline);
+    void AddQuad(const glm::vec3 corners[4], glm::vec2 uvMin, glm::vec2 uvMax, glm::u8vec4 color,
+                 glm::u8vec4 params, glm::u8vec4 outline);
     void AddTextQuads(const FontAtlas& font, std::string_view text, const TextStyle& style, glm::vec2 anchor,
                       const glm::mat4* model);
 

@@ -43,7 +43,9 @@ LineStyle TrailRenderer::Style() const {
     return s;
 }
 
-TrailRenderer::~TrailRenderer() { LeaveRendering(); }
+TrailRenderer::~TrailRenderer() {
+    LeaveRendering();
+}
 
 void TrailRenderer::OnEnable() {
     if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);

@@ -27,7 +27,8 @@ float Retry(vec2 p) {
     // Arrow head at the start of the arc, pointing clockwise into the gap.
     const vec2 e = radius * vec2(std::cos(a0), std::sin(a0));
     const vec2 radial = glm::normalize(e), tangent(radial.y, -radial.x);
-    const vec2 head[] = {e + radial * 0.3f - tangent * 0.06f, e + tangent * 0.32f, e - radial * 0.3f - tangent * 0.06f};
+    const vec2 head[] = {e + radial * 0.3f - tangent * 0.06f, e + tangent * 0.32f,
+                         e - radial * 0.3f - tangent * 0.06f};
     return std::min(arc, S::Polygon(p, head) - 0.03f);
 }
 
@@ -42,8 +43,8 @@ float Gear(vec2 p) {
 }
 
 float Bulb(vec2 p) {
-    const float glass = S::SmoothUnion(S::Circle(p, {0, 0.26f}, 0.52f), S::Box(p, {0, -0.3f}, {0.25f, 0.2f}, 0.06f),
-                                       0.18f);
+    const float glass =
+        S::SmoothUnion(S::Circle(p, {0, 0.26f}, 0.52f), S::Box(p, {0, -0.3f}, {0.25f, 0.2f}, 0.06f), 0.18f);
     const float shine = S::Arc(p, {0, 0.26f}, 0.33f, 0.09f, 105.0f * kDegToRad, 165.0f * kDegToRad);
     const float base = std::min(S::Segment(p, {-0.2f, -0.64f}, {0.2f, -0.64f}, 0.07f),
                                 S::Segment(p, {-0.12f, -0.82f}, {0.12f, -0.82f}, 0.07f));
@@ -57,13 +58,14 @@ float Music(vec2 p) {
     const float head2 = S::Ellipse(S::Rotate(p, -tilt, h2), h2, {0.25f, 0.18f});
     const float stem1 = S::Box(p, {h1.x + 0.19f, 0.06f}, {0.055f, 0.58f});
     const float stem2 = S::Box(p, {h2.x + 0.19f, 0.22f}, {0.055f, 0.58f});
-    const vec2 beam[] = {{h1.x + 0.135f, 0.5f}, {h2.x + 0.245f, 0.66f}, {h2.x + 0.245f, 0.86f}, {h1.x + 0.135f, 0.7f}};
+    const vec2 beam[] = {
+        {h1.x + 0.135f, 0.5f}, {h2.x + 0.245f, 0.66f}, {h2.x + 0.245f, 0.86f}, {h1.x + 0.135f, 0.7f}};
     return std::min({head1, head2, stem1, stem2, S::Polygon(p, beam)});
 }
 
 float Speaker(vec2 p, bool waves) {
-    const vec2 cone[] = {{-0.62f, -0.22f}, {-0.3f, -0.22f}, {0.02f, -0.56f}, {0.02f, 0.56f}, {-0.3f, 0.22f},
-                         {-0.62f, 0.22f}};
+    const vec2 cone[] = {{-0.62f, -0.22f}, {-0.3f, -0.22f}, {0.02f, -0.56f},
+                         {0.02f, 0.56f},   {-0.3f, 0.22f},  {-0.62f, 0.22f}};
     float d = S::Polygon(p, cone) - 0.04f;
     if (waves) {
         d = std::min(d, S::Arc(p, {0.02f, 0}, 0.34f, 0.11f, -48.0f * kDegToRad, 48.0f * kDegToRad));
@@ -116,10 +118,10 @@ float Hand(vec2 p) {
 
 const std::vector<std::string_view>& UiIcons::Ids() {
     static const std::vector<std::string_view> ids = {
-        "ui/white",   "ui/circle",      "ui/ring",       "ui/glow",     "ui/rounded",     "ui/rounded_outline",
-        "ui/shadow",  "ui/retry",       "ui/gear",       "ui/bulb",     "ui/music",       "ui/music_off",
-        "ui/speaker", "ui/speaker_off", "ui/vibrate",    "ui/vibrate_off", "ui/close",   "ui/next",
-        "ui/check",   "ui/hand",        "ui/star",       "ui/confetti"};
+        "ui/white",   "ui/circle",      "ui/ring",    "ui/glow",        "ui/rounded", "ui/rounded_outline",
+        "ui/shadow",  "ui/retry",       "ui/gear",    "ui/bulb",        "ui/music",   "ui/music_off",
+        "ui/speaker", "ui/speaker_off", "ui/vibrate", "ui/vibrate_off", "ui/close",   "ui/next",
+        "ui/check",   "ui/hand",        "ui/star",    "ui/confetti"};
     return ids;
 }
 
@@ -127,15 +129,25 @@ Image UiIcons::Generate(std::string_view id) {
     const int n = kIconSize;
     if (id == "ui/white") return Image(8, 8, {255, 255, 255, 255});
     if (id == "ui/circle") return S::Rasterize(n, [](vec2 p) { return S::Circle(p, {0, 0}, 0.96f); });
-    if (id == "ui/ring") return S::Rasterize(n, [](vec2 p) { return std::abs(S::Circle(p, {0, 0}, 0.82f)) - 0.12f; });
-    if (id == "ui/glow") return S::RasterizeSoft(64, [](vec2 p) { return glm::length(p) - 0.45f; }, 0.45f, 0.55f);
+    if (id == "ui/ring")
+        return S::Rasterize(n, [](vec2 p) { return std::abs(S::Circle(p, {0, 0}, 0.82f)) - 0.12f; });
+    if (id == "ui/glow")
+        return S::RasterizeSoft(
+            64, [](vec2 p) { return glm::length(p) - 0.45f; }, 0.45f, 0.55f);
     // Nine-slice pieces: 64 px with a 22 px corner radius.
     if (id == "ui/rounded")
         return S::Rasterize(64, [](vec2 p) { return S::Box(p, {0, 0}, {0.97f, 0.97f}, 0.69f); });
     if (id == "ui/rounded_outline")
-        return S::Rasterize(64, [](vec2 p) { return std::abs(S::Box(p, {0, 0}, {0.92f, 0.92f}, 0.64f)) - 0.05f; });
+        return S::Rasterize(64, [](vec2 p) {
+            return std::abs(S::Box(p, {0, 0}, {0.92f, 0.92f}, 0.64f)) - 0.05f;
+        });
     if (id == "ui/shadow")
-        return S::RasterizeSoft(64, [](vec2 p) { return S::Box(p, {0, 0}, {0.55f, 0.55f}, 0.3f); }, 0.1f, 0.42f);
+        return S::RasterizeSoft(
+            64,
+            [](vec2 p) {
+                return S::Box(p, {0, 0}, {0.55f, 0.55f}, 0.3f);
+            },
+            0.1f, 0.42f);
     if (id == "ui/retry") return S::Rasterize(n, Retry);
     if (id == "ui/gear") return S::Rasterize(n, Gear);
     if (id == "ui/bulb") return S::Rasterize(n, Bulb);
@@ -148,9 +160,13 @@ Image UiIcons::Generate(std::string_view id) {
     if (id == "ui/close") return S::Rasterize(n, Close);
     if (id == "ui/next") return S::Rasterize(n, Next);
     if (id == "ui/check") return S::Rasterize(n, Check);
-    if (id == "ui/hand") return S::Rasterize(n, [](vec2 p) { return Hand(p * 1.08f); }, 0.07f);
-    if (id == "ui/star") return S::Rasterize(n, [](vec2 p) { return S::Star5(p + vec2(0, 0.05f), 0.86f, 0.5f) - 0.05f; });
-    if (id == "ui/confetti") return S::Rasterize(32, [](vec2 p) { return S::Box(p, {0, 0}, {0.8f, 0.38f}, 0.15f); });
+    if (id == "ui/hand")
+        return S::Rasterize(
+            n, [](vec2 p) { return Hand(p * 1.08f); }, 0.07f);
+    if (id == "ui/star")
+        return S::Rasterize(n, [](vec2 p) { return S::Star5(p + vec2(0, 0.05f), 0.86f, 0.5f) - 0.05f; });
+    if (id == "ui/confetti")
+        return S::Rasterize(32, [](vec2 p) { return S::Box(p, {0, 0}, {0.8f, 0.38f}, 0.15f); });
     return {};
 }
 

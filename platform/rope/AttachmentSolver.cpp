@@ -98,7 +98,8 @@ void AttachmentSolver::Bind(AttachmentRecord& a, const ParticleArrays& p, const 
     TargetPose(a, pos, rot);
     const glm::quat inv = glm::conjugate(rot);
     a.localOffsets.clear();
-    for (int local : a.particles) a.localOffsets.push_back(inv * (Xyz(p.positions[actor.particleOffset + local]) - pos));
+    for (int local : a.particles)
+        a.localOffsets.push_back(inv * (Xyz(p.positions[actor.particleOffset + local]) - pos));
     a.segment = -1;
     if (actor.kind == ActorKind::Rod && actor.segmentCount > 0 && !a.particles.empty()) {
         const int first = a.particles.front();
@@ -115,8 +116,10 @@ void AttachmentSolver::Bind(AttachmentRecord& a, const ParticleArrays& p, const 
 void AttachmentSolver::Prepare(ParticleArrays& p, SegmentArrays& s, std::vector<ActorRecord>& actors) {
     for (const ActorRecord& r : actors) {
         if (!r.alive) continue;
-        std::copy_n(p.baseInvMass.begin() + r.particleOffset, r.particleCount, p.invMass.begin() + r.particleOffset);
-        std::copy_n(s.baseInvInertia.begin() + r.segmentOffset, r.segmentCount, s.invInertia.begin() + r.segmentOffset);
+        std::copy_n(p.baseInvMass.begin() + r.particleOffset, r.particleCount,
+                    p.invMass.begin() + r.particleOffset);
+        std::copy_n(s.baseInvInertia.begin() + r.segmentOffset, r.segmentCount,
+                    s.invInertia.begin() + r.segmentOffset);
     }
     for (AttachmentRecord& a : records_) {
         if (!Usable(a, actors)) continue;
@@ -159,7 +162,8 @@ void AttachmentSolver::BuildTethers(const ParticleArrays& p, const SegmentArrays
                 tetherSegHi_.push_back(actor.segmentOffset + std::max(j, local));
             };
             for (int j = local - 1; j >= 0 && !s.broken[actor.segmentOffset + j]; --j) add(j);
-            for (int j = local + 1; j < actor.particleCount && !s.broken[actor.segmentOffset + j - 1]; ++j) add(j);
+            for (int j = local + 1; j < actor.particleCount && !s.broken[actor.segmentOffset + j - 1]; ++j)
+                add(j);
         }
     }
     tethersDirty_ = false;
@@ -180,12 +184,13 @@ void AttachmentSolver::ApplyPins(ParticleArrays& p, SegmentArrays& s, const std:
         }
         for (size_t k = 0; k < a.particles.size(); ++k)
             SetXyz(p.positions[actor.particleOffset + a.particles[k]], pos + rot * a.localOffsets[k]);
-        if (a.orientation && a.segment >= 0) s.orientation[actor.segmentOffset + a.segment] = rot * a.localRotation;
+        if (a.orientation && a.segment >= 0)
+            s.orientation[actor.segmentOffset + a.segment] = rot * a.localRotation;
     }
 }
 
-void AttachmentSolver::SolveDynamic(ParticleArrays& p, const std::vector<ActorRecord>& actors, BodyCoupling& bodies,
-                                    float) {
+void AttachmentSolver::SolveDynamic(ParticleArrays& p, const std::vector<ActorRecord>& actors,
+                                    BodyCoupling& bodies, float) {
     for (const AttachmentRecord& a : records_) {
         if (!Usable(a, actors) || !a.bound || PinsParticles(a)) continue;
         const ActorRecord& actor = actors[a.actor.index];

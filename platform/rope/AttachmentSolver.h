@@ -39,7 +39,8 @@ public:
     /// Place pinned particles and held orientations at fraction alpha of the step.
     void ApplyPins(ParticleArrays& p, SegmentArrays& s, const std::vector<ActorRecord>& actors, float alpha);
     /// One iteration of the two-way body attachments.
-    void SolveDynamic(ParticleArrays& p, const std::vector<ActorRecord>& actors, BodyCoupling& bodies, float h);
+    void SolveDynamic(ParticleArrays& p, const std::vector<ActorRecord>& actors, BodyCoupling& bodies,
+                      float h);
     /// One iteration of the tethers. With loads (one float per segment plus one, zeroed), each
     /// tether's pull (mass times length) is added to the segments between pin and particle as a
     /// difference array: the prefix sum over a chain is the load each segment carried.
@@ -54,7 +55,8 @@ private:
     static bool PinsParticles(const AttachmentRecord& a);
     static void TargetPose(const AttachmentRecord& a, glm::vec3& pos, glm::quat& rot);
     void Bind(AttachmentRecord& a, const ParticleArrays& p, const SegmentArrays& s, const ActorRecord& actor);
-    void BuildTethers(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors);
+    void BuildTethers(const ParticleArrays& p, const SegmentArrays& s,
+                      const std::vector<ActorRecord>& actors);
 
     std::vector<AttachmentRecord> records_;
     std::vector<uint32_t> free_;

@@ -44,7 +44,7 @@ private:
         glm::vec3 angularVelocity;
         float invMass;
         glm::vec3 linearFactor;
-        glm::mat3 invInertia;  // world, frozen rotation axes removed
+        glm::mat3 invInertia;   // world, frozen rotation axes removed
         glm::vec3 frameOffset;  // body frame origin relative to the centre of mass, in body axes
         glm::vec3 dx;
         glm::vec3 dtheta;

@@ -12,13 +12,15 @@ using ropemath::AddXyz;
 using ropemath::Dot;
 using ropemath::InvSqrt;
 using ropemath::Load;
-using ropemath::Store;
-using ropemath::V4;
 using ropemath::Normalised;
+using ropemath::Store;
 using ropemath::ThirdDirector;
+using ropemath::V4;
 using ropemath::Xyz;
 
-inline float SafeInverse(float x) { return x > 1e-12f ? 1.0f / x : 0.0f; }
+inline float SafeInverse(float x) {
+    return x > 1e-12f ? 1.0f / x : 0.0f;
+}
 
 // (0, v) * q: a pure quaternion times a quaternion.
 inline glm::quat PureMul(const glm::vec3& v, const glm::quat& q) {
@@ -193,8 +195,8 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
     }
 }
 
-void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity, float h,
-                          float damping) {
+void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
+                          float h, float damping) {
     const float keep = std::max(0.0f, 1.0f - damping * h);
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
     const int end = a.particleOffset + a.particleCount;
@@ -216,7 +218,8 @@ void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord
         const glm::vec3 w = s.angularVelocity[k] * keep;
         s.angularVelocity[k] = w;
         const glm::quat dq = PureMul(w, q);
-        s.orientation[k] = Normalised(glm::quat(q.w + dq.w * k2, q.x + dq.x * k2, q.y + dq.y * k2, q.z + dq.z * k2));
+        s.orientation[k] =
+            Normalised(glm::quat(q.w + dq.w * k2, q.x + dq.x * k2, q.y + dq.y * k2, q.z + dq.z * k2));
     }
 }
 
@@ -236,7 +239,8 @@ void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRec
     if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
 }
 
-void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse) {
+void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                            bool reverse) {
     const float invH2 = 1.0f / (h * h);
     const int n = a.segmentCount;
     // Red-black order for distances, three colours for bending triples (see SolveRod).

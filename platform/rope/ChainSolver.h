@@ -15,8 +15,8 @@ public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
     static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
-    static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity, float h,
-                        float damping);
+    static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
+                        float h, float damping);
     /// Rods: stretch-shear constraints (red-black), then a direct solve of the bend-twist
     /// constraints towards the rest Darboux values.
     static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse);

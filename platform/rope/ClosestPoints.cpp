@@ -24,8 +24,8 @@ float SegmentParam(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p) {
     return std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f);
 }
 
-void SegmentSegment(const glm::vec3& a0, const glm::vec3& a1, const glm::vec3& b0, const glm::vec3& b1, float& s,
-                    float& t) {
+void SegmentSegment(const glm::vec3& a0, const glm::vec3& a1, const glm::vec3& b0, const glm::vec3& b1,
+                    float& s, float& t) {
     const glm::vec3 d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;
     const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
     if (a < kTiny && e < kTiny) {
@@ -72,8 +72,8 @@ SegmentContact SegmentSphere(const glm::vec3& a, const glm::vec3& b, const glm::
     return c;
 }
 
-SegmentContact SegmentCapsule(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c0, const glm::vec3& c1,
-                              float radius) {
+SegmentContact SegmentCapsule(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c0,
+                              const glm::vec3& c1, float radius) {
     float s, u;
     SegmentSegment(a, b, c0, c1, s, u);
     SegmentContact c;
@@ -146,8 +146,8 @@ SegmentContact SegmentBoxLocal(const glm::vec3& a, const glm::vec3& b, const glm
     return c;
 }
 
-SegmentContact SegmentTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p0, const glm::vec3& p1,
-                               const glm::vec3& p2) {
+SegmentContact SegmentTriangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p0,
+                               const glm::vec3& p1, const glm::vec3& p2) {
     SegmentContact c;
     const glm::vec3 n = SafeNormal(glm::cross(p1 - p0, p2 - p0), glm::vec3(0, 1, 0));
     const float da = glm::dot(a - p0, n), db = glm::dot(b - p0, n);

@@ -12,7 +12,7 @@
 namespace rc {
 namespace {
 
-constexpr float kSlack = 0.02f;    // extra reach of candidate boxes
+constexpr float kSlack = 0.02f;     // extra reach of candidate boxes
 constexpr int kMaxQueryCells = 64;  // bigger boxes scan every segment instead
 // Overlap that the two sides did not build up in this sub-step (a rod activated through a
 // ball, a ball spawned inside a rod) is undone at no more than this relative speed (units/s);
@@ -23,7 +23,8 @@ using ropemath::AddXyz;
 using ropemath::Xyz;
 
 bool Overlap(const glm::vec3& alo, const glm::vec3& ahi, const glm::vec3& blo, const glm::vec3& bhi) {
-    return !(alo.x > bhi.x || alo.y > bhi.y || alo.z > bhi.z || ahi.x < blo.x || ahi.y < blo.y || ahi.z < blo.z);
+    return !(alo.x > bhi.x || alo.y > bhi.y || alo.z > bhi.z || ahi.x < blo.x || ahi.y < blo.y ||
+             ahi.z < blo.z);
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ void ContactSolver::Remove(ColliderId id) {
 }
 
 bool ContactSolver::Contains(ColliderId id) const {
-    return id.index < colliders_.size() && colliders_[id.index].alive && colliders_[id.index].generation == id.generation;
+    return id.index < colliders_.size() && colliders_[id.index].alive &&
+           colliders_[id.index].generation == id.generation;
 }
 
 void ContactSolver::SetFilter(ColliderId id, uint32_t filter) {
@@ -71,7 +73,9 @@ void ContactSolver::SetEnabled(ColliderId id, bool enabled) {
     Invalidate();
 }
 
-float ContactSolver::NormalForce(ColliderId id) const { return Contains(id) ? colliders_[id.index].force : 0.0f; }
+float ContactSolver::NormalForce(ColliderId id) const {
+    return Contains(id) ? colliders_[id.index].force : 0.0f;
+}
 
 int ContactSolver::ColliderCount() const {
     return static_cast<int>(colliders_.size() - freeColliders_.size());
@@ -144,8 +148,8 @@ void ContactSolver::PrimitivePose(const Primitive& prim, const BodyCoupling* bod
     rot = c->WorldRotation();
 }
 
-void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors,
-                              float dt) {
+void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
+                              const std::vector<ActorRecord>& actors, float dt) {
     dt_ = dt;
     primitives_.clear();
     candidates_.clear();
@@ -172,7 +176,8 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s, c
             if (s.broken[seg]) continue;
             const int i = a.particleOffset + k;
             const glm::vec3 xa = Xyz(p.positions[i]), xb = Xyz(p.positions[i + 1]);
-            const float speed = std::max(glm::length(Xyz(p.velocities[i])), glm::length(Xyz(p.velocities[i + 1])));
+            const float speed =
+                std::max(glm::length(Xyz(p.velocities[i])), glm::length(Xyz(p.velocities[i + 1])));
             const float margin = std::max(p.radius[i], p.radius[i + 1]) + speed * dt + kSlack;
             const glm::vec3 lo = glm::min(xa, xb) - margin, hi = glm::max(xa, xb) + margin;
             segmentActor_.push_back(seg);
@@ -328,7 +333,8 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         // Undo this sub-step's approach in full, older overlap at the separation speed limit.
         auto surfaceMove = [&] {
             if (coupled) return bodies.PointDisplacement(prim.coupled, r);
-            if (prim.body && prim.body->Type() == BodyType::Kinematic) return prim.body->PointVelocity(sc.onShape) * h;
+            if (prim.body && prim.body->Type() == BodyType::Kinematic)
+                return prim.body->PointVelocity(sc.onShape) * h;
             return glm::vec3(0.0f);
         };
         const glm::vec3 segMove0 =

@@ -41,7 +41,8 @@ public:
     int CandidateCount() const { return static_cast<int>(candidates_.size()); }
 
     /// Find candidate pairs for a step of length dt.
-    void BeginStep(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors, float dt);
+    void BeginStep(const ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors,
+                   float dt);
     /// Resolve every candidate once against the current poses.
     void Solve(ParticleArrays& p, const SegmentArrays& s, const std::vector<ActorRecord>& actors,
                BodyCoupling& bodies, float h);
@@ -68,12 +69,12 @@ private:
         bool ball;
         glm::vec3 halfExtents;
         float radius;
-        float halfSegment;  // capsule: half the axis length (along local y)
-        PhysicsBody* body;  // the collider's body, if any
+        float halfSegment;        // capsule: half the axis length (along local y)
+        PhysicsBody* body;        // the collider's body, if any
         glm::vec3 localPosition;  // dynamic: shape pose relative to the body pose
         glm::quat localRotation;
-        int mesh;      // mesh cache index
-        int coupled;   // BodyCoupling index this sub-step (dynamic only)
+        int mesh;     // mesh cache index
+        int coupled;  // BodyCoupling index this sub-step (dynamic only)
     };
     struct MeshCache {
         std::shared_ptr<const TriangleMeshData> data;
@@ -91,9 +92,11 @@ private:
     void AddPrimitive(int collider);
     int MeshIndex(const std::shared_ptr<const TriangleMeshData>& mesh);
     void GatherTriangles(int primitive, const glm::vec3& lo, const glm::vec3& hi);
-    void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors, const ParticleArrays& p,
-                       const SegmentArrays& s, const glm::vec3& lo, const glm::vec3& hi);
-    void PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos, glm::quat& rot) const;
+    void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
+                       const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
+                       const glm::vec3& hi);
+    void PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos,
+                       glm::quat& rot) const;
 
     std::vector<Collider> colliders_;
     std::vector<uint32_t> freeColliders_;

@@ -42,8 +42,8 @@ void ExtrudedMesh::Build(const RopeWorld& world, ActorId actor) {
     Build(points_, radii_, arc_, torn_);
 }
 
-void ExtrudedMesh::Build(std::span<const glm::vec3> points, std::span<const float> radii, std::span<const float> arc,
-                         std::span<const uint8_t> torn) {
+void ExtrudedMesh::Build(std::span<const glm::vec3> points, std::span<const float> radii,
+                         std::span<const float> arc, std::span<const uint8_t> torn) {
     Clear();
     const int n = static_cast<int>(points.size());
     if (n < 2 || !section_ || section_->Count() < 2) return;
@@ -106,12 +106,14 @@ void ExtrudedMesh::BuildPiece(int first, int last, float totalArc) {
         }
     }
     if (!caps_) return;
-    AddCap(static_cast<int>(base), points_[first], firstTangent, arc_[first] / totalArc * textureScale_.y, true);
+    AddCap(static_cast<int>(base), points_[first], firstTangent, arc_[first] / totalArc * textureScale_.y,
+           true);
     AddCap(static_cast<int>(base) + (last - first) * ring, points_[last], prevTangent,
            arc_[last] / totalArc * textureScale_.y, false);
 }
 
-void ExtrudedMesh::AddCap(int ringStart, const glm::vec3& centre, const glm::vec3& tangent, float v, bool atStart) {
+void ExtrudedMesh::AddCap(int ringStart, const glm::vec3& centre, const glm::vec3& tangent, float v,
+                          bool atStart) {
     const int s = section_->Count();
     const glm::vec3 n = atStart ? -tangent : tangent;
     const uint32_t c = static_cast<uint32_t>(positions_.size());

@@ -36,8 +36,8 @@ public:
     void Build(const RopeWorld& world, ActorId actor);
     /// Rebuild from explicit points; arc (optional) gives rest arc lengths for v, torn (optional)
     /// marks segments k (points k, k + 1) that are torn.
-    void Build(std::span<const glm::vec3> points, std::span<const float> radii, std::span<const float> arc = {},
-               std::span<const uint8_t> torn = {});
+    void Build(std::span<const glm::vec3> points, std::span<const float> radii,
+               std::span<const float> arc = {}, std::span<const uint8_t> torn = {});
     /// Drop all geometry.
     void Clear();
 

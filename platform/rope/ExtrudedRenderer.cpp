@@ -18,10 +18,13 @@ void ExtrudedRenderer::Awake() {
     if (!GetComponent<MeshRenderer>()) GameObject().AddComponent<MeshRenderer>();
 }
 
-void ExtrudedRenderer::LateUpdate() { Rebuild(); }
+void ExtrudedRenderer::LateUpdate() {
+    Rebuild();
+}
 
 void ExtrudedRenderer::Rebuild() {
-    static const std::shared_ptr<const RopeSection> kCircle = std::make_shared<RopeSection>(RopeSection::Circle(8));
+    static const std::shared_ptr<const RopeSection> kCircle =
+        std::make_shared<RopeSection>(RopeSection::Circle(8));
     mesh_.SetSection(Section ? Section : kCircle);
     mesh_.SetThicknessScale(ThicknessScale);
     mesh_.SetTextureScale(TextureScale);

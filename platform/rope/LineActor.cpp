@@ -6,7 +6,8 @@
 namespace rc {
 
 RC_REGISTER(LineActor, "LineActor") {
-    t.Field("SurfaceCollisions", &LineActor::SurfaceCollisions).Field("SelfCollisions", &LineActor::SelfCollisions);
+    t.Field("SurfaceCollisions", &LineActor::SurfaceCollisions)
+        .Field("SelfCollisions", &LineActor::SelfCollisions);
 }
 
 LineActor::~LineActor() {
@@ -16,7 +17,9 @@ LineActor::~LineActor() {
     }
 }
 
-void LineActor::Awake() { Connect(); }
+void LineActor::Awake() {
+    Connect();
+}
 
 void LineActor::OnEnable() {
     if (Connect()) World()->SetEnabled(id_, true);

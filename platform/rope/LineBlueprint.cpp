@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace rc {
 namespace {
 
-constexpr int kArcSamples = 4;          // polyline samples per span for arc length
-constexpr float kMinSpacing = 0.005f;   // bound on particle density
-constexpr float kCoincident = 1e-5f;    // spans shorter than this share a particle
+constexpr int kArcSamples = 4;         // polyline samples per span for arc length
+constexpr float kMinSpacing = 0.005f;  // bound on particle density
+constexpr float kCoincident = 1e-5f;   // spans shorter than this share a particle
 
-glm::vec3 Bezier(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3, float u) {
+glm::vec3 Bezier(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, const glm::vec3& p3,
+                 float u) {
     const float v = 1.0f - u;
     return (v * v * v) * p0 + (3.0f * v * v * u) * p1 + (3.0f * v * u * u) * p2 + (u * u * u) * p3;
 }
@@ -47,7 +47,8 @@ void LineBlueprint::GenerateImmediate() {
     auto addParticle = [&](const glm::vec3& p, const ControlPoint& a, const ControlPoint& b, float f) {
         positions_.push_back(p);
         masses_.push_back(std::max(a.mass + (b.mass - a.mass) * f, 1e-4f));
-        particleRotMasses_.push_back(std::max(a.rotationalMass + (b.rotationalMass - a.rotationalMass) * f, 1e-5f));
+        particleRotMasses_.push_back(
+            std::max(a.rotationalMass + (b.rotationalMass - a.rotationalMass) * f, 1e-5f));
         radii_.push_back(std::max(thickness_ * (a.thickness + (b.thickness - a.thickness) * f), 0.0f));
         filters_.push_back(f < 1.0f ? a.filter : b.filter);
         colours_.push_back(a.colour + (b.colour - a.colour) * f);
@@ -80,7 +81,8 @@ void LineBlueprint::GenerateImmediate() {
             continue;
         }
         const float length = cumulative[kArcSamples];
-        const int segments = spacing > 0.0f ? std::max(1, static_cast<int>(std::lround(length / spacing))) : 1;
+        const int segments =
+            spacing > 0.0f ? std::max(1, static_cast<int>(std::lround(length / spacing))) : 1;
         int s = 0;
         for (int k = 1; k < segments; ++k) {
             const float target = length * static_cast<float>(k) / segments;
@@ -116,7 +118,8 @@ void LineBlueprint::BuildOrientations() {
     {
         const glm::vec3 proj = normal - glm::dot(normal, prevDir) * prevDir;
         const glm::vec3 d1 = glm::length(proj) > 1e-4f ? glm::normalize(proj) : Perpendicular(prevDir);
-        orientations_.push_back(glm::normalize(glm::quat_cast(glm::mat3(d1, glm::cross(prevDir, d1), prevDir))));
+        orientations_.push_back(
+            glm::normalize(glm::quat_cast(glm::mat3(d1, glm::cross(prevDir, d1), prevDir))));
     }
     for (int k = 1; k < segs; ++k) {
         const glm::vec3 d3 = glm::normalize(positions_[k + 1] - positions_[k]);
@@ -133,7 +136,8 @@ void LineBlueprint::BuildOrientations() {
         orientations_.push_back(glm::normalize(turn * orientations_.back()));
         prevDir = d3;
     }
-    for (int k = 0; k + 1 < segs; ++k) darboux_.push_back(glm::conjugate(orientations_[k]) * orientations_[k + 1]);
+    for (int k = 0; k + 1 < segs; ++k)
+        darboux_.push_back(glm::conjugate(orientations_[k]) * orientations_[k + 1]);
 }
 
 }  // namespace rc

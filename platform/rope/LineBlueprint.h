@@ -14,7 +14,7 @@ namespace rc {
 /// every actor built from it).
 struct ParticleGroup {
     std::string name;
-    int index = 0;                   ///< position of the group in the blueprint's group list
+    int index = 0;  ///< position of the group in the blueprint's group list
     std::vector<int> particleIndices;
 };
 

@@ -35,9 +35,13 @@ void ParticleAttachment::Detached() {
     actor_ = ActorId{};
 }
 
-void ParticleAttachment::SetParticleGroup(const rc::ParticleGroup* group) { ParticleGroup = group ? group->index : -1; }
+void ParticleAttachment::SetParticleGroup(const rc::ParticleGroup* group) {
+    ParticleGroup = group ? group->index : -1;
+}
 
-void ParticleAttachment::SetTarget(Transform* target) { Target = target ? &target->Owner() : nullptr; }
+void ParticleAttachment::SetTarget(Transform* target) {
+    Target = target ? &target->Owner() : nullptr;
+}
 
 Transform* ParticleAttachment::GetTarget() const {
     SceneObject* o = Target.Get();
@@ -58,7 +62,8 @@ void ParticleAttachment::Sync(RopeSolver& solver) {
         syncedGroup_ = -2;
         syncedTarget_ = nullptr;
     }
-    if (syncedGroup_ != ParticleGroup || syncedType_ != AttachType || syncedOrientation_ != ConstrainOrientation) {
+    if (syncedGroup_ != ParticleGroup || syncedType_ != AttachType ||
+        syncedOrientation_ != ConstrainOrientation) {
         w.SetAttachmentGroup(id_, ParticleGroup);
         w.SetAttachmentType(id_, AttachType);
         w.SetAttachmentOrientation(id_, ConstrainOrientation);

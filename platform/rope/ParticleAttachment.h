@@ -60,4 +60,5 @@ private:
 
 }  // namespace rc
 
-RC_ENUM_NAMES(rc::AttachmentType, {{"Static", rc::AttachmentType::Static}, {"Dynamic", rc::AttachmentType::Dynamic}});
+RC_ENUM_NAMES(rc::AttachmentType,
+              {{"Static", rc::AttachmentType::Static}, {"Dynamic", rc::AttachmentType::Dynamic}});

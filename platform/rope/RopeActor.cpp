@@ -13,7 +13,9 @@ RC_REGISTER(RopeActor, "RopeActor") {
         .Field("TearResistance", &RopeActor::TearResistance);
 }
 
-void RopeActor::SetBlueprint(std::shared_ptr<const RopeBlueprint> blueprint) { AssignBlueprint(std::move(blueprint)); }
+void RopeActor::SetBlueprint(std::shared_ptr<const RopeBlueprint> blueprint) {
+    AssignBlueprint(std::move(blueprint));
+}
 
 std::shared_ptr<const RopeBlueprint> RopeActor::GetBlueprint() const {
     return std::static_pointer_cast<const RopeBlueprint>(GetBlueprintBase());

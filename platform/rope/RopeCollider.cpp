@@ -19,9 +19,13 @@ void RopeCollider::OnEnable() {
     if (listedIn_) listedIn_->Add(*this);
 }
 
-void RopeCollider::OnDisable() { Unlist(); }
+void RopeCollider::OnDisable() {
+    Unlist();
+}
 
-RopeCollider::~RopeCollider() { Unlist(); }
+RopeCollider::~RopeCollider() {
+    Unlist();
+}
 
 void RopeCollider::Unlist() {
     if (listedIn_) listedIn_->Remove(*this);

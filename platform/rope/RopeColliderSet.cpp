@@ -5,7 +5,8 @@
 namespace rc {
 
 void RopeColliderSet::Add(RopeCollider& collider) {
-    if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end()) colliders_.push_back(&collider);
+    if (std::find(colliders_.begin(), colliders_.end(), &collider) == colliders_.end())
+        colliders_.push_back(&collider);
 }
 
 void RopeColliderSet::Remove(RopeCollider& collider) {

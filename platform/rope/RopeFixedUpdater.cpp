@@ -13,7 +13,9 @@ RC_REGISTER(RopeFixedUpdater, "RopeFixedUpdater") {
     t.Field("Substeps", &RopeFixedUpdater::Substeps).Field("Solvers", &RopeFixedUpdater::Solvers);
 }
 
-RopeFixedUpdater::~RopeFixedUpdater() { Detach(); }
+RopeFixedUpdater::~RopeFixedUpdater() {
+    Detach();
+}
 
 void RopeFixedUpdater::OnEnable() {
     PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
@@ -22,12 +24,15 @@ void RopeFixedUpdater::OnEnable() {
     listeningTo_->AddSubstepListener(this);
 }
 
-void RopeFixedUpdater::OnDisable() { Detach(); }
+void RopeFixedUpdater::OnDisable() {
+    Detach();
+}
 
 void RopeFixedUpdater::Detach() {
     // The physics system may already be gone (it is destroyed before the scene).
     PhysicsSystem* physics = GetScene().System<PhysicsSystem>();
-    if (listeningTo_ && physics && &physics->World() == listeningTo_) listeningTo_->RemoveSubstepListener(this);
+    if (listeningTo_ && physics && &physics->World() == listeningTo_)
+        listeningTo_->RemoveSubstepListener(this);
     listeningTo_ = nullptr;
     if (index_ != 0) {
         // Leaving mid-step: close the step of the solvers begun so far.
@@ -39,7 +44,8 @@ void RopeFixedUpdater::Detach() {
 void RopeFixedUpdater::FixedUpdate() {
     if (!listeningTo_) OnEnable();
     // The physics step right after this hook runs with these sub-steps.
-    if (PhysicsSystem* physics = GetScene().System<PhysicsSystem>()) physics->SetSubsteps(std::max(1, Substeps));
+    if (PhysicsSystem* physics = GetScene().System<PhysicsSystem>())
+        physics->SetSubsteps(std::max(1, Substeps));
 }
 
 void RopeFixedUpdater::CollectSolvers() {

@@ -17,7 +17,7 @@ class PhysicsWorld;
 class RopeFixedUpdater : public Component, public SubstepListener {
     RC_COMPONENT(RopeFixedUpdater)
 public:
-    int Substeps = 4;                    ///< sub-steps per physics step (at least 1)
+    int Substeps = 4;                      ///< sub-steps per physics step (at least 1)
     std::vector<Ref<RopeSolver>> Solvers;  ///< solvers to advance (empty: found below the parent)
 
     ~RopeFixedUpdater() override;

@@ -15,7 +15,9 @@
 namespace rc::ropemath {
 
 /// The xyz of a 4-vector.
-inline glm::vec3 Xyz(const glm::vec4& v) { return glm::vec3(v.x, v.y, v.z); }
+inline glm::vec3 Xyz(const glm::vec4& v) {
+    return glm::vec3(v.x, v.y, v.z);
+}
 
 /// Add to the xyz of a 4-vector.
 inline void AddXyz(glm::vec4& v, const glm::vec3& d) {
@@ -59,40 +61,84 @@ struct V4 {
 };
 
 #if defined(RC_ROPE_SSE)
-inline V4 Load(const glm::vec4& p) { return {_mm_loadu_ps(&p.x)}; }
-inline void Store(glm::vec4& p, V4 a) { _mm_storeu_ps(&p.x, a.v); }
-inline V4 Splat(float s) { return {_mm_set1_ps(s)}; }
-inline V4 operator+(V4 a, V4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline V4 operator-(V4 a, V4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline V4 operator*(V4 a, V4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline V4 operator*(V4 a, float s) { return {_mm_mul_ps(a.v, _mm_set1_ps(s))}; }
+inline V4 Load(const glm::vec4& p) {
+    return {_mm_loadu_ps(&p.x)};
+}
+inline void Store(glm::vec4& p, V4 a) {
+    _mm_storeu_ps(&p.x, a.v);
+}
+inline V4 Splat(float s) {
+    return {_mm_set1_ps(s)};
+}
+inline V4 operator+(V4 a, V4 b) {
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline V4 operator-(V4 a, V4 b) {
+    return {_mm_sub_ps(a.v, b.v)};
+}
+inline V4 operator*(V4 a, V4 b) {
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline V4 operator*(V4 a, float s) {
+    return {_mm_mul_ps(a.v, _mm_set1_ps(s))};
+}
 inline float Dot(V4 a, V4 b) {
     const __m128 m = _mm_mul_ps(a.v, b.v);
     const __m128 s = _mm_add_ps(m, _mm_movehl_ps(m, m));
     return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(s, s, 1)));
 }
 #elif defined(RC_ROPE_NEON)
-inline V4 Load(const glm::vec4& p) { return {vld1q_f32(&p.x)}; }
-inline void Store(glm::vec4& p, V4 a) { vst1q_f32(&p.x, a.v); }
-inline V4 Splat(float s) { return {vdupq_n_f32(s)}; }
-inline V4 operator+(V4 a, V4 b) { return {vaddq_f32(a.v, b.v)}; }
-inline V4 operator-(V4 a, V4 b) { return {vsubq_f32(a.v, b.v)}; }
-inline V4 operator*(V4 a, V4 b) { return {vmulq_f32(a.v, b.v)}; }
-inline V4 operator*(V4 a, float s) { return {vmulq_n_f32(a.v, s)}; }
+inline V4 Load(const glm::vec4& p) {
+    return {vld1q_f32(&p.x)};
+}
+inline void Store(glm::vec4& p, V4 a) {
+    vst1q_f32(&p.x, a.v);
+}
+inline V4 Splat(float s) {
+    return {vdupq_n_f32(s)};
+}
+inline V4 operator+(V4 a, V4 b) {
+    return {vaddq_f32(a.v, b.v)};
+}
+inline V4 operator-(V4 a, V4 b) {
+    return {vsubq_f32(a.v, b.v)};
+}
+inline V4 operator*(V4 a, V4 b) {
+    return {vmulq_f32(a.v, b.v)};
+}
+inline V4 operator*(V4 a, float s) {
+    return {vmulq_n_f32(a.v, s)};
+}
 inline float Dot(V4 a, V4 b) {
     const float32x4_t m = vmulq_f32(a.v, b.v);
     const float32x2_t s = vadd_f32(vget_low_f32(m), vget_high_f32(m));
     return vget_lane_f32(vpadd_f32(s, s), 0);
 }
 #else
-inline V4 Load(const glm::vec4& p) { return {p}; }
-inline void Store(glm::vec4& p, V4 a) { p = a.v; }
-inline V4 Splat(float s) { return {glm::vec4(s)}; }
-inline V4 operator+(V4 a, V4 b) { return {a.v + b.v}; }
-inline V4 operator-(V4 a, V4 b) { return {a.v - b.v}; }
-inline V4 operator*(V4 a, V4 b) { return {a.v * b.v}; }
-inline V4 operator*(V4 a, float s) { return {a.v * s}; }
-inline float Dot(V4 a, V4 b) { return glm::dot(a.v, b.v); }
+inline V4 Load(const glm::vec4& p) {
+    return {p};
+}
+inline void Store(glm::vec4& p, V4 a) {
+    p = a.v;
+}
+inline V4 Splat(float s) {
+    return {glm::vec4(s)};
+}
+inline V4 operator+(V4 a, V4 b) {
+    return {a.v + b.v};
+}
+inline V4 operator-(V4 a, V4 b) {
+    return {a.v - b.v};
+}
+inline V4 operator*(V4 a, V4 b) {
+    return {a.v * b.v};
+}
+inline V4 operator*(V4 a, float s) {
+    return {a.v * s};
+}
+inline float Dot(V4 a, V4 b) {
+    return glm::dot(a.v, b.v);
+}
 #endif
 
 /// The quaternion scaled to unit length (it must not be zero).

@@ -15,8 +15,8 @@ void RopePath::Add(const ControlPoint& point) {
 }
 
 void RopePath::Add(const glm::vec3& position, const glm::vec3& inTangent, const glm::vec3& outTangent,
-                   const glm::vec3& normal, float mass, float rotationalMass, float thickness, uint32_t filter,
-                   const glm::vec4& colour, const std::string& name) {
+                   const glm::vec3& normal, float mass, float rotationalMass, float thickness,
+                   uint32_t filter, const glm::vec4& colour, const std::string& name) {
     staged_.emplace_back();
     ControlPoint& p = staged_.back();
     p.position = position;

@@ -6,7 +6,7 @@
 namespace rc {
 
 std::shared_ptr<const RopeSection> AssetTraits<RopeSection>::Load(AssetDB& db, const std::string& id,
-                                                                   ParseContext& ctx) {
+                                                                  ParseContext& ctx) {
     const auto file = db.Resolve(id, ".json", ctx);
     ParseContext fileCtx(file.string(), &db);
     const nlohmann::json doc = db.ReadJson(file, fileCtx);

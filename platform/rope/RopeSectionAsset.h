@@ -8,7 +8,8 @@
 namespace rc {
 
 /// Loads cross-section assets (see RopeSection) by id from the asset folder.
-template <> struct AssetTraits<RopeSection> {
+template <>
+struct AssetTraits<RopeSection> {
     /// Read sections/<id>.json.
     static std::shared_ptr<const RopeSection> Load(AssetDB& db, const std::string& id, ParseContext& ctx);
     /// The asset id a section was loaded under.

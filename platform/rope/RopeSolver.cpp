@@ -12,9 +12,13 @@
 
 namespace rc {
 
-RC_REGISTER(RopeSolver, "RopeSolver") { t.Field("Damping", &RopeSolver::Damping); }
+RC_REGISTER(RopeSolver, "RopeSolver") {
+    t.Field("Damping", &RopeSolver::Damping);
+}
 
-RopeSolver::~RopeSolver() { OnDestroy(); }
+RopeSolver::~RopeSolver() {
+    OnDestroy();
+}
 
 void RopeSolver::OnDestroy() {
     // Members outlive the solver only as detached components.
@@ -28,7 +32,9 @@ void RopeSolver::AddActor(LineActor* actor) {
     if (std::find(actors_.begin(), actors_.end(), actor) == actors_.end()) actors_.push_back(actor);
 }
 
-void RopeSolver::ForgetActor(LineActor* actor) { actors_.erase(std::remove(actors_.begin(), actors_.end(), actor), actors_.end()); }
+void RopeSolver::ForgetActor(LineActor* actor) {
+    actors_.erase(std::remove(actors_.begin(), actors_.end(), actor), actors_.end());
+}
 
 void RopeSolver::AddAttachment(ParticleAttachment* attachment) {
     if (std::find(attachments_.begin(), attachments_.end(), attachment) == attachments_.end())
@@ -55,8 +61,9 @@ void RopeSolver::SyncColliders() {
         if (!rc->IsActiveAndEnabled()) continue;
         PhysicsCollider* handle = rc->Handle();
         if (!handle) continue;
-        auto it = std::find_if(colliders_.begin(), colliders_.end(),
-                               [&](const ColliderEntry& e) { return e.component == rc && e.handle == handle; });
+        auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const ColliderEntry& e) {
+            return e.component == rc && e.handle == handle;
+        });
         if (it == colliders_.end()) {
             colliders_.push_back({rc, handle, world_.AddCollider(handle, rc->Filter), true});
         } else {
@@ -83,7 +90,8 @@ void RopeSolver::BeginStep(float dt, int substeps) {
     // Attachments on the actors' objects join lazily.
     for (LineActor* a : actors_)
         for (const auto& c : a->GameObject().Components())
-            if (auto* pa = dynamic_cast<ParticleAttachment*>(c.get()); pa && !pa->IsDestroyed()) AddAttachment(pa);
+            if (auto* pa = dynamic_cast<ParticleAttachment*>(c.get()); pa && !pa->IsDestroyed())
+                AddAttachment(pa);
     for (ParticleAttachment* a : attachments_) a->Sync(*this);
     SyncColliders();
     world_.BeginStep(dt, substeps);

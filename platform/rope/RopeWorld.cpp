@@ -16,7 +16,9 @@ ActorRecord* RopeWorld::Find(ActorId id) {
     return a.alive && a.generation == id.generation ? &a : nullptr;
 }
 
-const ActorRecord* RopeWorld::Find(ActorId id) const { return const_cast<RopeWorld*>(this)->Find(id); }
+const ActorRecord* RopeWorld::Find(ActorId id) const {
+    return const_cast<RopeWorld*>(this)->Find(id);
+}
 
 ActorId RopeWorld::CreateActor(ActorKind kind) {
     uint32_t index;
@@ -85,7 +87,8 @@ void RopeWorld::RemoveParticles(ActorRecord& a) {
     LayoutChanged();
 }
 
-void RopeWorld::SetBlueprint(ActorId id, std::shared_ptr<const LineBlueprint> blueprint, const glm::mat4& placement) {
+void RopeWorld::SetBlueprint(ActorId id, std::shared_ptr<const LineBlueprint> blueprint,
+                             const glm::mat4& placement) {
     ActorRecord* a = Find(id);
     if (!a) return;
     RemoveParticles(*a);
@@ -110,7 +113,8 @@ void RopeWorld::SetBlueprint(ActorId id, std::shared_ptr<const LineBlueprint> bl
     a->totalMass = 0.0f;
     for (int k = 0; k < n; ++k) {
         const int i = pOff + k;
-        particles_.positions[i] = glm::vec4(glm::vec3(placement * glm::vec4(bp.RestPositions()[k], 1.0f)), 0.0f);
+        particles_.positions[i] =
+            glm::vec4(glm::vec3(placement * glm::vec4(bp.RestPositions()[k], 1.0f)), 0.0f);
         particles_.previous[i] = particles_.positions[i];
         particles_.velocities[i] = glm::vec4(0.0f);
         particles_.baseInvMass[i] = particles_.invMass[i] = 1.0f / bp.Masses()[k];
@@ -168,8 +172,8 @@ bool RopeWorld::IsEnabled(ActorId id) const {
     return a && a->enabled;
 }
 
-#define RC_ACTOR_SETTER(Name, field, Type)          \
-    void RopeWorld::Name(ActorId id, Type value) {  \
+#define RC_ACTOR_SETTER(Name, field, Type)               \
+    void RopeWorld::Name(ActorId id, Type value) {       \
         if (ActorRecord* a = Find(id)) a->field = value; \
     }
 #define RC_ACTOR_GETTER(Name, field, Type, fallback) \
@@ -250,8 +254,12 @@ glm::quat RopeWorld::GetSegmentOrientation(ActorId id, int k) const {
     return segments_.orientation[a->segmentOffset + k];
 }
 
-AttachmentId RopeWorld::CreateAttachment(ActorId actor) { return attachments_.Create(actor); }
-void RopeWorld::DestroyAttachment(AttachmentId id) { attachments_.Destroy(id); }
+AttachmentId RopeWorld::CreateAttachment(ActorId actor) {
+    return attachments_.Create(actor);
+}
+void RopeWorld::DestroyAttachment(AttachmentId id) {
+    attachments_.Destroy(id);
+}
 
 void RopeWorld::SetAttachmentGroup(AttachmentId id, int group) {
     if (AttachmentRecord* a = attachments_.Find(id)) {
@@ -297,8 +305,12 @@ void RopeWorld::MoveAttachmentTarget(AttachmentId id, const glm::vec3& position,
     }
 }
 
-ColliderId RopeWorld::AddCollider(PhysicsCollider* collider, uint32_t filter) { return contacts_.Add(collider, filter); }
-void RopeWorld::RemoveCollider(ColliderId id) { contacts_.Remove(id); }
+ColliderId RopeWorld::AddCollider(PhysicsCollider* collider, uint32_t filter) {
+    return contacts_.Add(collider, filter);
+}
+void RopeWorld::RemoveCollider(ColliderId id) {
+    contacts_.Remove(id);
+}
 
 void RopeWorld::BeginStep(float dt, int substeps) {
     dt_ = dt;
@@ -307,7 +319,8 @@ void RopeWorld::BeginStep(float dt, int substeps) {
     inStep_ = true;
     attachments_.Prepare(particles_, segments_, actors_);
     for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled) ChainSolver::PrepareStep(particles_, segments_, a, dt / static_cast<float>(substeps_));
+        if (a.alive && a.enabled)
+            ChainSolver::PrepareStep(particles_, segments_, a, dt / static_cast<float>(substeps_));
     contacts_.BeginStep(particles_, segments_, actors_, dt);
     self_.BeginStep(particles_, actors_, dt);
 }
@@ -354,7 +367,8 @@ void RopeWorld::Substep(float h) {
     for (const ActorRecord& a : actors_)
         if (a.alive && a.enabled && a.particleCount > 0) ChainSolver::SolveEdges(particles_, segments_, a);
     for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled && a.particleCount > 0) ChainSolver::UpdateVelocities(particles_, segments_, a, h);
+        if (a.alive && a.enabled && a.particleCount > 0)
+            ChainSolver::UpdateVelocities(particles_, segments_, a, h);
     bodies_.Commit();
     ++substepIndex_;
 }
@@ -379,7 +393,8 @@ void RopeWorld::Tear() {
     const float g = glm::length(gravity_) > 0.0f ? glm::length(gravity_) : 9.81f;
     bool torn = false;
     for (const ActorRecord& a : actors_) {
-        if (!a.alive || !a.enabled || !a.tearing || a.kind != ActorKind::Rope || a.segmentCount == 0) continue;
+        if (!a.alive || !a.enabled || !a.tearing || a.kind != ActorKind::Rope || a.segmentCount == 0)
+            continue;
         const float threshold = a.tearResistance * a.totalMass * g;
         tearScratch_.clear();
         for (int k = 0; k < a.segmentCount; ++k) {

@@ -47,7 +47,8 @@ public:
     bool IsAlive(ActorId id) const { return Find(id) != nullptr; }
     /// Rebuild the actor's particles from a blueprint (or none) now; placement maps blueprint
     /// space to world space.
-    void SetBlueprint(ActorId id, std::shared_ptr<const LineBlueprint> blueprint, const glm::mat4& placement = glm::mat4(1.0f));
+    void SetBlueprint(ActorId id, std::shared_ptr<const LineBlueprint> blueprint,
+                      const glm::mat4& placement = glm::mat4(1.0f));
     /// The blueprint the actor was built from.
     std::shared_ptr<const LineBlueprint> GetBlueprint(ActorId id) const;
     /// A disabled actor keeps its particles but is not simulated and touches nothing.

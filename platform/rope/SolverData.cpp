@@ -5,7 +5,8 @@
 namespace rc {
 namespace {
 
-template <class T> void Move(std::vector<T>& v, int from, int to, int count) {
+template <class T>
+void Move(std::vector<T>& v, int from, int to, int count) {
     std::copy(v.begin() + from, v.begin() + from + count, v.begin() + to);
 }
 

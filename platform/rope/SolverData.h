@@ -15,11 +15,11 @@ class PhysicsBody;
 
 /// Flat per-particle arrays of a rope world.
 struct ParticleArrays {
-    std::vector<glm::vec4> positions;  // world xyz; w unused
+    std::vector<glm::vec4> positions;   // world xyz; w unused
     std::vector<glm::vec4> previous;    // w unused (0), as in positions
     std::vector<glm::vec4> velocities;  // w unused (0)
-    std::vector<float> invMass;      // effective this step (0 when pinned)
-    std::vector<float> baseInvMass;  // from the blueprint
+    std::vector<float> invMass;         // effective this step (0 when pinned)
+    std::vector<float> baseInvMass;     // from the blueprint
     std::vector<float> contactInvMass;  // in contacts with dynamic bodies (mass-scaled when pinned)
     std::vector<float> radius;
     std::vector<uint32_t> filter;
@@ -38,12 +38,12 @@ struct ParticleArrays {
 struct SegmentArrays {
     std::vector<float> restLength;
     std::vector<float> invRestLength;
-    std::vector<uint8_t> broken;   // torn rope segments
-    std::vector<float> tension;    // largest constraint force of the last step (newtons)
+    std::vector<uint8_t> broken;  // torn rope segments
+    std::vector<float> tension;   // largest constraint force of the last step (newtons)
     std::vector<glm::quat> orientation;
     std::vector<glm::quat> previousOrientation;
     std::vector<glm::vec3> angularVelocity;
-    std::vector<float> invInertia;      // effective this step (0 when held)
+    std::vector<float> invInertia;  // effective this step (0 when held)
     std::vector<float> baseInvInertia;
     std::vector<glm::quat> restDarboux;  // between segment k and k + 1 of the same actor
     std::vector<float> invDenom;         // stretch-shear / distance, per step
@@ -73,7 +73,7 @@ struct ActorRecord {
     float maxBending = 0.04f;
     float bendCompliance = 0.0f;
     float stretchCompliance = 0.0f;
-    float friction = 0.6f;  // averaged with each collider's friction
+    float friction = 0.6f;            // averaged with each collider's friction
     float pinnedContactScale = 0.1f;  // inverse-mass factor of pinned chains in body contacts
     bool tearing = false;
     int tearRate = 1;
@@ -86,12 +86,12 @@ struct ActorRecord {
     int segmentCount = 0;
     float restLength = 0.0f;
     float totalMass = 0.0f;
-    uint64_t version = 0;           // bumped whenever the particles are rebuilt
+    uint64_t version = 0;  // bumped whenever the particles are rebuilt
     std::vector<int> solverIndices;
-    std::vector<float> arcLengths;  // rest arc length of each particle
-    std::vector<int> groupStart;    // group g holds groupParticles[groupStart[g] .. groupStart[g + 1])
+    std::vector<float> arcLengths;    // rest arc length of each particle
+    std::vector<int> groupStart;      // group g holds groupParticles[groupStart[g] .. groupStart[g + 1])
     std::vector<int> groupParticles;  // actor-local, copied from the blueprint when assigned
-    bool reset = false;             // velocities are zeroed at the next step
+    bool reset = false;               // velocities are zeroed at the next step
 };
 
 /// Where an attachment holds its group: a pose, or a rigid body's pose.
@@ -115,9 +115,9 @@ struct AttachmentRecord {
     // target's frame, captured at the first step after a change.
     bool bound = false;
     uint64_t boundVersion = 0;
-    std::vector<int> particles;   // actor-local
+    std::vector<int> particles;  // actor-local
     std::vector<glm::vec3> localOffsets;
-    int segment = -1;             // actor-local held segment (orientation)
+    int segment = -1;  // actor-local held segment (orientation)
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     // Target pose at the start of the current step (interpolated over the sub-steps).
     glm::vec3 startPosition{0.0f};

@@ -22,7 +22,8 @@ public:
     /// Number of grid cells a box covers (to choose between a query and a full scan).
     int CellsCovered(const glm::vec3& lo, const glm::vec3& hi) const;
     /// Call fn(id) once for every stored box overlapping the query box.
-    template <class Fn> void Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn);
+    template <class Fn>
+    void Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn);
     /// Number of boxes stored.
     int Count() const { return static_cast<int>(boxLo_.size()); }
 
@@ -37,7 +38,9 @@ private:
     glm::ivec3 Cell(const glm::vec3& p) const;
     static int64_t Cells(const glm::ivec3& a, const glm::ivec3& b);
     static uint64_t Key(int x, int y, int z);
-    uint32_t Bucket(uint64_t key) const { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask_; }
+    uint32_t Bucket(uint64_t key) const {
+        return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask_;
+    }
 
     float inv_ = 1.0f;
     uint32_t mask_ = 0;
@@ -50,7 +53,8 @@ private:
     uint32_t query_ = 0;
 };
 
-template <class Fn> void SpatialHash::Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
+template <class Fn>
+void SpatialHash::Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
     if (boxLo_.empty()) return;
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);

@@ -39,13 +39,15 @@ bool IdCharsOk(const std::string& id) {
 
 fs::path AssetDB::Resolve(const std::string& id, const std::string& ext, ParseContext& ctx) const {
     if (!IdCharsOk(id))
-        ctx.Fail("asset id \"" + id + "\" is not a plain relative path (path leaves the asset folder or bad characters)");
+        ctx.Fail("asset id \"" + id +
+                 "\" is not a plain relative path (path leaves the asset folder or bad characters)");
     fs::path p = root_ / (id + ext);
     std::error_code ec;
     fs::path canon = fs::weakly_canonical(fs::absolute(p, ec), ec);
     auto rel = canon.lexically_relative(canonicalRoot_);
     if (rel.empty() || *rel.begin() == "..") ctx.Fail("asset \"" + id + "\": path leaves the asset folder");
-    if (!fs::is_regular_file(canon, ec)) ctx.Fail("missing asset \"" + id + "\" (no file " + p.string() + ")");
+    if (!fs::is_regular_file(canon, ec))
+        ctx.Fail("missing asset \"" + id + "\" (no file " + p.string() + ")");
     return canon;
 }
 

@@ -16,7 +16,8 @@ namespace rc {
 class Template;
 
 /// Loader of one asset kind by id; specialise for each kind (templates, materials, ...).
-template <class T> struct AssetTraits;
+template <class T>
+struct AssetTraits;
 
 /// Shared, immutable assets named by id, loaded from the asset folder once and cached.
 /// Ids are relative paths without extension ("templates/Ball"); a path that leaves the asset
@@ -45,7 +46,8 @@ public:
 
     /// Any asset kind with an AssetTraits specialisation, cached by id; a fault inside the
     /// asset's file names the place ctx is at too.
-    template <class T> std::shared_ptr<const T> Get(const std::string& id, ParseContext& ctx) {
+    template <class T>
+    std::shared_ptr<const T> Get(const std::string& id, ParseContext& ctx) {
         auto key = std::make_pair(std::type_index(typeid(T)), id);
         auto it = cache_.find(key);
         if (it != cache_.end()) return std::static_pointer_cast<const T>(it->second);
@@ -59,7 +61,8 @@ public:
         return a;
     }
     /// Put an asset into the cache under an id (for generated assets and tests).
-    template <class T> void Put(const std::string& id, std::shared_ptr<const T> asset) {
+    template <class T>
+    void Put(const std::string& id, std::shared_ptr<const T> asset) {
         cache_[std::make_pair(std::type_index(typeid(T)), id)] = std::move(asset);
     }
 

@@ -9,8 +9,12 @@ namespace rc {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-Scene& Component::GetScene() const { return owner_->GetScene(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+Scene& Component::GetScene() const {
+    return owner_->GetScene();
+}
 
 Engine& Component::GetEngine() const {
     Engine* e = owner_->GetScene().GetEnginePtr();
@@ -36,15 +40,21 @@ void Component::SetEnabled(bool enabled) {
     owner_->GetScene().RefreshActivation(owner_);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
+}
 
-bool Component::IsDestroyed() const { return destroyed_ || owner_->IsDestroyed(); }
+bool Component::IsDestroyed() const {
+    return destroyed_ || owner_->IsDestroyed();
+}
 
 void Component::StartRoutine(Routine routine) {
     if (IsDestroyed()) return;
     owner_->GetScene().Routines().Start(*this, std::move(routine));
 }
 
-void Component::StopAllRoutines() { owner_->GetScene().Routines().StopAll(*this); }
+void Component::StopAllRoutines() {
+    owner_->GetScene().Routines().StopAll(*this);
+}
 
 }  // namespace rc

@@ -33,7 +33,10 @@ public:
     Engine& GetEngine() const;
     /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts
     /// when the scene has none, which only a bare scene without an engine can lack.
-    template <class T> T& Require() const { return *static_cast<T*>(RequireSystem(typeid(T))); }
+    template <class T>
+    T& Require() const {
+        return *static_cast<T*>(RequireSystem(typeid(T)));
+    }
 
     bool Enabled() const { return enabled_; }
     /// Enable or disable; fires OnEnable/OnDisable when the effective state changes.
@@ -48,9 +51,12 @@ public:
     /// End every routine this component owns.
     void StopAllRoutines();
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     // Engine hooks.
     virtual void Awake() {}
@@ -83,9 +89,16 @@ private:
 #include "platform/scene/SceneObject.h"
 
 namespace rc {
-template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return owner_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return owner_->GetComponentInParent<T>(); }
+template <class T>
+T* Component::GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+}
 }  // namespace rc

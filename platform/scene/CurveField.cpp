@@ -2,7 +2,8 @@
 
 namespace rc {
 
-FieldTraits<AnimationCurve>::Parsed FieldTraits<AnimationCurve>::Parse(const nlohmann::json& j, ParseContext& ctx) {
+FieldTraits<AnimationCurve>::Parsed FieldTraits<AnimationCurve>::Parse(const nlohmann::json& j,
+                                                                       ParseContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected a curve: an array of [time, value] or {t, v, in, out} keys");
     std::vector<AnimationCurve::Key> keys;
     bool linear = true;
@@ -20,11 +21,16 @@ FieldTraits<AnimationCurve>::Parsed FieldTraits<AnimationCurve>::Parse(const nlo
             for (auto it = k.begin(); it != k.end(); ++it) {
                 PointerScope sk(ctx, it.key());
                 float f = static_cast<float>(detail::Number(it.value(), ctx));
-                if (it.key() == "t") key.time = f;
-                else if (it.key() == "v") key.value = f;
-                else if (it.key() == "in") key.inTangent = f;
-                else if (it.key() == "out") key.outTangent = f;
-                else ctx.Fail("unknown field \"" + it.key() + "\" of a curve key (t, v, in, out)");
+                if (it.key() == "t")
+                    key.time = f;
+                else if (it.key() == "v")
+                    key.value = f;
+                else if (it.key() == "in")
+                    key.inTangent = f;
+                else if (it.key() == "out")
+                    key.outTangent = f;
+                else
+                    ctx.Fail("unknown field \"" + it.key() + "\" of a curve key (t, v, in, out)");
             }
         } else {
             ctx.Fail("expected [time, value] or {t, v, in, out}");
@@ -48,7 +54,8 @@ FieldTraits<AnimationCurve>::Parsed FieldTraits<AnimationCurve>::Parse(const nlo
 
 nlohmann::json FieldTraits<AnimationCurve>::Dump(const AnimationCurve& m) {
     nlohmann::json a = nlohmann::json::array();
-    for (const auto& k : m.Keys()) a.push_back({{"t", k.time}, {"v", k.value}, {"in", k.inTangent}, {"out", k.outTangent}});
+    for (const auto& k : m.Keys())
+        a.push_back({{"t", k.time}, {"v", k.value}, {"in", k.inTangent}, {"out", k.outTangent}});
     return a;
 }
 

@@ -6,7 +6,8 @@ namespace rc {
 
 /// An animation curve in data: [[time, value], ...] (linear between keys) or
 /// [{"t": 0, "v": 1, "in": 0, "out": 0}, ...] with explicit tangents.
-template <> struct FieldTraits<AnimationCurve> {
+template <>
+struct FieldTraits<AnimationCurve> {
     using Parsed = AnimationCurve;
     static const char* Name() { return "curve"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx);

@@ -13,7 +13,10 @@ public:
     DataError(const std::string& file, const std::string& pointer, const std::string& problem,
               std::vector<std::string> via = {})
         : std::runtime_error(Message(file, pointer, problem, via)),
-          file_(file), pointer_(pointer), problem_(problem), via_(std::move(via)) {}
+          file_(file),
+          pointer_(pointer),
+          problem_(problem),
+          via_(std::move(via)) {}
     const std::string& File() const { return file_; }
     const std::string& Pointer() const { return pointer_; }
     const std::string& Problem() const { return problem_; }
@@ -28,8 +31,8 @@ public:
     }
 
 private:
-    static std::string Message(const std::string& file, const std::string& pointer, const std::string& problem,
-                               const std::vector<std::string>& via) {
+    static std::string Message(const std::string& file, const std::string& pointer,
+                               const std::string& problem, const std::vector<std::string>& via) {
         std::string m = file + ": " + (pointer.empty() ? std::string("/") : pointer) + ": " + problem;
         for (size_t i = 0; i < via.size(); ++i) m += (i == 0 ? " (referred to from " : ", from ") + via[i];
         if (!via.empty()) m += ")";

@@ -39,7 +39,9 @@ public:
                 frames_.pop_back();
                 ValueDone();
                 break;
-            case E::value: ValueDone(); break;
+            case E::value:
+                ValueDone();
+                break;
         }
         return true;
     }
@@ -65,8 +67,10 @@ private:
     std::vector<std::string> Parts() const {
         std::vector<std::string> parts;
         for (const Frame& f : frames_) {
-            if (f.array) parts.push_back(std::to_string(f.index));
-            else if (f.hasKey) parts.push_back(f.key);
+            if (f.array)
+                parts.push_back(std::to_string(f.index));
+            else if (f.hasKey)
+                parts.push_back(f.key);
         }
         return parts;
     }

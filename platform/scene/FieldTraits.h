@@ -28,7 +28,8 @@ namespace rc {
 
 /// How one C++ field type is read from JSON, applied to an instance and shown.
 /// Specialised for numbers, strings, vectors, enums, references, lists, templates and assets.
-template <class M, class = void> struct FieldTraits;
+template <class M, class = void>
+struct FieldTraits;
 
 /// Euler angles in degrees (applied z, then x, then y) to a rotation.
 glm::quat EulerDegreesToQuat(const glm::vec3& e);
@@ -76,11 +77,11 @@ inline void CheckWithin(const nlohmann::json& j, double lo, double hi, ParseCont
         }
     } else if (j.is_number()) {
         const double v = j.get<double>();
-        if (!(v >= lo && v <= hi))
-            ctx.Fail("value " + Show(v) + " is outside " + Show(lo) + ".." + Show(hi));
+        if (!(v >= lo && v <= hi)) ctx.Fail("value " + Show(v) + " is outside " + Show(lo) + ".." + Show(hi));
     }
 }
-template <int N> glm::vec<N, float> Vector(const nlohmann::json& j, ParseContext& ctx) {
+template <int N>
+glm::vec<N, float> Vector(const nlohmann::json& j, ParseContext& ctx) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N))
         ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
     glm::vec<N, float> v;
@@ -92,7 +93,8 @@ template <int N> glm::vec<N, float> Vector(const nlohmann::json& j, ParseContext
 }
 }  // namespace detail
 
-template <> struct FieldTraits<bool> {
+template <>
+struct FieldTraits<bool> {
     using Parsed = bool;
     static const char* Name() { return "bool"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -103,7 +105,8 @@ template <> struct FieldTraits<bool> {
     static nlohmann::json Dump(const bool& m) { return m; }
 };
 
-template <> struct FieldTraits<int> {
+template <>
+struct FieldTraits<int> {
     using Parsed = int;
     static const char* Name() { return "int"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -116,11 +119,13 @@ template <> struct FieldTraits<int> {
     static nlohmann::json Dump(const int& m) { return m; }
 };
 
-template <> struct FieldTraits<uint32_t> {
+template <>
+struct FieldTraits<uint32_t> {
     using Parsed = uint32_t;
     static const char* Name() { return "uint"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
-        if (!j.is_number_integer()) ctx.Fail("expected a non-negative integer, got " + std::string(j.type_name()));
+        if (!j.is_number_integer())
+            ctx.Fail("expected a non-negative integer, got " + std::string(j.type_name()));
         auto v = j.get<int64_t>();
         if (v < 0 || v > static_cast<int64_t>(UINT32_MAX)) ctx.Fail("integer out of range 0..4294967295");
         return static_cast<uint32_t>(v);
@@ -129,17 +134,17 @@ template <> struct FieldTraits<uint32_t> {
     static nlohmann::json Dump(const uint32_t& m) { return m; }
 };
 
-template <> struct FieldTraits<float> {
+template <>
+struct FieldTraits<float> {
     using Parsed = float;
     static const char* Name() { return "float"; }
-    static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
-        return detail::Float(j, ctx);
-    }
+    static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) { return detail::Float(j, ctx); }
     static void Apply(float& m, const Parsed& v, const InstantiateContext&) { m = v; }
     static nlohmann::json Dump(const float& m) { return m; }
 };
 
-template <> struct FieldTraits<std::string> {
+template <>
+struct FieldTraits<std::string> {
     using Parsed = std::string;
     static const char* Name() { return "string"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -150,7 +155,8 @@ template <> struct FieldTraits<std::string> {
     static nlohmann::json Dump(const std::string& m) { return m; }
 };
 
-template <int N> struct FieldTraits<glm::vec<N, float>> {
+template <int N>
+struct FieldTraits<glm::vec<N, float>> {
     using Parsed = glm::vec<N, float>;
     static const char* Name() { return N == 2 ? "vec2" : N == 3 ? "vec3" : "vec4"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) { return detail::Vector<N>(j, ctx); }
@@ -162,7 +168,8 @@ template <int N> struct FieldTraits<glm::vec<N, float>> {
     }
 };
 
-template <> struct FieldTraits<glm::quat> {
+template <>
+struct FieldTraits<glm::quat> {
     using Parsed = glm::quat;
     static const char* Name() { return "rotation"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -182,7 +189,8 @@ template <> struct FieldTraits<glm::quat> {
     }
 };
 
-template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     using Parsed = E;
     static const char* Name() { return "enum"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -211,7 +219,8 @@ template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 /// Reference to an object inside the same template: a path of names from its root ("." = root).
-template <> struct FieldTraits<Ref<SceneObject>> {
+template <>
+struct FieldTraits<Ref<SceneObject>> {
     using Parsed = int;
     static const char* Name() { return "object reference"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -219,7 +228,9 @@ template <> struct FieldTraits<Ref<SceneObject>> {
         if (!j.is_string()) ctx.Fail("expected a reference path (string) or null");
         return ctx.ResolveNodePath(j.get<std::string>());
     }
-    static void Apply(Ref<SceneObject>& m, const Parsed& v, const InstantiateContext& ic) { m = ic.Object(v); }
+    static void Apply(Ref<SceneObject>& m, const Parsed& v, const InstantiateContext& ic) {
+        m = ic.Object(v);
+    }
     static nlohmann::json Dump(const Ref<SceneObject>& m) {
         return m ? nlohmann::json(DataPathOf(*m.Get())) : nlohmann::json(nullptr);
     }
@@ -236,10 +247,11 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (j.is_null()) return -1;
         if (!j.is_string()) ctx.Fail("expected a reference path (string) or null");
         int node = ctx.ResolveNodePath(j.get<std::string>());
-        bool ok = ctx.NodeHas(node, [](const ComponentType* t) {
-            return dynamic_cast<const T*>(PrototypeOf(t)) != nullptr;
-        });
-        if (!ok) ctx.Fail("dangling reference \"" + j.get<std::string>() + "\": that object has no such component");
+        bool ok = ctx.NodeHas(
+            node, [](const ComponentType* t) { return dynamic_cast<const T*>(PrototypeOf(t)) != nullptr; });
+        if (!ok)
+            ctx.Fail("dangling reference \"" + j.get<std::string>() +
+                     "\": that object has no such component");
         return node;
     }
     static void Apply(Ref<T>& m, const Parsed& v, const InstantiateContext& ic) {
@@ -252,7 +264,8 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 };
 
 /// A list of any field type.
-template <class X> struct FieldTraits<std::vector<X>> {
+template <class X>
+struct FieldTraits<std::vector<X>> {
     using Inner = FieldTraits<X>;
     using Parsed = std::vector<typename Inner::Parsed>;
     static const char* Name() { return "list"; }
@@ -279,7 +292,8 @@ template <class X> struct FieldTraits<std::vector<X>> {
 };
 
 /// A template asset by id ("templates/Ball").
-template <> struct FieldTraits<std::shared_ptr<const Template>> {
+template <>
+struct FieldTraits<std::shared_ptr<const Template>> {
     using Parsed = std::shared_ptr<const Template>;
     static const char* Name() { return "template id"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -289,11 +303,14 @@ template <> struct FieldTraits<std::shared_ptr<const Template>> {
         return ctx.Assets()->GetTemplate(j.get<std::string>(), ctx);
     }
     static void Apply(Parsed& m, const Parsed& v, const InstantiateContext&) { m = v; }
-    static nlohmann::json Dump(const Parsed& m) { return m ? nlohmann::json(m->id) : nlohmann::json(nullptr); }
+    static nlohmann::json Dump(const Parsed& m) {
+        return m ? nlohmann::json(m->id) : nlohmann::json(nullptr);
+    }
 };
 
 /// Any other shared asset kind with an AssetTraits specialisation (materials, sprites, clips...).
-template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t<!std::is_same_v<A, Template>>> {
+template <class A>
+struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t<!std::is_same_v<A, Template>>> {
     using Parsed = std::shared_ptr<const A>;
     static const char* Name() { return "asset id"; }
     static Parsed Parse(const nlohmann::json& j, ParseContext& ctx) {
@@ -303,11 +320,14 @@ template <class A> struct FieldTraits<std::shared_ptr<const A>, std::enable_if_t
         return ctx.Assets()->Get<A>(j.get<std::string>(), ctx);
     }
     static void Apply(Parsed& m, const Parsed& v, const InstantiateContext&) { m = v; }
-    static nlohmann::json Dump(const Parsed& m) { return m ? nlohmann::json(AssetTraits<A>::IdOf(*m)) : nlohmann::json(nullptr); }
+    static nlohmann::json Dump(const Parsed& m) {
+        return m ? nlohmann::json(AssetTraits<A>::IdOf(*m)) : nlohmann::json(nullptr);
+    }
 };
 
 /// Event data: [{"target": "Path/To/Object", "component": "TypeName", "op": "OperationName"}].
-template <> struct FieldTraits<Event> {
+template <>
+struct FieldTraits<Event> {
     struct Item {
         int node;
         const ComponentType* type;

@@ -51,6 +51,8 @@ Object* Object::Resolve(uint32_t index, uint32_t generation) {
     return s.generation == generation ? s.object : nullptr;
 }
 
-uint32_t Object::LiveCount() { return GetTable().live; }
+uint32_t Object::LiveCount() {
+    return GetTable().live;
+}
 
 }  // namespace rc

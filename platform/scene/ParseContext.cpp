@@ -7,15 +7,20 @@ std::string ParseContext::Pointer() const {
     for (const auto& part : path_) {
         p += '/';
         for (char c : part) {
-            if (c == '~') p += "~0";
-            else if (c == '/') p += "~1";
-            else p += c;
+            if (c == '~')
+                p += "~0";
+            else if (c == '/')
+                p += "~1";
+            else
+                p += c;
         }
     }
     return p;
 }
 
-void ParseContext::Fail(const std::string& problem) const { throw DataError(file_, Pointer(), problem); }
+void ParseContext::Fail(const std::string& problem) const {
+    throw DataError(file_, Pointer(), problem);
+}
 
 int ParseContext::ResolveNodePath(const std::string& path) {
     if (nodes_.empty()) Fail("reference \"" + path + "\" outside a template");

@@ -44,7 +44,8 @@ public:
     /// Resolve a reference path ("." for the root, "A/B" from the root) to a node index, or fail.
     int ResolveNodePath(const std::string& path);
     /// Index of the first component on a node whose prototype passes the test, or -1.
-    template <class Pred> bool NodeHas(int node, Pred&& pred) const {
+    template <class Pred>
+    bool NodeHas(int node, Pred&& pred) const {
         for (const ComponentType* t : nodes_[node].components)
             if (pred(t)) return true;
         return false;
@@ -60,7 +61,10 @@ private:
 /// RAII helper for ParseContext::Push/Pop.
 class PointerScope {
 public:
-    template <class K> PointerScope(ParseContext& ctx, const K& key) : ctx_(ctx) { ctx_.Push(key); }
+    template <class K>
+    PointerScope(ParseContext& ctx, const K& key) : ctx_(ctx) {
+        ctx_.Push(key);
+    }
     ~PointerScope() { ctx_.Pop(); }
 
 private:

@@ -7,17 +7,23 @@
 namespace rc {
 
 class ComponentType;
-template <class C> class TypeBuilder;
+template <class C>
+class TypeBuilder;
 
 /// Adds the given component types to the registry (each once; repeating is harmless).
-template <class... Cs> void RegisterTypes() { (static_cast<void>(Cs::StaticType()), ...); }
+template <class... Cs>
+void RegisterTypes() {
+    (static_cast<void>(Cs::StaticType()), ...);
+}
 
 }  // namespace rc
 
 /// Inside a component class: declares its registered type and the function (defined by
 /// RC_REGISTER in the .cpp) that describes its fields and operations.
-#define RC_COMPONENT(Class)                                                       \
-public:                                                                           \
-    static const ::rc::ComponentType& StaticType();                               \
-    static void DescribeType(::rc::TypeBuilder<Class>& t);                        \
-    const ::rc::ComponentType& Type() const override { return StaticType(); }
+#define RC_COMPONENT(Class)                                \
+public:                                                    \
+    static const ::rc::ComponentType& StaticType();        \
+    static void DescribeType(::rc::TypeBuilder<Class>& t); \
+    const ::rc::ComponentType& Type() const override {     \
+        return StaticType();                               \
+    }

@@ -93,14 +93,23 @@ void RoutineScheduler::StopAll(const Component& owner) {
 void RoutineScheduler::Suspend(Routine::Handle h, Wait wait, float seconds) {
     if (h.promise().stopped) return;
     switch (wait) {
-        case Wait::Time: time_.push_back({h, gameTime_ + static_cast<double>(seconds), frame_}); break;
-        case Wait::Frame: frame_list_.push_back({h, 0.0, frame_}); break;
-        case Wait::PhysicsStep: physics_.push_back({h, 0.0, physicsStep_}); break;
-        case Wait::EndOfFrame: endOfFrame_.push_back({h, 0.0, frame_}); break;
+        case Wait::Time:
+            time_.push_back({h, gameTime_ + static_cast<double>(seconds), frame_});
+            break;
+        case Wait::Frame:
+            frame_list_.push_back({h, 0.0, frame_});
+            break;
+        case Wait::PhysicsStep:
+            physics_.push_back({h, 0.0, physicsStep_});
+            break;
+        case Wait::EndOfFrame:
+            endOfFrame_.push_back({h, 0.0, frame_});
+            break;
     }
 }
 
-template <class Due> void RoutineScheduler::RunPass(std::vector<Entry>& list, Due&& due) {
+template <class Due>
+void RoutineScheduler::RunPass(std::vector<Entry>& list, Due&& due) {
     // The list is taken whole so that a routine suspending again during this pass waits for a
     // later one.
     std::vector<Entry> pending;

@@ -54,7 +54,8 @@ private:
     void DestroyAll(std::vector<Entry>& list);
     /// Take a wait list whole and go through it once; `due` says which entries resume now, the
     /// others wait on (or are dropped with their dead owner).
-    template <class Due> void RunPass(std::vector<Entry>& list, Due&& due);
+    template <class Due>
+    void RunPass(std::vector<Entry>& list, Due&& due);
 
     std::vector<Entry> time_, frame_list_, physics_, endOfFrame_;
     // Lists taken out for a pass and the routines running now: StopAll reaches into both, so a

@@ -31,7 +31,9 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     return raw;
 }
 
-void Scene::AdoptRoot(SceneObject* object) { roots_.push_back(object); }
+void Scene::AdoptRoot(SceneObject* object) {
+    roots_.push_back(object);
+}
 
 void Scene::DetachRoot(SceneObject* object) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
@@ -100,7 +102,9 @@ SceneObject* Scene::Find(const std::string& path) const {
     return nullptr;
 }
 
-void Scene::AddSystem(SceneSystem* system) { systems_.push_back(system); }
+void Scene::AddSystem(SceneSystem* system) {
+    systems_.push_back(system);
+}
 
 void Scene::RemoveSystem(SceneSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
@@ -127,7 +131,8 @@ void Scene::RunPendingStarts() {
     }
 }
 
-template <class Fn> void Scene::ForEachReady(Fn&& fn) {
+template <class Fn>
+void Scene::ForEachReady(Fn&& fn) {
     // Components added during the pass wait for their Start, so the count is fixed up front.
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -240,7 +245,8 @@ void Scene::RemoveDestroyed() {
         if (c->owner_->destroyed_) continue;
         auto& list = c->owner_->components_;
         components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                   list.end());
     }
     // Whole objects: the topmost destroyed ones take their subtrees with them.
     std::vector<SceneObject*> tops;
@@ -251,9 +257,9 @@ void Scene::RemoveDestroyed() {
 
 }  // namespace rc
 
+#include "platform/scene/ParseContext.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/TypeRegistry.h"
-#include "platform/scene/ParseContext.h"
 
 namespace rc {
 

@@ -61,9 +61,11 @@ public:
     /// Object by '/'-separated path of names from a root, or nullptr.
     SceneObject* Find(const std::string& path) const;
     /// First component of type T on an active object, roots in order, depth-first.
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
     /// All components of type T, roots in order, depth-first.
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     /// Objects are written into data as paths relative to this object while a tool dumps fields
     /// (nullptr: as full hierarchy paths).
     const SceneObject* DataPathRoot() const { return dataPathRoot_; }
@@ -76,9 +78,11 @@ public:
     void RemoveSystem(SceneSystem* system);
 
     /// The system or service of type T that the owner made reachable from this scene, or nullptr.
-    template <class T> T* System() const;
+    template <class T>
+    T* System() const;
     /// Make a system or service (not owned) reachable as System<T>(); nullptr withdraws it.
-    template <class T> void Provide(T* system);
+    template <class T>
+    void Provide(T* system);
     /// The provided system of a type, or nullptr (System<T>() without the type).
     void* FindSystem(std::type_index type) const;
 
@@ -100,7 +104,8 @@ private:
     void RemoveDestroyed();
     void DestroySubtreeNow(SceneObject* object);
     void PhysicsStep();
-    template <class Fn> void ForEachReady(Fn&& fn);
+    template <class Fn>
+    void ForEachReady(Fn&& fn);
 
     Engine* engine_;
     Time time_;
@@ -118,9 +123,13 @@ private:
     int building_ = 0;
 };
 
-template <class T> T* Scene::System() const { return static_cast<T*>(FindSystem(std::type_index(typeid(T)))); }
+template <class T>
+T* Scene::System() const {
+    return static_cast<T*>(FindSystem(std::type_index(typeid(T))));
+}
 
-template <class T> void Scene::Provide(T* system) {
+template <class T>
+void Scene::Provide(T* system) {
     const std::type_index type(typeid(T));
     for (size_t i = 0; i < provided_.size(); ++i) {
         if (provided_[i].first != type) continue;
@@ -133,13 +142,15 @@ template <class T> void Scene::Provide(T* system) {
     if (system) provided_.emplace_back(type, system);
 }
 
-template <class T> T* Scene::FindObjectOfType(bool includeInactive) const {
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
     for (SceneObject* r : roots_)
         if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
-template <class T> std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (SceneObject* r : roots_) {
         auto part = r->GetComponentsInChildren<T>(includeInactive);

@@ -50,22 +50,28 @@ public:
 
     /// Add a component of a registered type; Awake/OnEnable run when the object is active.
     Component* AddComponent(const ComponentType& type);
-    template <class T> T* AddComponent();
+    template <class T>
+    T* AddComponent();
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     /// First component of type T on this object (enabled or not).
-    template <class T> T* GetComponent() const;
+    template <class T>
+    T* GetComponent() const;
     /// First T on this object or its descendants, depth-first in child order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
     /// All T on this object and its descendants, depth-first in child order.
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     /// First T on this object or its ancestors (active objects only).
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponentInParent() const;
 
 private:
     friend class Scene;
     friend class Component;
-    template <class T> void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    template <class T>
+    void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     Component* Attach(std::unique_ptr<Component> c);
 
     Scene* scene_;
@@ -84,12 +90,14 @@ private:
 
 namespace rc {
 
-template <class T> T* SceneObject::AddComponent() {
+template <class T>
+T* SceneObject::AddComponent() {
     auto c = std::make_unique<T>();
     return static_cast<T*>(Attach(std::move(c)));
 }
 
-template <class T> T* SceneObject::GetComponent() const {
+template <class T>
+T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->IsDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -113,19 +121,22 @@ void SceneObject::Collect(std::vector<T*>& out, bool includeInactive, bool first
     }
 }
 
-template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     std::vector<T*> out;
     Collect(out, includeInactive, true);
     return out.empty() ? nullptr : out.front();
 }
 
-template <class T> std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     Collect(out, includeInactive, false);
     return out;
 }
 
-template <class T> T* SceneObject::GetComponentInParent() const {
+template <class T>
+T* SceneObject::GetComponentInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_) {
         if (!o->ActiveInHierarchy()) continue;
         if (T* t = o->GetComponent<T>()) return t;

@@ -14,7 +14,9 @@
 
 namespace rc {
 
-bool FieldNamed(const FieldDesc* f, const std::string& name) { return f && f->name == name; }
+bool FieldNamed(const FieldDesc* f, const std::string& name) {
+    return f && f->name == name;
+}
 
 const Component* PrototypeOf(const ComponentType* t) {
     // One unattached instance per type, kept for the life of the process.
@@ -59,8 +61,8 @@ struct PendingComponent {
     std::vector<std::string> path;
 };
 
-const std::set<std::string> kNodeKeys = {"name", "active", "position", "rotation", "scale",
-                                         "components", "children", "template"};
+const std::set<std::string> kNodeKeys = {"name",  "active",     "position", "rotation",
+                                         "scale", "components", "children", "template"};
 
 // Where objects may be: every local coordinate within the world, no scale beyond the largest
 // (also as the product down the tree) and no zero scale, which collapses colliders.
@@ -190,8 +192,8 @@ public:
         std::shared_ptr<const Template> sub = ctx_.Assets()->GetTemplate(idJson.get<std::string>(), ctx_);
         const int base = static_cast<int>(t_.nodes.size());
         if (DepthBelow(parent) + Depth(*sub) > kMaxObjectDepth)
-            ctx_.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (template \"" +
-                      sub->id + "\" is " + std::to_string(Depth(*sub)) + " deep)");
+            ctx_.Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) +
+                      " levels (template \"" + sub->id + "\" is " + std::to_string(Depth(*sub)) + " deep)");
         for (const TemplateNode& sn : sub->nodes) {
             TemplateNode copy = sn;
             copy.parent = sn.parent < 0 ? parent : sn.parent + base;
@@ -251,8 +253,8 @@ private:
         reach_[k] = r;
         const std::string what = "object \"" + NodePath(k) + "\"";
         if (r.scale > kMaxScale)
-            ctx_.Fail(what + " is scaled " + detail::Show(r.scale) + " times (scales multiply down the tree; at most " +
-                      detail::Show(kMaxScale) + ")");
+            ctx_.Fail(what + " is scaled " + detail::Show(r.scale) +
+                      " times (scales multiply down the tree; at most " + detail::Show(kMaxScale) + ")");
         if (r.distance > kWorldExtent * std::sqrt(3.0f))
             ctx_.Fail(what + " lies " + detail::Show(r.distance) + " units out (the world ends at " +
                       detail::Show(kWorldExtent) + " on each axis)");

@@ -24,7 +24,8 @@ struct ComponentSpec {
     std::vector<std::pair<const FieldDesc*, std::any>> values;
 
     /// The parsed value of a field given in data, or nullptr when the data leaves it out.
-    template <class P> const P* Find(const std::string& field) const;
+    template <class P>
+    const P* Find(const std::string& field) const;
 };
 
 /// One object of a template, in pre-order; node 0 is the root.
@@ -54,7 +55,8 @@ public:
 
 bool FieldNamed(const FieldDesc* f, const std::string& name);
 
-template <class P> const P* ComponentSpec::Find(const std::string& field) const {
+template <class P>
+const P* ComponentSpec::Find(const std::string& field) const {
     for (const auto& [f, v] : values)
         if (FieldNamed(f, field)) return std::any_cast<P>(&v);
     return nullptr;

@@ -59,7 +59,9 @@ const glm::mat4& Transform::LocalToWorld() const {
     return world_;
 }
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Transform::Position() const {
+    return glm::vec3(LocalToWorld()[3]);
+}
 
 glm::quat Transform::Rotation() const {
     if (dirty_) Recompute();

@@ -13,12 +13,14 @@
 namespace rc {
 
 /// Builds a component type's description: fields (name -> member) and operations.
-template <class C> class TypeBuilder {
+template <class C>
+class TypeBuilder {
 public:
     explicit TypeBuilder(ComponentType& t) : type_(t) {}
 
     /// Describe a data field bound to a member.
-    template <class M> TypeBuilder& Field(const std::string& name, M C::*member) {
+    template <class M>
+    TypeBuilder& Field(const std::string& name, M C::*member) {
         using Tr = FieldTraits<M>;
         FieldDesc f;
         f.name = name;
@@ -35,7 +37,8 @@ public:
     /// physics cannot take beyond).
     TypeBuilder& Within(double lo, double hi) {
         FieldDesc& f = type_.fields.back();
-        f.parse = [inner = std::move(f.parse), lo, hi](const nlohmann::json& j, ParseContext& ctx) -> std::any {
+        f.parse = [inner = std::move(f.parse), lo, hi](const nlohmann::json& j,
+                                                       ParseContext& ctx) -> std::any {
             std::any v = inner(j, ctx);
             detail::CheckWithin(j, lo, hi, ctx);
             return v;
@@ -54,7 +57,8 @@ public:
         return *this;
     }
     /// Inherit the fields and operations of a registered base type.
-    template <class Base> TypeBuilder& Inherit() {
+    template <class Base>
+    TypeBuilder& Inherit() {
         const ComponentType& b = Base::StaticType();
         type_.fields.insert(type_.fields.end(), b.fields.begin(), b.fields.end());
         type_.ops.insert(type_.ops.end(), b.ops.begin(), b.ops.end());
@@ -86,10 +90,10 @@ private:
 /// The type is added to the registry the first time StaticType() is called; the lists in
 /// RegisterPlatformTypes() / RegisterGameTypes() (or RegisterTypes<...>() for a test's own
 /// types) do that up front, so that data can name the type before any code has used it.
-#define RC_REGISTER(Class, DataName)                                                          \
-    const ::rc::ComponentType& Class::StaticType() {                                          \
-        static const ::rc::ComponentType& type =                                              \
-            ::rc::TypeBuilder<Class>::Register(DataName, &Class::DescribeType);               \
-        return type;                                                                          \
-    }                                                                                         \
+#define RC_REGISTER(Class, DataName)                                            \
+    const ::rc::ComponentType& Class::StaticType() {                            \
+        static const ::rc::ComponentType& type =                                \
+            ::rc::TypeBuilder<Class>::Register(DataName, &Class::DescribeType); \
+        return type;                                                            \
+    }                                                                           \
     void Class::DescribeType([[maybe_unused]] ::rc::TypeBuilder<Class>& t)

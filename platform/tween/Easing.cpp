@@ -29,11 +29,16 @@ float OutBounce(float t) {
 float Easing::Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = 1.0f - t;
             return 1.0f - u * u * u;
@@ -43,10 +48,14 @@ float Easing::Evaluate(Ease ease, float t) {
             const float u = 1.0f - t;
             return 1.0f - 4.0f * u * u * u;
         }
-        case Ease::InSine: return 1.0f - std::cos(t * kPi * 0.5f);
-        case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-        case Ease::InOutSine: return 0.5f * (1.0f - std::cos(t * kPi));
-        case Ease::InBack: return t * t * ((kBack + 1.0f) * t - kBack);
+        case Ease::InSine:
+            return 1.0f - std::cos(t * kPi * 0.5f);
+        case Ease::OutSine:
+            return std::sin(t * kPi * 0.5f);
+        case Ease::InOutSine:
+            return 0.5f * (1.0f - std::cos(t * kPi));
+        case Ease::InBack:
+            return t * t * ((kBack + 1.0f) * t - kBack);
         case Ease::OutBack: {
             const float u = t - 1.0f;
             return 1.0f + u * u * ((kBack + 1.0f) * u + kBack);
@@ -60,7 +69,8 @@ float Easing::Evaluate(Ease ease, float t) {
         case Ease::OutElastic:
             if (t <= 0.0f || t >= 1.0f) return t;
             return std::exp2(-10.0f * t) * std::sin((t * 10.0f - 0.75f) * (2.0f * kPi / 3.0f)) + 1.0f;
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::OutBounce:
+            return OutBounce(t);
     }
     return t;
 }

@@ -31,11 +31,18 @@ public:
 }  // namespace rc
 
 #include "platform/scene/EnumNames.h"
-RC_ENUM_NAMES(rc::Ease, {{"Linear", rc::Ease::Linear},         {"InQuad", rc::Ease::InQuad},
-                         {"OutQuad", rc::Ease::OutQuad},       {"InOutQuad", rc::Ease::InOutQuad},
-                         {"InCubic", rc::Ease::InCubic},       {"OutCubic", rc::Ease::OutCubic},
-                         {"InOutCubic", rc::Ease::InOutCubic}, {"InSine", rc::Ease::InSine},
-                         {"OutSine", rc::Ease::OutSine},       {"InOutSine", rc::Ease::InOutSine},
-                         {"InBack", rc::Ease::InBack},         {"OutBack", rc::Ease::OutBack},
-                         {"InOutBack", rc::Ease::InOutBack},   {"OutElastic", rc::Ease::OutElastic},
+RC_ENUM_NAMES(rc::Ease, {{"Linear", rc::Ease::Linear},
+                         {"InQuad", rc::Ease::InQuad},
+                         {"OutQuad", rc::Ease::OutQuad},
+                         {"InOutQuad", rc::Ease::InOutQuad},
+                         {"InCubic", rc::Ease::InCubic},
+                         {"OutCubic", rc::Ease::OutCubic},
+                         {"InOutCubic", rc::Ease::InOutCubic},
+                         {"InSine", rc::Ease::InSine},
+                         {"OutSine", rc::Ease::OutSine},
+                         {"InOutSine", rc::Ease::InOutSine},
+                         {"InBack", rc::Ease::InBack},
+                         {"OutBack", rc::Ease::OutBack},
+                         {"InOutBack", rc::Ease::InOutBack},
+                         {"OutElastic", rc::Ease::OutElastic},
                          {"OutBounce", rc::Ease::OutBounce}});

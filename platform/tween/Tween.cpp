@@ -28,9 +28,11 @@ glm::vec3 Tween::ValueAt(float activeTime) const {
         if (loopType == LoopType::Yoyo && static_cast<long long>(loopsDone) % 2 == 1) u = 1.0f - u;
     }
     switch (kind) {
-        case TweenKind::To: return glm::mix(from, to, Easing::Evaluate(ease, u));
+        case TweenKind::To:
+            return glm::mix(from, to, Easing::Evaluate(ease, u));
         case TweenKind::Punch:
-        case TweenKind::Shake: return from + SampleSteps(points, u);
+        case TweenKind::Shake:
+            return from + SampleSteps(points, u);
         case TweenKind::Path: {
             std::vector<glm::vec3> all;
             all.reserve(points.size() + 1);
@@ -46,10 +48,13 @@ glm::vec3 Tween::EndValue() const {
     const int count = std::max(loops, 1);
     const bool backAtStart = loops >= 0 && loopType == LoopType::Yoyo && count % 2 == 0;
     switch (kind) {
-        case TweenKind::To: return backAtStart ? from : to;
+        case TweenKind::To:
+            return backAtStart ? from : to;
         case TweenKind::Punch:
-        case TweenKind::Shake: return from;
-        case TweenKind::Path: return backAtStart || points.empty() ? from : points.back();
+        case TweenKind::Shake:
+            return from;
+        case TweenKind::Path:
+            return backAtStart || points.empty() ? from : points.back();
     }
     return from;
 }
@@ -57,11 +62,15 @@ glm::vec3 Tween::EndValue() const {
 glm::vec3 Tween::Read(const SceneObject& o, TweenProperty p) {
     const Transform& t = o.GetTransform();
     switch (p) {
-        case TweenProperty::LocalPosition: return t.LocalPosition();
-        case TweenProperty::LocalScale: return t.LocalScale();
-        case TweenProperty::LocalEuler: return QuatToEulerDegrees(t.LocalRotation());
+        case TweenProperty::LocalPosition:
+            return t.LocalPosition();
+        case TweenProperty::LocalScale:
+            return t.LocalScale();
+        case TweenProperty::LocalEuler:
+            return QuatToEulerDegrees(t.LocalRotation());
         case TweenProperty::AnchoredPosition:
-            if (const auto* rt = o.GetComponent<RectTransform>()) return glm::vec3(rt->AnchoredPosition, 0.0f);
+            if (const auto* rt = o.GetComponent<RectTransform>())
+                return glm::vec3(rt->AnchoredPosition, 0.0f);
             return glm::vec3(0.0f);
         case TweenProperty::Alpha:
             if (const auto* g = o.GetComponent<CanvasGroup>()) return glm::vec3(g->Alpha, 0.0f, 0.0f);
@@ -75,16 +84,25 @@ glm::vec3 Tween::Read(const SceneObject& o, TweenProperty p) {
 void Tween::Write(SceneObject& o, TweenProperty p, const glm::vec3& v) {
     Transform& t = o.GetTransform();
     switch (p) {
-        case TweenProperty::LocalPosition: t.SetLocalPosition(v); return;
-        case TweenProperty::LocalScale: t.SetLocalScale(v); return;
-        case TweenProperty::LocalEuler: t.SetLocalRotation(EulerDegreesToQuat(v)); return;
+        case TweenProperty::LocalPosition:
+            t.SetLocalPosition(v);
+            return;
+        case TweenProperty::LocalScale:
+            t.SetLocalScale(v);
+            return;
+        case TweenProperty::LocalEuler:
+            t.SetLocalRotation(EulerDegreesToQuat(v));
+            return;
         case TweenProperty::AnchoredPosition:
             if (auto* rt = o.GetComponent<RectTransform>()) rt->SetAnchoredPosition(glm::vec2(v));
             return;
         case TweenProperty::Alpha:
-            if (auto* g = o.GetComponent<CanvasGroup>()) g->SetAlpha(v.x);
-            else if (auto* img = o.GetComponent<UiImage>()) img->SetAlpha(v.x);
-            else if (auto* label = o.GetComponent<TextLabel>()) label->SetAlpha(v.x);
+            if (auto* g = o.GetComponent<CanvasGroup>())
+                g->SetAlpha(v.x);
+            else if (auto* img = o.GetComponent<UiImage>())
+                img->SetAlpha(v.x);
+            else if (auto* label = o.GetComponent<TextLabel>())
+                label->SetAlpha(v.x);
             return;
     }
 }
@@ -105,7 +123,8 @@ glm::vec3 Tween::SamplePath(const std::vector<glm::vec3>& pts, PathType type, fl
     if (pts.size() == 1) return pts.front();
     // Segments are walked by their chord lengths so the speed is even along the path.
     std::vector<float> cumulative(pts.size(), 0.0f);
-    for (size_t i = 1; i < pts.size(); ++i) cumulative[i] = cumulative[i - 1] + glm::distance(pts[i - 1], pts[i]);
+    for (size_t i = 1; i < pts.size(); ++i)
+        cumulative[i] = cumulative[i - 1] + glm::distance(pts[i - 1], pts[i]);
     const float total = cumulative.back();
     if (total <= 0.0f) return pts.front();
     const float d = std::clamp(u, 0.0f, 1.0f) * total;

@@ -31,7 +31,7 @@ struct Tween {
     Ref<SceneObject> target;
     TweenKind kind = TweenKind::To;
     TweenProperty property = TweenProperty::LocalScale;
-    glm::vec3 from{0.0f};           ///< start value (To, Path) or the rest value (Punch, Shake)
+    glm::vec3 from{0.0f};  ///< start value (To, Path) or the rest value (Punch, Shake)
     glm::vec3 to{0.0f};
     bool fromSet = false;           ///< false: `from` is read from the target when the tween starts
     std::vector<glm::vec3> points;  ///< Punch/Shake: offsets at the vibration steps; Path: waypoints
@@ -39,16 +39,16 @@ struct Tween {
     float duration = 1.0f;
     float delay = 0.0f;
     Ease ease = Ease::OutQuad;
-    int loops = 1;                  ///< -1: forever
+    int loops = 1;  ///< -1: forever
     LoopType loopType = LoopType::Restart;
     bool unscaled = false;
-    bool autoKill = true;           ///< removed once complete (authored tweens stay for Rewind/Restart)
+    bool autoKill = true;  ///< removed once complete (authored tweens stay for Rewind/Restart)
     std::function<void()> onComplete;
 
     // Run state.
-    float elapsed = 0.0f;           ///< time since it was (re)started, delay included
+    float elapsed = 0.0f;  ///< time since it was (re)started, delay included
     bool paused = false;
-    bool started = false;           ///< past the delay with `from` known
+    bool started = false;  ///< past the delay with `from` known
     bool complete = false;
     bool dead = false;
 

@@ -99,6 +99,8 @@ void TweenComponent::OnDisable() {
     Pause();
 }
 
-void TweenComponent::OnDestroy() { Kill(); }
+void TweenComponent::OnDestroy() {
+    Kill();
+}
 
 }  // namespace rc

@@ -11,14 +11,14 @@ namespace rc {
 class TweenComponent : public Component {
     RC_COMPONENT(TweenComponent)
 public:
-    Ref<SceneObject> Target;      ///< the animated object; empty: this component's own
+    Ref<SceneObject> Target;  ///< the animated object; empty: this component's own
     float Duration = 1.0f;
     float Delay = 0.0f;
     Ease EaseType = Ease::OutQuad;
-    int Loops = 1;                ///< -1: forever
+    int Loops = 1;  ///< -1: forever
     LoopType Loop = LoopType::Restart;
-    bool Autoplay = true;         ///< play when first enabled
-    bool RestartOnEnable = false; ///< play again from the start every time it is enabled
+    bool Autoplay = true;          ///< play when first enabled
+    bool RestartOnEnable = false;  ///< play again from the start every time it is enabled
     bool UnscaledTime = false;
 
     /// Play (creating the tween on first use); a completed tween stays complete.

@@ -56,7 +56,8 @@ void Tweens::CompleteOscillations(const SceneObject& o, TweenProperty p) {
     }
 }
 
-Tweens::Id Tweens::PunchScale(Transform& tr, glm::vec3 strength, float duration, int vibrato, float elasticity) {
+Tweens::Id Tweens::PunchScale(Transform& tr, glm::vec3 strength, float duration, int vibrato,
+                              float elasticity) {
     SceneObject& o = tr.Owner();
     CompleteOscillations(o, TweenProperty::LocalScale);
     Tween t;
@@ -76,7 +77,8 @@ Tweens::Id Tweens::PunchScale(Transform& tr, glm::vec3 strength, float duration,
     return Start(std::move(t));
 }
 
-Tweens::Id Tweens::ShakeScale(Transform& tr, glm::vec3 strength, float duration, int vibrato, float randomness) {
+Tweens::Id Tweens::ShakeScale(Transform& tr, glm::vec3 strength, float duration, int vibrato,
+                              float randomness) {
     SceneObject& o = tr.Owner();
     CompleteOscillations(o, TweenProperty::LocalScale);
     Tween t;
@@ -111,7 +113,8 @@ Tweens::Id Tweens::To(SceneObject& o, TweenProperty p, glm::vec3 to, float durat
     return Start(std::move(t));
 }
 
-Tweens::Id Tweens::FromTo(SceneObject& o, TweenProperty p, glm::vec3 from, glm::vec3 to, float duration, Ease ease) {
+Tweens::Id Tweens::FromTo(SceneObject& o, TweenProperty p, glm::vec3 from, glm::vec3 to, float duration,
+                          Ease ease) {
     Tween t;
     t.target = &o;
     t.property = p;
@@ -135,7 +138,8 @@ Tweens::Id Tweens::FadeTo(SceneObject& o, float alpha, float duration, Ease ease
     return To(o, TweenProperty::Alpha, glm::vec3(alpha, 0.0f, 0.0f), duration, ease);
 }
 
-Tweens::Id Tweens::Path(SceneObject& o, std::vector<glm::vec3> waypoints, float duration, PathType type, Ease ease) {
+Tweens::Id Tweens::Path(SceneObject& o, std::vector<glm::vec3> waypoints, float duration, PathType type,
+                        Ease ease) {
     Tween t;
     t.target = &o;
     t.kind = TweenKind::Path;
@@ -159,7 +163,9 @@ const Tween* Tweens::FindConst(Id id) const {
     return nullptr;
 }
 
-int Tweens::Kill(const Transform& t, bool complete) { return Kill(t.Owner(), complete); }
+int Tweens::Kill(const Transform& t, bool complete) {
+    return Kill(t.Owner(), complete);
+}
 
 int Tweens::Kill(const SceneObject& o, bool complete) {
     std::vector<std::function<void()>> done;
@@ -238,7 +244,8 @@ int Tweens::CountOf(const SceneObject& o) const {
 }
 
 size_t Tweens::Count() const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
 }
 
 void Tweens::Advance(float dt, float unscaledDt) {
@@ -264,11 +271,14 @@ void Tweens::Advance(float dt, float unscaledDt) {
             Apply(t, t.ValueAt(active));
         }
     }
-    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }), tweens_.end());
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
+                  tweens_.end());
     // Callbacks last: they may start new tweens.
     for (auto& f : done) f();
 }
 
-void Tweens::LateFrame(Scene& scene, float dt) { Advance(dt, scene.GetTime().unscaledDeltaTime); }
+void Tweens::LateFrame(Scene& scene, float dt) {
+    Advance(dt, scene.GetTime().unscaledDeltaTime);
+}
 
 }  // namespace rc

@@ -27,10 +27,12 @@ public:
 
     /// Punch a transform's scale: out by `strength`, back past the start by `elasticity` of it,
     /// fading over `vibrato` steps per second, ending on the start scale.
-    Id PunchScale(Transform& t, glm::vec3 strength, float duration, int vibrato = 10, float elasticity = 1.0f);
+    Id PunchScale(Transform& t, glm::vec3 strength, float duration, int vibrato = 10,
+                  float elasticity = 1.0f);
     /// Shake a transform's scale by up to `strength` in a new random direction every step, fading
     /// out and ending on the start scale. `randomness` (0..180 degrees) spreads the directions.
-    Id ShakeScale(Transform& t, glm::vec3 strength, float duration, int vibrato = 10, float randomness = 90.0f);
+    Id ShakeScale(Transform& t, glm::vec3 strength, float duration, int vibrato = 10,
+                  float randomness = 90.0f);
     /// Move a transform's local position to a value.
     Id MoveTo(Transform& t, glm::vec3 localPosition, float duration, Ease ease = Ease::OutQuad);
     /// Scale a transform's local scale to a value.
@@ -43,8 +45,8 @@ public:
     Id FromTo(SceneObject& o, TweenProperty p, glm::vec3 from, glm::vec3 to, float duration,
               Ease ease = Ease::OutQuad);
     /// Move an object's local position from where it is through waypoints (parent space).
-    Id Path(SceneObject& o, std::vector<glm::vec3> waypoints, float duration, PathType type = PathType::Linear,
-            Ease ease = Ease::Linear);
+    Id Path(SceneObject& o, std::vector<glm::vec3> waypoints, float duration,
+            PathType type = PathType::Linear, Ease ease = Ease::Linear);
 
     /// Start a tween described in full (authored tweens); returns its id.
     Id Start(Tween t);

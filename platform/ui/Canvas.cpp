@@ -28,8 +28,10 @@ float Canvas::ScaleFor(CanvasScaleMode mode, CanvasScreenMatch match, float matc
     const float sx = screen.x / reference.x;
     const float sy = screen.y / reference.y;
     switch (match) {
-        case CanvasScreenMatch::Expand: return std::min(sx, sy);
-        case CanvasScreenMatch::Shrink: return std::max(sx, sy);
+        case CanvasScreenMatch::Expand:
+            return std::min(sx, sy);
+        case CanvasScreenMatch::Shrink:
+            return std::max(sx, sy);
         case CanvasScreenMatch::MatchWidthOrHeight: {
             // Blending in log space treats doubling and halving alike.
             const float m = std::clamp(matchBlend, 0.0f, 1.0f);
@@ -43,7 +45,9 @@ float Canvas::ComputeScale(glm::vec2 screen) const {
     return ScaleFor(ScaleMode, ScreenMatch, Match, ReferenceResolution, ScaleFactor, screen);
 }
 
-void Canvas::SetWorldCamera(Camera* c) { WorldCamera = c; }
+void Canvas::SetWorldCamera(Camera* c) {
+    WorldCamera = c;
+}
 
 float Canvas::Scale() const {
     if (scale_ > 0.0f) return scale_;

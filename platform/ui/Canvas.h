@@ -30,8 +30,8 @@ public:
     Ref<Camera> WorldCamera;   ///< the camera a world-space canvas faces
 
     /// Screen pixels per canvas unit for a screen size, given the scaling settings.
-    static float ScaleFor(CanvasScaleMode mode, CanvasScreenMatch match, float matchBlend, glm::vec2 reference,
-                          float constantFactor, glm::vec2 screen);
+    static float ScaleFor(CanvasScaleMode mode, CanvasScreenMatch match, float matchBlend,
+                          glm::vec2 reference, float constantFactor, glm::vec2 screen);
     /// Screen pixels per canvas unit on a screen of this size.
     float ComputeScale(glm::vec2 screen) const;
     /// Screen pixels per canvas unit at the last layout (or on the engine's screen before one).
@@ -53,8 +53,8 @@ private:
 };
 
 }  // namespace rc
-RC_ENUM_NAMES(rc::CanvasRenderMode,
-              {{"ScreenSpace", rc::CanvasRenderMode::ScreenSpace}, {"WorldSpace", rc::CanvasRenderMode::WorldSpace}});
+RC_ENUM_NAMES(rc::CanvasRenderMode, {{"ScreenSpace", rc::CanvasRenderMode::ScreenSpace},
+                                     {"WorldSpace", rc::CanvasRenderMode::WorldSpace}});
 RC_ENUM_NAMES(rc::CanvasScaleMode, {{"ConstantPixelSize", rc::CanvasScaleMode::ConstantPixelSize},
                                     {"ScaleWithScreenSize", rc::CanvasScaleMode::ScaleWithScreenSize}});
 RC_ENUM_NAMES(rc::CanvasScreenMatch, {{"Expand", rc::CanvasScreenMatch::Expand},

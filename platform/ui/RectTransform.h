@@ -20,8 +20,8 @@ public:
     glm::vec2 AnchoredPosition{0.0f, 0.0f};
 
     /// The element's rectangle inside a parent rectangle given the five placement values.
-    static ScreenRect ComputeRect(const ScreenRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                                  glm::vec2 sizeDelta, glm::vec2 anchoredPosition);
+    static ScreenRect ComputeRect(const ScreenRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                                  glm::vec2 pivot, glm::vec2 sizeDelta, glm::vec2 anchoredPosition);
     /// The pivot's position inside a rectangle.
     static glm::vec2 PivotPoint(const ScreenRect& rect, glm::vec2 pivot);
 

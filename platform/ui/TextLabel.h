@@ -17,16 +17,16 @@ class TextLabel : public Component {
 public:
     std::string Text;
     glm::vec4 Color{1.0f, 1.0f, 1.0f, 1.0f};
-    float FontSize = 32.0f;     ///< canvas units on the canvas
+    float FontSize = 32.0f;  ///< canvas units on the canvas
     bool Bold = false;
     TextAlign Align = TextAlign::Center;
-    bool World = false;         ///< drawn in the world instead of on the canvas
-    float WorldHeight = 0.5f;   ///< line height in world units when World
+    bool World = false;        ///< drawn in the world instead of on the canvas
+    float WorldHeight = 0.5f;  ///< line height in world units when World
     bool Outline = false;
     glm::vec4 OutlineColor{0.16f, 0.20f, 0.42f, 1.0f};
-    bool Shadow = false;        ///< a soft drop shadow below the glyphs
-    bool ShrinkToFit = true;    ///< on the canvas: shrink the size so a line fits the rectangle's width
-    bool FaceCamera = true;     ///< in the world: take the camera's rotation instead of the object's
+    bool Shadow = false;      ///< a soft drop shadow below the glyphs
+    bool ShrinkToFit = true;  ///< on the canvas: shrink the size so a line fits the rectangle's width
+    bool FaceCamera = true;   ///< in the world: take the camera's rotation instead of the object's
 
     /// Set the text.
     void SetText(const std::string& text) { Text = text; }
@@ -37,4 +37,6 @@ public:
 };
 
 }  // namespace rc
-RC_ENUM_NAMES(rc::TextAlign, {{"Left", rc::TextAlign::Left}, {"Center", rc::TextAlign::Center}, {"Right", rc::TextAlign::Right}});
+RC_ENUM_NAMES(rc::TextAlign, {{"Left", rc::TextAlign::Left},
+                              {"Center", rc::TextAlign::Center},
+                              {"Right", rc::TextAlign::Right}});

@@ -13,10 +13,12 @@ namespace rc {
 
 namespace {
 
-float ZAngle(const glm::quat& q) { return 2.0f * std::atan2(q.z, q.w); }
+float ZAngle(const glm::quat& q) {
+    return 2.0f * std::atan2(q.z, q.w);
+}
 
-void LayOut(SceneObject& o, Canvas& canvas, const ScreenRect& parentRect, glm::vec2 pa, glm::vec2 pb, float alpha,
-            bool blocks, float rotation, bool isRoot, std::vector<UiNode>& out) {
+void LayOut(SceneObject& o, Canvas& canvas, const ScreenRect& parentRect, glm::vec2 pa, glm::vec2 pb,
+            float alpha, bool blocks, float rotation, bool isRoot, std::vector<UiNode>& out) {
     UiNode n;
     n.object = &o;
     n.canvas = &canvas;
@@ -44,7 +46,8 @@ void LayOut(SceneObject& o, Canvas& canvas, const ScreenRect& parentRect, glm::v
     const UiNode self = n;  // out may reallocate below
     for (SceneObject* c : o.Children())
         if (c->ActiveSelf() && !c->IsDestroyed())
-            LayOut(*c, canvas, self.layout, self.a, self.b, self.alpha, self.blocksRaycasts, self.rotation, false, out);
+            LayOut(*c, canvas, self.layout, self.a, self.b, self.alpha, self.blocksRaycasts, self.rotation,
+                   false, out);
 }
 
 bool HasCanvasAbove(const SceneObject& o) {
@@ -59,14 +62,15 @@ void UiLayout::BuildCanvas(Canvas& canvas, glm::vec2 screen, std::vector<UiNode>
     const float scale = canvas.ComputeScale(screen);
     const glm::vec2 size = scale > 0.0f ? screen / scale : screen;
     canvas.SetLayout(scale, size);
-    LayOut(canvas.GameObject(), canvas, {0.0f, 0.0f, size.x, size.y}, glm::vec2(scale), glm::vec2(0.0f), 1.0f, true,
-           0.0f, true, out);
+    LayOut(canvas.GameObject(), canvas, {0.0f, 0.0f, size.x, size.y}, glm::vec2(scale), glm::vec2(0.0f), 1.0f,
+           true, 0.0f, true, out);
 }
 
 std::vector<UiNode> UiLayout::Build(const Scene& scene, glm::vec2 screen) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (c->IsActiveAndEnabled() && c->RenderMode == CanvasRenderMode::ScreenSpace && !HasCanvasAbove(c->GameObject()))
+        if (c->IsActiveAndEnabled() && c->RenderMode == CanvasRenderMode::ScreenSpace &&
+            !HasCanvasAbove(c->GameObject()))
             canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* x, const Canvas* y) { return x->SortOrder < y->SortOrder; });

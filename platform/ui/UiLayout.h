@@ -15,14 +15,14 @@ class SceneObject;
 struct UiNode {
     SceneObject* object = nullptr;
     Canvas* canvas = nullptr;
-    ScreenRect layout;          ///< the element's rectangle in its parent's canvas units, before scaling
+    ScreenRect layout;  ///< the element's rectangle in its parent's canvas units, before scaling
     glm::vec2 pivot{0.5f};
-    ScreenRect rect;            ///< on screen, pixels (scales of the canvas and of every ancestor applied)
-    glm::vec2 a{1.0f};          ///< screen = a * layout point + b
+    ScreenRect rect;    ///< on screen, pixels (scales of the canvas and of every ancestor applied)
+    glm::vec2 a{1.0f};  ///< screen = a * layout point + b
     glm::vec2 b{0.0f};
-    float alpha = 1.0f;         ///< product of the canvas groups above (and on) the element
+    float alpha = 1.0f;  ///< product of the canvas groups above (and on) the element
     bool blocksRaycasts = true;
-    float rotation = 0.0f;      ///< radians counter-clockwise, the z rotations of the element and its ancestors
+    float rotation = 0.0f;  ///< radians counter-clockwise, the z rotations of the element and its ancestors
 };
 
 /// Lays out the screen-space canvases of a scene: every active element in draw order (canvases by

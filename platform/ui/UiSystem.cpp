@@ -41,7 +41,8 @@ TextStyle LabelStyle(const TextLabel& label, float size, float alpha) {
     }
     if (label.Shadow) {
         s.shadowOffset = glm::vec2(0.0f, -0.07f * size);
-        s.shadowColor = glm::vec4(label.OutlineColor.r, label.OutlineColor.g, label.OutlineColor.b, 0.45f * alpha);
+        s.shadowColor =
+            glm::vec4(label.OutlineColor.r, label.OutlineColor.g, label.OutlineColor.b, 0.45f * alpha);
     }
     return s;
 }
@@ -55,8 +56,10 @@ void DrawImage(Renderer& r, const UiNode& n, const UiImage& img) {
             const float aspect = float(sp->size.x) / float(sp->size.y);
             const glm::vec2 c = rect.Center();
             float w = rect.width, h = rect.height;
-            if (w / h > aspect) w = h * aspect;
-            else h = w / aspect;
+            if (w / h > aspect)
+                w = h * aspect;
+            else
+                h = w / aspect;
             rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
         }
     SpriteStyle style;
@@ -123,7 +126,9 @@ SceneObject* UiSystem::RaycastTargetAt(glm::vec2 screen) {
     return i >= 0 ? nodes_[static_cast<size_t>(i)].object : nullptr;
 }
 
-SceneObject* UiSystem::ClickTargetAt(glm::vec2 screen) { return HandlerFor(RaycastTargetAt(screen)); }
+SceneObject* UiSystem::ClickTargetAt(glm::vec2 screen) {
+    return HandlerFor(RaycastTargetAt(screen));
+}
 
 bool UiSystem::ScreenToLocal(const SceneObject& element, glm::vec2 screen, glm::vec2& local) {
     for (const UiNode& n : Relayout())

@@ -16,10 +16,10 @@ class RenderSystem;
 class SceneObject;
 
 /// The UI of a scene: lays out and draws every active screen-space canvas after the 3D scene
-/// (as an overlay of the scene renderer), draws world text labels, and routes the pointer. It looks at the pointer right after input is
-/// polled: a press that begins over a raycast target belongs to the UI alone (the input is consumed
-/// for it until its release, so gameplay never sees that press), and a release over the element
-/// that took the press is a click, delivered to the nearest PointerClickHandler at or above it.
+/// (as an overlay of the scene renderer), draws world text labels, and routes the pointer. It looks at the
+/// pointer right after input is polled: a press that begins over a raycast target belongs to the UI alone
+/// (the input is consumed for it until its release, so gameplay never sees that press), and a release over
+/// the element that took the press is a click, delivered to the nearest PointerClickHandler at or above it.
 class UiSystem : public SceneSystem {
 public:
     UiSystem(Scene& scene, Input& input, RenderSystem& rendering);

@@ -28,7 +28,9 @@ GameTestContext::Options OptionsFor(const Player& p) {
     return o;
 }
 
-std::string Rounds(GameTestContext& ctx) { return ctx.Report()["rounds"].dump(); }
+std::string Rounds(GameTestContext& ctx) {
+    return ctx.Report()["rounds"].dump();
+}
 
 std::string PlayAlone(const Player& p) {
     GameTestContext ctx(OptionsFor(p));
@@ -53,9 +55,10 @@ TEST(TwoEngines, SteppedInterleavedPlayTheSameRoundsAsEachAlone) {
 
 std::string RunRounds(const std::filesystem::path& dir, const std::string& name) {
     const std::filesystem::path report = dir / (name + ".json");
-    const std::string cmd = std::string(ROLLCUP_BINARY_DIR) +
-                            "/app/rollcup --headless --seed 5 --play-solution --until-won --seconds 30 --user-dir " +
-                            (dir / name).string() + " --report " + report.string() + " >/dev/null 2>&1";
+    const std::string cmd =
+        std::string(ROLLCUP_BINARY_DIR) +
+        "/app/rollcup --headless --seed 5 --play-solution --until-won --seconds 30 --user-dir " +
+        (dir / name).string() + " --report " + report.string() + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(report);
     return nlohmann::ordered_json::parse(in, nullptr, false)["rounds"].dump();

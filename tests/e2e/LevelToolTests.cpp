@@ -32,7 +32,8 @@ std::string FirstDifference(const std::string& got, const std::string& want) {
         const bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
         if (ea && eb) return "no difference";
         if (ea || eb || la != lb)
-            return "line " + std::to_string(line) + ": got \"" + (ea ? "<end>" : la) + "\", want \"" + (eb ? "<end>" : lb) + "\"";
+            return "line " + std::to_string(line) + ": got \"" + (ea ? "<end>" : la) + "\", want \"" +
+                   (eb ? "<end>" : lb) + "\"";
     }
 }
 
@@ -53,7 +54,8 @@ struct ToolRun {
     std::string out;
 };
 ToolRun RunTool(const std::string& args) {
-    const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
+    const std::string cmd =
+        std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
     ToolRun r{-1, ""};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -157,7 +159,8 @@ TEST(LevelTool, SetUpOfAShippedLevelChangesOnlyWhatItSetsUp) {
 
 TEST(LevelTool, SetupWithoutATemplateIdSaysWhatIsMissing) {
     for (const char* args : {"setup", "setup --op SetUpAttachable"}) {
-        const std::string cmd = std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
+        const std::string cmd =
+            std::string(ROLLCUP_BINARY_DIR) + "/tools/leveltool/rollcup_leveltool " + args + " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_TRUE(p);
         std::string out;

@@ -26,14 +26,16 @@ std::vector<glm::vec2> Dense(const std::vector<glm::vec2>& corners) {
     std::vector<glm::vec2> out{corners.front()};
     for (size_t i = 1; i < corners.size(); ++i) {
         const int n = std::max(1, static_cast<int>(glm::distance(corners[i - 1], corners[i]) / 0.08f));
-        for (int k = 1; k <= n; ++k) out.push_back(glm::mix(corners[i - 1], corners[i], static_cast<float>(k) / n));
+        for (int k = 1; k <= n; ++k)
+            out.push_back(glm::mix(corners[i - 1], corners[i], static_cast<float>(k) / n));
     }
     return out;
 }
 
 // The current level's own solution, as the points of its first ready hint line.
 std::vector<glm::vec2> Solution(GameTestContext& ctx) {
-    LevelHinter* hinter = ctx.Runner().InGame()->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
+    LevelHinter* hinter =
+        ctx.Runner().InGame()->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
     std::vector<glm::vec2> out;
     for (const auto& p : hinter->FirstReadyLine()->HintPoints) out.emplace_back(p->GetTransform().Position());
     return out;
@@ -67,7 +69,10 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         {"a line that throws every ball into the left kill wall", {{-1.0f, 1.0f}, {-2.6f, 1.0f}}, false},
         {"a crook that holds balls on the rod", {{-2.7f, 2.2f}, {-1.7f, 0.6f}, {-1.3f, 0.9f}}, true},
         // The steering keeps pushing the balls round the cup's floor, so they never come to rest.
-        {"a U that keeps the balls churning", {{-2.6f, 3.0f}, {-2.6f, 0.0f}, {-0.6f, 0.0f}, {-0.6f, 1.5f}}, false, 14.0},
+        {"a U that keeps the balls churning",
+         {{-2.6f, 3.0f}, {-2.6f, 0.0f}, {-0.6f, 0.0f}, {-0.6f, 1.5f}},
+         false,
+         14.0},
     };
     for (const LosingStroke& s : strokes) {
         SCOPED_TRACE(s.name);
@@ -75,7 +80,8 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         Watch w{ctx};
         ctx.Step();
         ctx.DrawStroke(Dense(s.corners));
-        ASSERT_TRUE(ctx.SimulateUntil([&] { return w.Round()->GetInGameState() == InGameState::InGameDropping; }, 2.0f));
+        ASSERT_TRUE(ctx.SimulateUntil(
+            [&] { return w.Round()->GetInGameState() == InGameState::InGameDropping; }, 2.0f));
         const double dropAt = w.Now();
         ASSERT_TRUE(ctx.SimulateUntil([&] { return w.State() != GameState::InGame; }, 20.0f));
         const double failedAfter = w.Now() - dropAt;
@@ -92,7 +98,8 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         const auto& balls = hub->AllBallsMgr->AllBallMgrs;
         if (s.ballsRestOnTheRod) {
             EXPECT_FALSE(balls.empty()) << "the stroke no longer holds balls";
-            for (const auto& b : balls) EXPECT_LE(glm::length(b->GetBallVelocity()), LevelManager::StuckSpeed);
+            for (const auto& b : balls)
+                EXPECT_LE(glm::length(b->GetBallVelocity()), LevelManager::StuckSpeed);
         }
 
         auto round = ctx.Report()["rounds"].back();
@@ -130,7 +137,8 @@ TEST(LostRound, RetryOnTheFailedPanelStartsAFreshRoundThatCanBeWon) {
         if (n.object == button) at = n.rect.Center();
     ASSERT_GE(at.x, 0.0f) << "the retry button is not laid out";
     const double t = ctx.GetScene().GetTime().unscaledTime;
-    for (auto [kind, dt] : {std::pair{ScriptedEvent::Kind::PointerDown, 0.05}, {ScriptedEvent::Kind::PointerUp, 0.1}}) {
+    for (auto [kind, dt] :
+         {std::pair{ScriptedEvent::Kind::PointerDown, 0.05}, {ScriptedEvent::Kind::PointerUp, 0.1}}) {
         ScriptedEvent e;
         e.kind = kind;
         e.t = t + dt;

@@ -10,7 +10,9 @@
 namespace rc::test {
 namespace {
 
-glm::vec3 Vec(const nlohmann::ordered_json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
+glm::vec3 Vec(const nlohmann::ordered_json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
 
 // Distance from x to the polyline through the points.
 float DistanceToPolyline(const nlohmann::ordered_json& pts, const glm::vec3& x) {
@@ -39,7 +41,8 @@ TEST(RoundReport, ListsEachRoundsRetainedRodWithItsDrawnSamplesAndParticles) {
     ASSERT_GE(drawn.size(), 20u);
     EXPECT_LT(glm::length(Vec(drawn[0]) - glm::vec3(u.path.front(), 0.0f)), 1e-4f);
     EXPECT_LT(glm::length(Vec(drawn.back()) - glm::vec3(u.path.back(), 0.0f)), 0.26f);
-    for (size_t k = 1; k < drawn.size(); ++k) EXPECT_GT(glm::length(Vec(drawn[k]) - Vec(drawn[k - 1])), 0.25f) << k;
+    for (size_t k = 1; k < drawn.size(); ++k)
+        EXPECT_GT(glm::length(Vec(drawn[k]) - Vec(drawn[k - 1])), 0.25f) << k;
     // The particles, more of them than samples, still lie along the drawn stroke.
     const auto& points = rod["points"];
     ASSERT_GT(points.size(), drawn.size());

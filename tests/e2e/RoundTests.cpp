@@ -54,7 +54,8 @@ TEST_P(EveryLevel, IsNotWonAfterALoneTap) {
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::Range(0, 5));
 
 // True when the object or one of its ancestors carries a T.
-template <class T> bool Under(const SceneObject* o) {
+template <class T>
+bool Under(const SceneObject* o) {
     for (; o; o = o->Parent())
         if (o->GetComponent<T>()) return true;
     return false;
@@ -71,8 +72,10 @@ TEST(Levels, ShipFiveLevelsThatUseEveryElement) {
     std::set<int> spawnCounts;
     for (const auto& level : levels) {
         SceneObject* root = ctx.GetScene().Instantiate(*level, holder);
-        seen["kill volumes"] += static_cast<int>(root->GetComponentsInChildren<BallKillBoxManager>(true).size());
-        seen["dormant balls"] += static_cast<int>(root->GetComponentsInChildren<BallInactiveManager>(true).size());
+        seen["kill volumes"] +=
+            static_cast<int>(root->GetComponentsInChildren<BallKillBoxManager>(true).size());
+        seen["dormant balls"] +=
+            static_cast<int>(root->GetComponentsInChildren<BallInactiveManager>(true).size());
         for (const RopeAttachable* a : root->GetComponentsInChildren<RopeAttachable>(true))
             if (a->isSetUp && a->rb && a->MainCollider) ++seen["attachables"];
         // An obstacle: a solid block that rods and balls both meet, not part of the cup.

@@ -74,7 +74,8 @@ TEST(Runner, FreshFolderStartsLevelOneAndCountsLaunches) {
 TEST(Runner, NextLevelIsStoredForTheNextRun) {
     TempDir user;
     {
-        std::ofstream(user.Path() / "in.json") << R"({"events": [{"t": 0.05, "invoke": "OnNextLevelButtonPressed"}]})";
+        std::ofstream(user.Path() / "in.json")
+            << R"({"events": [{"t": 0.05, "invoke": "OnNextLevelButtonPressed"}]})";
     }
     const std::string base = "--headless --frames 10 --user-dir " + user.Path().string();
     ASSERT_EQ(RunGame(base + " --input " + (user.Path() / "in.json").string()).status, 0);
@@ -102,7 +103,8 @@ RunResult PlayToWin(const TempDir& user, const std::string& extra) {
 }
 
 // A stored file written the way no save would write it, so any rewrite shows.
-constexpr const char* kStoredPrefs = R"({"version":1,"ints":{"pp_launch_count":7,"pp_levels_cleared":1},"floats":{}})";
+constexpr const char* kStoredPrefs =
+    R"({"version":1,"ints":{"pp_launch_count":7,"pp_levels_cleared":1},"floats":{}})";
 
 TEST(Runner, LevelFlagWinsTheAskedLevelAndLeavesSavedStateAlone) {
     for (const bool stored : {true, false}) {
@@ -111,7 +113,8 @@ TEST(Runner, LevelFlagWinsTheAskedLevelAndLeavesSavedStateAlone) {
         if (stored) {
             std::ofstream(user.Path() / "prefs.json", std::ios::binary) << kStoredPrefs;
             fs::create_directories(user.Path() / "analytics");
-            std::ofstream(user.Path() / "analytics/events.jsonl", std::ios::binary) << "{\"event\":\"game_started\"}\n";
+            std::ofstream(user.Path() / "analytics/events.jsonl", std::ios::binary)
+                << "{\"event\":\"game_started\"}\n";
         }
         const auto prefsBefore = ReadBytes(user.Path() / "prefs.json");
         const auto analyticsBefore = ReadBytes(user.Path() / "analytics/events.jsonl");
@@ -183,14 +186,18 @@ TEST(Runner, WinWithoutLevelFlagIsStored) {
 
 TEST(Runner, CorruptPrefsDoNotStopTheGame) {
     TempDir user;
-    { std::ofstream(user.Path() / "prefs.json") << "{\"version\": 1, \"ints\": {\"pp_launch_count\": \"x\"}"; }
+    {
+        std::ofstream(user.Path() / "prefs.json")
+            << "{\"version\": 1, \"ints\": {\"pp_launch_count\": \"x\"}";
+    }
     RunResult r = RunGame("--headless --frames 3 --user-dir " + user.Path().string() + " --report " +
-                      (user.Path() / "r.json").string());
+                          (user.Path() / "r.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     auto rep = Report(user.Path() / "r.json");
     EXPECT_EQ(rep["gameState"], "InGame");
     bool logged = false;
-    for (const auto& l : rep["log"]) logged |= l["text"].get<std::string>().find("prefs.json") != std::string::npos;
+    for (const auto& l : rep["log"])
+        logged |= l["text"].get<std::string>().find("prefs.json") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(PrefStore::Open(user.Path()).GetInt("pp_launch_count", 0), 1);
 }
@@ -204,9 +211,11 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
         {"--bogus", "see rollcup --help"},
         {"--frames minus", "--frames"},
         {"--size 12", "--size"},
-        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "none.json").string(),
+        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " +
+             (user.Path() / "none.json").string(),
          "none.json"},
-        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " + (user.Path() / "huge.json").string(),
+        {"--headless --frames 1 --user-dir " + user.Path().string() + " --input " +
+             (user.Path() / "huge.json").string(),
          "huge.json"},
     };
     { std::ofstream(user.Path() / "huge.json") << R"({"events": [{"t": 1e400, "pointer": "down"}]})"; }
@@ -218,8 +227,12 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
     // A broken level file in a copy of the data: named with its pointer, no crash.
     TempDir data;
     fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
-    { std::ofstream(data.Path() / "levels/Level_02.json") << R"({"root": {"name": "L", "components": [{"type": "LevelManager", "TargetCollectCt": "many"}]}})"; }
-    RunResult r = RunGame("--headless --frames 1 --data " + data.Path().string() + " --user-dir " + user.Path().string());
+    {
+        std::ofstream(data.Path() / "levels/Level_02.json")
+            << R"({"root": {"name": "L", "components": [{"type": "LevelManager", "TargetCollectCt": "many"}]}})";
+    }
+    RunResult r = RunGame("--headless --frames 1 --data " + data.Path().string() + " --user-dir " +
+                          user.Path().string());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("Level_02.json"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("/root/components/0/TargetCollectCt"), std::string::npos) << r.out;
@@ -227,8 +240,8 @@ TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {
 
 TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
     TempDir user;
-    const std::string args = "--frames 5 --user-dir " + user.Path().string() + " --report " +
-                             (user.Path() / "r.json").string();
+    const std::string args =
+        "--frames 5 --user-dir " + user.Path().string() + " --report " + (user.Path() / "r.json").string();
     for (const std::string& env : {kNoDisplayEnv, kNoDisplayEnv + " DISPLAY=:77"}) {
         RunResult r = RunGame(args, env);
         EXPECT_EQ(r.status, 2) << env << "\n" << r.out;
@@ -252,7 +265,8 @@ TEST(Runner, UnwritableReportOrScreenshotIsAnErrorNamingThePath) {
         std::string path;
     } cases[] = {
         {" --report " + missing + "/r.json", missing + "/r.json"},
-        {" --screenshot " + missing + "/s.png --report " + (user.Path() / "r.json").string(), missing + "/s.png"},
+        {" --screenshot " + missing + "/s.png --report " + (user.Path() / "r.json").string(),
+         missing + "/s.png"},
     };
     for (const auto& c : cases) {
         RunResult r = RunGame(base + c.args, kVideoEnv);
@@ -270,8 +284,8 @@ TEST(Runner, ScreenshotTimePastTheEndIsReportedAsTheLastFrame) {
     TempDir user;
     const fs::path late = user.Path() / "late.png", early = user.Path() / "early.png";
     RunResult r = RunGame("--headless --frames 30 --user-dir " + user.Path().string() + " --screenshot " +
-                          late.string() + " --screenshot-at 100 --screenshot " + early.string() +
-                          " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string(),
+                              late.string() + " --screenshot-at 100 --screenshot " + early.string() +
+                              " --screenshot-at 0.2 --report " + (user.Path() / "r.json").string(),
                           kVideoEnv);
     if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
         GTEST_SKIP() << "no offscreen GL context: " << r.out;
@@ -353,7 +367,8 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
          [](const fs::path& d) {
              std::string open, close;
              for (int i = 0; i < 50000; ++i) open += R"({"name": "n", "children": [)", close += "]}";
-             std::ofstream(d / "templates/Marker.json") << R"({"root": )" + open + "]}" + close.substr(2) + "}";
+             std::ofstream(d / "templates/Marker.json")
+                 << R"({"root": )" + open + "]}" + close.substr(2) + "}";
          },
          {"Marker.json: /root/children/0/children/0", "nested deeper than"}},
         {"an obstacle scaled a billion times",
@@ -399,7 +414,8 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
           "/LevelTemplates/1"}},
         {"a number beyond a double in the input script",
          [](const fs::path& d) {
-             WriteWithLiteral(d / "input.json", {{"events", {{{"t", 0.5}, {"pointer", "down"}, {"screen", {12345678, 1}}}}}},
+             WriteWithLiteral(d / "input.json",
+                              {{"events", {{{"t", 0.5}, {"pointer", "down"}, {"screen", {12345678, 1}}}}}},
                               "1e400");
          },
          {"input.json: /events/0/screen/0: number out of range"},
@@ -411,14 +427,18 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
         c.corrupt(data.Path());
         const bool script = fs::exists(data.Path() / "input.json");
         RunResult r = RunGame("--headless --frames 1 --data " + data.Path().string() + " --user-dir " +
-                              user.Path().string() + (script ? " --input " + (data.Path() / "input.json").string() : ""));
+                              user.Path().string() +
+                              (script ? " --input " + (data.Path() / "input.json").string() : ""));
         EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out;
-        for (const auto& piece : c.expect) EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << "\n" << r.out;
+        for (const auto& piece : c.expect)
+            EXPECT_NE(r.out.find(piece), std::string::npos) << c.what << "\n" << r.out;
         if (!c.validateSeesIt) continue;
         const auto errors = leveltool::ValidateAll(data.Path());
-        EXPECT_EQ(errors.size(), 1u) << c.what << "\n" << (errors.empty() ? "" : errors[0] + "\n" + errors.back());
+        EXPECT_EQ(errors.size(), 1u) << c.what << "\n"
+                                     << (errors.empty() ? "" : errors[0] + "\n" + errors.back());
         if (errors.empty()) continue;
-        for (const auto& piece : c.expect) EXPECT_NE(errors[0].find(piece), std::string::npos) << c.what << "\n" << errors[0];
+        for (const auto& piece : c.expect)
+            EXPECT_NE(errors[0].find(piece), std::string::npos) << c.what << "\n" << errors[0];
     }
 }
 
@@ -442,8 +462,8 @@ TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
     ASSERT_GE(help.size(), 10u) << r.out;
     EXPECT_EQ(help, readme) << "the README's flag block and --help differ";
 
-    const std::map<std::string, std::string> samples = {{"WxH", "100x200"}, {"DIR", "."}, {"S", "1"},
-                                                        {"N", "1"},         {"FILE", "f"}, {"FILE.png", "f.png"}};
+    const std::map<std::string, std::string> samples = {
+        {"WxH", "100x200"}, {"DIR", "."}, {"S", "1"}, {"N", "1"}, {"FILE", "f"}, {"FILE.png", "f.png"}};
     for (const std::string& usage : help) {
         const size_t space = usage.find(' ');
         const std::string flag = usage.substr(0, space);
@@ -455,7 +475,8 @@ TEST(Runner, HelpAndReadmeListTheSameFlagsAndTheParserTakesEach) {
         const auto sample = samples.find(usage.substr(space + 1));
         ASSERT_NE(sample, samples.end()) << "no sample value for " << usage;
         auto withValue = ParseCommandLine({flag, sample->second});
-        EXPECT_EQ(withValue.error().find("unknown flag"), std::string::npos) << usage << ": " << withValue.error();
+        EXPECT_EQ(withValue.error().find("unknown flag"), std::string::npos)
+            << usage << ": " << withValue.error();
         EXPECT_FALSE(ParseCommandLine({flag})) << flag << " is listed with a value but takes none";
     }
 }

@@ -27,7 +27,8 @@ TEST_P(RodThroughSpawner, BallsSpawnedInsideTheRodLeaveItAtRollingSpeed) {
     ctx.SimulateUntil(
         [&] {
             for (const auto& ref : reg->AllBallMgrs)
-                if (BallManager* b = ref.Get()) fastest = std::max(fastest, glm::length(b->GetBallVelocity()));
+                if (BallManager* b = ref.Get())
+                    fastest = std::max(fastest, glm::length(b->GetBallVelocity()));
             return false;
         },
         6.0f);

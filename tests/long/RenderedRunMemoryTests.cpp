@@ -1,8 +1,8 @@
 // A run that renders without a screen (headless for its screenshots, or the offscreen driver asked
 // for by name) must not grow with its length: the driver has no display to wait for, so nothing
 // but the game's own limit on frames in flight keeps it from queueing every frame.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

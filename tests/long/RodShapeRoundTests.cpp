@@ -71,7 +71,8 @@ std::string Name(const ::testing::TestParamInfo<RodShapeInRound::ParamType>& inf
 }
 
 INSTANTIATE_TEST_SUITE_P(Level1, RodShapeInRound,
-                         ::testing::Combine(::testing::ValuesIn(AllStrokeShapes()), ::testing::Values(1, 8)), Name);
+                         ::testing::Combine(::testing::ValuesIn(AllStrokeShapes()), ::testing::Values(1, 8)),
+                         Name);
 
 }  // namespace
 }  // namespace rc::test

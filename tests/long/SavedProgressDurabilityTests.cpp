@@ -65,7 +65,8 @@ Saved Inspect(const fs::path& dir) {
         EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
     if (fs::exists(dir / "prefs.json")) {
         const auto doc = nlohmann::json::parse(ReadAll(dir / "prefs.json"), nullptr, false);
-        EXPECT_TRUE(doc.is_object() && doc.value("version", 0) == 1 && doc.contains("ints")) << ReadAll(dir / "prefs.json");
+        EXPECT_TRUE(doc.is_object() && doc.value("version", 0) == 1 && doc.contains("ints"))
+            << ReadAll(dir / "prefs.json");
         if (doc.is_object() && doc.contains("ints")) s.cleared = doc["ints"].value("pp_levels_cleared", 0);
     }
     const std::string text = ReadAll(dir / "analytics" / "events.jsonl");
@@ -93,8 +94,10 @@ int StoredLevel(const fs::path& dir) {
 }
 
 // Spin until the predicate holds or the time is up.
-template <class Pred> void WaitUntil(Pred pred, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+template <class Pred>
+void WaitUntil(Pred pred, double seconds) {
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (!pred() && Clock::now() < end) {
     }
 }
@@ -112,8 +115,8 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
     const fs::path user = tmp.Path() / "user";
     const fs::path report = tmp.Path() / "report.json";
     const fs::path events = user / "analytics" / "events.jsonl";
-    const std::vector<std::string> args = {"--headless", "--play-solution", "--until-won", "--user-dir",
-                                           user.string(), "--report", report.string()};
+    const std::vector<std::string> args = {"--headless",  "--play-solution", "--until-won",  "--user-dir",
+                                           user.string(), "--report",        report.string()};
     constexpr int kKills = 50;
     // A safety net only: on a loaded or small machine the kills take longer, but still come.
     const auto deadline = Clock::now() + std::chrono::seconds(300);
@@ -142,8 +145,12 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
                     std::this_thread::sleep_for(std::chrono::duration<double>(at(rng)));
                     break;
                 }
-                case 1: WaitUntil([&] { return lines() >= linesBefore + 2; }, 2 * runSeconds); break;
-                default: WaitUntil([&] { return StoredLevel(user) > before.cleared; }, 2 * runSeconds); break;
+                case 1:
+                    WaitUntil([&] { return lines() >= linesBefore + 2; }, 2 * runSeconds);
+                    break;
+                default:
+                    WaitUntil([&] { return StoredLevel(user) > before.cleared; }, 2 * runSeconds);
+                    break;
             }
             kill(pid, SIGKILL);
         }
@@ -183,8 +190,9 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
     EXPECT_GE(wins, 3);
     RecordProperty("kills", kills);
     RecordProperty("wins", wins);
-    std::printf("durability: %d kills (%d after the win was stored), %d whole runs, level index %d, run %.3f s\n",
-                kills, killsAfterWin, wins, before.cleared, runSeconds);
+    std::printf(
+        "durability: %d kills (%d after the win was stored), %d whole runs, level index %d, run %.3f s\n",
+        kills, killsAfterWin, wins, before.cleared, runSeconds);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/RoundObserver.h"
+#include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
-#include "game/flow/AllLevelsManager.h"
 #include "game/hints/LevelHinter.h"
-#include "app/RoundObserver.h"
 #include "platform/feedback/NullHapticsBackend.h"
 #include "platform/render/Camera.h"
 #include "support/GameTestContext.h"
@@ -28,7 +28,8 @@ public:
     explicit Finger(Engine& engine) : engine_(engine) {}
 
     void Queue(const std::vector<glm::vec2>& world) {
-        for (size_t i = 0; i < world.size(); ++i) points_.push_back({world[i], i == 0, i + 1 == world.size()});
+        for (size_t i = 0; i < world.size(); ++i)
+            points_.push_back({world[i], i == 0, i + 1 == world.size()});
     }
     bool Idle() const { return points_.empty() && !releaseNext_; }
 
@@ -111,7 +112,8 @@ public:
                 Draw(SolutionLine(ctx_));
                 ctx_.SimulateUntil([&] { return state() == GameState::LevelComplete; }, 20.0f);
                 if (state() == GameState::LevelComplete) ++wins_;
-                ctx_.Press(state() == GameState::LevelComplete ? "OnNextLevelButtonPressed" : "OnRetryButtonPressed");
+                ctx_.Press(state() == GameState::LevelComplete ? "OnNextLevelButtonPressed"
+                                                               : "OnRetryButtonPressed");
                 break;
             case RoundKind::RetryMidDrop:
                 Draw(SolutionLine(ctx_));
@@ -160,9 +162,10 @@ TEST(Soak, ThreeHundredRoundsLeaveObjectCountAndHeapFlat) {
         objects.push_back(static_cast<double>(session.Ctx().GetScene().ObjectCount()));
         heap.push_back(static_cast<double>(mallinfo2().uordblks));
     }
-    std::printf("objects %.0f -> %.0f (slope %.3f/round), heap %.0f -> %.0f B (slope %.1f B/round), %d wins\n",
-                objects.front(), objects.back(), Slope(objects), heap.front(), heap.back(), Slope(heap),
-                session.Wins());
+    std::printf(
+        "objects %.0f -> %.0f (slope %.3f/round), heap %.0f -> %.0f B (slope %.1f B/round), %d wins\n",
+        objects.front(), objects.back(), Slope(objects), heap.front(), heap.back(), Slope(heap),
+        session.Wins());
     EXPECT_GE(session.Wins(), kRounds / 4) << "the mix must really play whole levels through";
     // One leaked object every fifty rounds, or 32 bytes a round, is already steady growth; the
     // stroke markers a finished round once left behind show as a slope of almost three.

@@ -1,7 +1,7 @@
 #pragma once
-// A representative frame of a round mid-drop (cup with liquid, spawner funnel, a drawn rod, 30 balls, a trail,
-// confetti, the cup counter and the HUD), drawn straight through the renderer, without the game: the showcase
-// test checks the renderer's batching and placement with it.
+// A representative frame of a round mid-drop (cup with liquid, spawner funnel, a drawn rod, 30 balls, a
+// trail, confetti, the cup counter and the HUD), drawn straight through the renderer, without the game: the
+// showcase test checks the renderer's batching and placement with it.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,8 +14,9 @@
 
 namespace rc::demo {
 
-inline const glm::vec4 kPalette[] = {{0.98f, 0.36f, 0.42f, 1}, {1.0f, 0.64f, 0.22f, 1}, {1.0f, 0.86f, 0.28f, 1},
-                                     {0.38f, 0.86f, 0.48f, 1}, {0.32f, 0.62f, 1.0f, 1},  {0.70f, 0.48f, 0.98f, 1}};
+inline const glm::vec4 kPalette[] = {{0.98f, 0.36f, 0.42f, 1}, {1.0f, 0.64f, 0.22f, 1},
+                                     {1.0f, 0.86f, 0.28f, 1},  {0.38f, 0.86f, 0.48f, 1},
+                                     {0.32f, 0.62f, 1.0f, 1},  {0.70f, 0.48f, 0.98f, 1}};
 
 /// A tube of a radius along a polyline (the stand-in for the rope engineer's extruded rod).
 inline MeshData Tube(const std::vector<glm::vec3>& path, float radius, int sides = 12) {
@@ -47,7 +48,8 @@ inline std::vector<glm::vec3> RodPath(float t) {
     for (int i = 0; i <= 40; ++i) {
         const float u = float(i) / 40.0f;
         const float x = -2.3f + 3.4f * u;
-        const float y = 1.4f - 2.6f * u + 0.9f * std::sin(u * 3.1415926f) * (0.9f + 0.05f * std::sin(t * 3.0f));
+        const float y =
+            1.4f - 2.6f * u + 0.9f * std::sin(u * 3.1415926f) * (0.9f + 0.05f * std::sin(t * 3.0f));
         path.push_back({x, y, 0.0f});
     }
     return path;
@@ -100,7 +102,8 @@ inline void Draw(Renderer& r, Scene& s, float t) {
     r.DrawMesh(r.FindMesh("box"), s.ground,
                glm::scale(glm::translate(glm::mat4(1), {0, -4.35f, 1.5f}), glm::vec3(9.0f, 0.4f, 4.0f)));
 
-    const glm::mat4 funnel = glm::scale(glm::translate(glm::mat4(1), {-1.9f, 3.2f, 0}), glm::vec3(1.0f, 1.1f, 1.0f));
+    const glm::mat4 funnel =
+        glm::scale(glm::translate(glm::mat4(1), {-1.9f, 3.2f, 0}), glm::vec3(1.0f, 1.1f, 1.0f));
     r.DrawMesh(r.FindMesh("funnel"), s.funnel, funnel);
 
     // Balls rolling along the rod and dropping into the cup.
@@ -128,7 +131,9 @@ inline void Draw(Renderer& r, Scene& s, float t) {
 
     // A trail behind the first ball and a touch trail.
     std::vector<glm::vec3> trail;
-    for (int i = 0; i < 16; ++i) trail.push_back(path[std::min<size_t>(size_t(i * 2 + 4), path.size() - 1)] + glm::vec3(0, 0.75f, -0.2f));
+    for (int i = 0; i < 16; ++i)
+        trail.push_back(path[std::min<size_t>(size_t(i * 2 + 4), path.size() - 1)] +
+                        glm::vec3(0, 0.75f, -0.2f));
     LineStyle ls;
     ls.startWidth = 0.16f;
     ls.endWidth = 0.0f;
@@ -141,7 +146,8 @@ inline void Draw(Renderer& r, Scene& s, float t) {
     s.particleColors.clear();
     for (int i = 0; i < 40; ++i) {
         const float a = float(i) * 2.399f, rr = 0.6f + 0.04f * float(i);
-        const glm::vec3 p = cupPos + glm::vec3(std::cos(a) * rr, 2.0f + std::sin(a * 1.7f) * 0.8f + 0.02f * float(i), -0.5f);
+        const glm::vec3 p =
+            cupPos + glm::vec3(std::cos(a) * rr, 2.0f + std::sin(a * 1.7f) * 0.8f + 0.02f * float(i), -0.5f);
         glm::mat4 m = glm::translate(glm::mat4(1), p);
         m = glm::rotate(m, a + t * 4.0f, glm::vec3(0, 0, 1));
         s.particles.push_back(glm::scale(m, glm::vec3(0.22f, 0.11f, 1)));
@@ -170,7 +176,8 @@ inline void Draw(Renderer& r, Scene& s, float t) {
         SpriteStyle shadow;
         shadow.sliced = true;
         shadow.color = {0.1f, 0.1f, 0.25f, 0.28f};
-        r.DrawSprite({cx - sz * 0.5f - 6 * u, cy - sz * 0.5f - 12 * u, sz + 12 * u, sz + 12 * u}, "ui/shadow", shadow);
+        r.DrawSprite({cx - sz * 0.5f - 6 * u, cy - sz * 0.5f - 12 * u, sz + 12 * u, sz + 12 * u}, "ui/shadow",
+                     shadow);
         SpriteStyle body;
         body.sliced = true;
         body.color = color;

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/FrameOverlay.h"
 #include "game/balls/BallCollectorManager.h"
 #include "game/balls/BallSpawnerManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
-#include "app/FrameOverlay.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"

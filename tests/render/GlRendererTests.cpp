@@ -32,7 +32,8 @@ glm::ivec2 Project(const FrameParams& f, glm::vec3 p) {
 
 bool Near(glm::u8vec4 c, glm::vec4 want, int tolerance = 3) {
     const glm::ivec4 w(glm::round(want * 255.0f));
-    return std::abs(c.r - w.r) <= tolerance && std::abs(c.g - w.g) <= tolerance && std::abs(c.b - w.b) <= tolerance;
+    return std::abs(c.r - w.r) <= tolerance && std::abs(c.g - w.g) <= tolerance &&
+           std::abs(c.b - w.b) <= tolerance;
 }
 
 class GlRendererTest : public ::testing::Test {
@@ -91,7 +92,8 @@ TEST_F(GlRendererTest, LitSpheresDrawnAsImpostorsMatchTheMesh) {
     const Material lit("ball", ShaderKind::Lit, {1, 0.5f, 0, 1});
     auto coverage = [&](glm::vec3 scale) {
         r().BeginFrame(f);
-        r().DrawMesh(r().FindMesh("sphere"), lit, glm::scale(glm::translate(glm::mat4(1), {1.5f, 2.5f, -2}), scale));
+        r().DrawMesh(r().FindMesh("sphere"), lit,
+                     glm::scale(glm::translate(glm::mat4(1), {1.5f, 2.5f, -2}), scale));
         r().DrawMesh(r().FindMesh("box"), Material("wall", ShaderKind::Unlit, {0, 0, 1, 1}),
                      glm::scale(glm::translate(glm::mat4(1), {3.5f, 2.5f, -2}), glm::vec3(2)));
         r().EndFrame();
@@ -117,7 +119,8 @@ TEST_F(GlRendererTest, TransparentDrawsBlendOverOpaqueWhateverTheOrder) {
     Material glass("glass", ShaderKind::Unlit, {1, 0, 0, 0.5f});
     glass.SetTransparent(true);
     r().BeginFrame(f);
-    r().DrawMesh(r().FindMesh("quad"), glass, glm::scale(glm::translate(glm::mat4(1), {0, 0, -1}), glm::vec3(4)));
+    r().DrawMesh(r().FindMesh("quad"), glass,
+                 glm::scale(glm::translate(glm::mat4(1), {0, 0, -1}), glm::vec3(4)));
     r().DrawMesh(r().FindMesh("quad"), Material("wall", ShaderKind::Unlit, {0, 0, 1, 1}),
                  glm::scale(glm::mat4(1), glm::vec3(6)));
     r().EndFrame();
@@ -198,14 +201,15 @@ TEST_F(GlRendererTest, DynamicMeshFollowsItsUpdates) {
 TEST_F(GlRendererTest, BackFacesAreCulledUnlessDoubleSided) {
     const FrameParams f = Frame();
     const glm::mat4 turned = glm::rotate(glm::mat4(1), 3.1415926f, glm::vec3(0, 1, 0));
-    const glm::mat4 left = glm::translate(glm::mat4(1), {-2, 0, 0}), right = glm::translate(glm::mat4(1), {2, 0, 0});
+    const glm::mat4 left = glm::translate(glm::mat4(1), {-2, 0, 0}),
+                    right = glm::translate(glm::mat4(1), {2, 0, 0});
     Material one("one", ShaderKind::Unlit, {1, 1, 1, 1});
     Material two = one;
     two.SetDoubleSided(true);
     r().BeginFrame(f);
-    r().DrawMesh(r().FindMesh("quad"), one, left);                      // faces the camera
-    r().DrawMesh(r().FindMesh("quad"), one, turned);                    // faces away: culled
-    r().DrawMesh(r().FindMesh("quad"), two, right * turned);            // faces away, double-sided
+    r().DrawMesh(r().FindMesh("quad"), one, left);            // faces the camera
+    r().DrawMesh(r().FindMesh("quad"), one, turned);          // faces away: culled
+    r().DrawMesh(r().FindMesh("quad"), two, right * turned);  // faces away, double-sided
     r().EndFrame();
     const Image img = Capture();
     for (auto [x, visible] : {std::pair{-2.0f, true}, {0.0f, false}, {2.0f, true}}) {
@@ -247,7 +251,8 @@ TEST_F(GlRendererTest, TextDrawsInsideItsMeasuredBox) {
         for (int x = 0; x < kW; ++x) {
             if (text.AtBottomLeft(x, y) == empty.AtBottomLeft(x, y)) continue;
             ++changed;
-            if (std::abs(x + 0.5f - anchor.x) > box.x * 0.5f + 2 || std::abs(y + 0.5f - anchor.y) > box.y * 0.5f + 2)
+            if (std::abs(x + 0.5f - anchor.x) > box.x * 0.5f + 2 ||
+                std::abs(y + 0.5f - anchor.y) > box.y * 0.5f + 2)
                 ++outside;
         }
     EXPECT_GT(changed, 150);

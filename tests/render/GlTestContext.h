@@ -55,8 +55,8 @@ struct GlTestContext {
 }  // namespace rc::test
 
 /// Open a GL context or skip the test with the reason.
-#define RC_OPEN_GL_OR_SKIP(ctx, w, h, ...)                                                   \
-    do {                                                                                     \
-        if (!(ctx).Open((w), (h), ##__VA_ARGS__))                                            \
+#define RC_OPEN_GL_OR_SKIP(ctx, w, h, ...)                                                     \
+    do {                                                                                       \
+        if (!(ctx).Open((w), (h), ##__VA_ARGS__))                                              \
             GTEST_SKIP() << "no offscreen GL context (SDL offscreen driver): " << (ctx).error; \
     } while (0)

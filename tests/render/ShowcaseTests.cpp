@@ -20,14 +20,16 @@ TEST(Showcase, BusyFrameDrawsEverythingInFewCalls) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const FrameParams f = demo::Frame({540, 960});
     // The cup's wall (near white) is where the camera puts it.
-    const glm::vec3 cup = RenderMath::WorldToScreen(f.view, f.projection, f.viewport, {1.45f + 0.8f, -3.6f, -0.6f});
+    const glm::vec3 cup =
+        RenderMath::WorldToScreen(f.view, f.projection, f.viewport, {1.45f + 0.8f, -3.6f, -0.6f});
     const glm::u8vec4 wall = img.AtBottomLeft(int(cup.x) - 12, int(cup.y));
     EXPECT_GT(wall.r, 200);
     EXPECT_GT(wall.b, 200);
     // The HUD caption is white text at the top centre.
     int white = 0;
     for (int x = 200; x < 340; ++x)
-        for (int y = 880; y < 900; ++y) white += img.AtBottomLeft(x, y).r > 240 && img.AtBottomLeft(x, y).g > 240;
+        for (int y = 880; y < 900; ++y)
+            white += img.AtBottomLeft(x, y).r > 240 && img.AtBottomLeft(x, y).g > 240;
     EXPECT_GT(white, 100);
     img.SavePng(testing::TempDir() + "rollcup_showcase.png");
 }

@@ -34,7 +34,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-fs::path GameTestContext::BuildAssetDir() { return ROLLCUP_TEST_ASSET_DIR; }
+fs::path GameTestContext::BuildAssetDir() {
+    return ROLLCUP_TEST_ASSET_DIR;
+}
 
 GameTestContext::GameTestContext() : GameTestContext(Options{}) {}
 
@@ -95,14 +97,18 @@ void GameTestContext::StartVideo() {
 
 GameTestContext::~GameTestContext() = default;
 
-void GameTestContext::Step() { runner_->Frame(runner_->Options().dt); }
+void GameTestContext::Step() {
+    runner_->Frame(runner_->Options().dt);
+}
 
 void GameTestContext::Simulate(float seconds) {
     const double end = GetScene().GetTime().unscaledTime + seconds - 1e-6;
     while (GetScene().GetTime().unscaledTime < end) Step();
 }
 
-bool GameTestContext::Press(const std::string& operation) { return GetEngine().InvokeOperation(operation); }
+bool GameTestContext::Press(const std::string& operation) {
+    return GetEngine().InvokeOperation(operation);
+}
 
 void GameTestContext::DrawStroke(const std::vector<glm::vec2>& points, float secondsPerPoint) {
     if (points.empty()) return;
@@ -127,6 +133,8 @@ void GameTestContext::DrawStroke(const std::vector<glm::vec2>& points, float sec
     while (GetScene().GetTime().unscaledTime < end) Step();
 }
 
-nlohmann::json GameTestContext::Analytics() { return GetEngine().Analytics().SentThisRun(); }
+nlohmann::json GameTestContext::Analytics() {
+    return GetEngine().Analytics().SentThisRun();
+}
 
 }  // namespace rc::test

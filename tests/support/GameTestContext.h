@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameRunner.h"
-#include "platform/render/RenderWindow.h"
 #include "platform/feedback/RecordingHapticsBackend.h"
+#include "platform/render/RenderWindow.h"
 
 namespace rc::test {
 
@@ -45,8 +45,8 @@ public:
     Engine& GetEngine() { return runner_->GetEngine(); }
     Scene& GetScene() { return GetEngine().GetScene(); }
     const std::filesystem::path& UserDir() const { return userDir_; }
-    /// True when frames are drawn by a GL renderer (asked for with Options::video and a context could be made);
-    /// VideoError says why not otherwise.
+    /// True when frames are drawn by a GL renderer (asked for with Options::video and a context could be
+    /// made); VideoError says why not otherwise.
     bool HasVideo() const { return window_ != nullptr; }
     const std::string& VideoError() const { return videoError_; }
 
@@ -55,7 +55,8 @@ public:
     /// Run frames for this many unscaled seconds.
     void Simulate(float seconds);
     /// Run frames until the predicate holds or the unscaled time runs out; true when it held.
-    template <class Pred> bool SimulateUntil(Pred&& pred, float maxSeconds) {
+    template <class Pred>
+    bool SimulateUntil(Pred&& pred, float maxSeconds) {
         const double end = GetScene().GetTime().unscaledTime + maxSeconds;
         while (GetScene().GetTime().unscaledTime < end) {
             if (pred()) return true;

@@ -19,7 +19,9 @@ struct StrokeShape {
 };
 
 /// Test parameters print as the shape's name.
-inline void PrintTo(const StrokeShape& s, std::ostream* os) { *os << s.name; }
+inline void PrintTo(const StrokeShape& s, std::ostream* os) {
+    *os << s.name;
+}
 
 namespace strokes {
 
@@ -30,13 +32,15 @@ inline std::vector<glm::vec2> Polyline(const std::vector<glm::vec2>& corners) {
     std::vector<glm::vec2> out{corners.front()};
     for (size_t i = 1; i < corners.size(); ++i) {
         const int n = std::max(1, static_cast<int>(glm::length(corners[i] - corners[i - 1]) / 0.02f));
-        for (int k = 1; k <= n; ++k) out.push_back(glm::mix(corners[i - 1], corners[i], static_cast<float>(k) / n));
+        for (int k = 1; k <= n; ++k)
+            out.push_back(glm::mix(corners[i - 1], corners[i], static_cast<float>(k) / n));
     }
     return out;
 }
 
 /// A curve f(t) for t in [0, 1], in 400 pieces.
-template <class F> std::vector<glm::vec2> Curve(F f) {
+template <class F>
+std::vector<glm::vec2> Curve(F f) {
     std::vector<glm::vec2> out;
     for (int i = 0; i <= 400; ++i) out.push_back(f(static_cast<float>(i) / 400.0f));
     return out;
@@ -44,7 +48,8 @@ template <class F> std::vector<glm::vec2> Curve(F f) {
 
 /// An arc about c of radius r from angle a0 turning by sweep (radians, positive counter-clockwise).
 inline std::vector<glm::vec2> Arc(glm::vec2 c, float r, float a0, float sweep) {
-    return Curve([=](float t) { return c + r * glm::vec2(std::cos(a0 + sweep * t), std::sin(a0 + sweep * t)); });
+    return Curve(
+        [=](float t) { return c + r * glm::vec2(std::cos(a0 + sweep * t), std::sin(a0 + sweep * t)); });
 }
 
 }  // namespace strokes
@@ -57,7 +62,8 @@ inline std::vector<StrokeShape> SimpleStrokeShapes() {
         {"V", Polyline({{-2.8f, 3.0f}, {-1.7f, 1.0f}, {-0.6f, 3.0f}})},
         {"L", Polyline({{-2.6f, 3.0f}, {-2.6f, 0.5f}, {0.5f, 0.5f}})},
         {"Zigzag", Polyline({{-3.0f, 2.5f}, {-2.2f, 1.5f}, {-1.4f, 2.5f}, {-0.6f, 1.5f}, {0.2f, 2.5f}})},
-        {"S", [] {
+        {"S",
+         [] {
              auto a = Arc({-2.3f, 2.0f}, 0.6f, kPi, -kPi);
              auto b = Arc({-1.1f, 2.0f}, 0.6f, kPi, kPi);
              a.insert(a.end(), b.begin() + 1, b.end());
@@ -85,7 +91,8 @@ inline std::vector<StrokeShape> CurledStrokeShapes() {
              const float a = 0.5f * kPi + 3.0f * kPi * u, r = 1.6f - 1.2f * u;
              return glm::vec2(-1.7f, 1.0f) + r * glm::vec2(std::cos(a), std::sin(a));
          })},
-        {"Hairpin", [] {
+        {"Hairpin",
+         [] {
              auto p = Polyline({{-2.0f, 3.0f}, {-2.0f, 0.5f}});
              auto turn = Arc({-1.85f, 0.5f}, 0.15f, kPi, kPi);
              auto up = Polyline({{-1.7f, 0.5f}, {-1.7f, 3.0f}});
@@ -93,9 +100,8 @@ inline std::vector<StrokeShape> CurledStrokeShapes() {
              p.insert(p.end(), up.begin() + 1, up.end());
              return p;
          }()},
-        {"Sine3", Curve([](float u) {
-             return glm::vec2(-3.8f + 4.8f * u, 1.5f + 0.5f * std::sin(6.0f * kPi * u));
-         })},
+        {"Sine3",
+         Curve([](float u) { return glm::vec2(-3.8f + 4.8f * u, 1.5f + 0.5f * std::sin(6.0f * kPi * u)); })},
     };
 }
 

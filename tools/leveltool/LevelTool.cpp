@@ -146,7 +146,8 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, cons
             for (size_t k = 0; k < fields.size(); ++k) {
                 const FieldDesc& f = fields[k];
                 const nlohmann::json now = f.dump(c);
-                const bool changed = old != before.end() ? now != old->second[k] : !proto || now != f.dump(*proto);
+                const bool changed =
+                    old != before.end() ? now != old->second[k] : !proto || now != f.dump(*proto);
                 if (changed) comps[i][f.name] = ShortestFloats(now);
             }
         }
@@ -162,7 +163,8 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, cons
 
 }  // namespace
 
-std::string RunSetup(const fs::path& dataDir, const std::string& id, const std::vector<std::string>& operations) {
+std::string RunSetup(const fs::path& dataDir, const std::string& id,
+                     const std::vector<std::string>& operations) {
     RegisterAllTypes();
     try {
         EngineOptions eo;

@@ -12,7 +12,8 @@ void Usage(std::FILE* to = stdout) {
         "  validate                 load every scene, template and level; list the errors\n"
         "  types                    list the component types with their fields and operations\n"
         "  setup ID [--op NAME]...  run the edit-time set-ups of a template and rewrite its file\n"
-        "                           (OnValidate of every component, then SetUpAttachable or the named operations)\n",
+        "                           (OnValidate of every component, then SetUpAttachable or the named "
+        "operations)\n",
         to);
 }
 }  // namespace
@@ -22,11 +23,13 @@ int main(int argc, char** argv) {
     std::string data = ROLLCUP_DEFAULT_ASSET_DIR;
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data" && i + 1 < args.size()) data = args[++i];
+        if (args[i] == "--data" && i + 1 < args.size())
+            data = args[++i];
         else if (args[i] == "--help" || args[i] == "-h") {
             Usage();
             return 0;
-        } else rest.push_back(args[i]);
+        } else
+            rest.push_back(args[i]);
     }
     if (rest.empty()) {
         Usage(stderr);
@@ -43,16 +46,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (rest[0] == "setup" && (rest.size() < 2 || rest[1].rfind("--", 0) == 0)) {
-        std::fputs("rollcup_leveltool: setup needs the id of the template to set up (e.g. levels/Level_05)\n", stderr);
+        std::fputs("rollcup_leveltool: setup needs the id of the template to set up (e.g. levels/Level_05)\n",
+                   stderr);
         Usage(stderr);
         return 2;
     }
     if (rest[0] == "setup") {
         std::vector<std::string> ops;
         for (size_t i = 2; i < rest.size(); ++i) {
-            if (rest[i] == "--op" && i + 1 < rest.size()) ops.push_back(rest[++i]);
+            if (rest[i] == "--op" && i + 1 < rest.size())
+                ops.push_back(rest[++i]);
             else {
-                std::fprintf(stderr, "rollcup_leveltool: unknown argument \"%s\" (see --help)\n", rest[i].c_str());
+                std::fprintf(stderr, "rollcup_leveltool: unknown argument \"%s\" (see --help)\n",
+                             rest[i].c_str());
                 return 2;
             }
         }

@@ -212,7 +212,8 @@ Status SoundBank::WriteAll(const std::filesystem::path& outDir) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     for (const Sound& s : All()) {
-        if (Status written = WavFile::WritePcm16Mono(outDir / (s.name + ".wav"), ToPcm16(s.samples), kSampleRate);
+        if (Status written =
+                WavFile::WritePcm16Mono(outDir / (s.name + ".wav"), ToPcm16(s.samples), kSampleRate);
             !written)
             return written;
     }

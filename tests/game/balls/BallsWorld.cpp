@@ -1,10 +1,10 @@
 #include "BallsWorld.h"
 
-#include "platform/scene/Scene.h"
-#include "platform/physics/BoxCollider.h"
 #include "game/flow/InGameManager.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/rope/RodBlueprint.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/TextLabel.h"
 
@@ -12,7 +12,8 @@ namespace rc::test {
 
 namespace {
 // Points the hub at the registry once the hub carries that reference.
-template <class Hub> void WireRegistry(Hub* hub, AllBallsManager* registry) {
+template <class Hub>
+void WireRegistry(Hub* hub, AllBallsManager* registry) {
     if constexpr (requires { hub->AllBallsMgr; }) hub->AllBallsMgr = registry;
 }
 }  // namespace

@@ -59,7 +59,8 @@ public:
     /// A rod actor under the handler's solver with one particle per point (not simulated).
     RodActor* AddRod(const std::vector<glm::vec3>& points);
     /// Run frames until the predicate holds (at most maxFrames); true when it held.
-    template <class Pred> bool StepUntil(Pred&& pred, int maxFrames) {
+    template <class Pred>
+    bool StepUntil(Pred&& pred, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
             Step();

@@ -33,7 +33,8 @@ TEST(CupLabel, ShowsCountAgainstTargetWithTheBlendedColour) {
         ExpectColor(BallCollectorManager::LabelColor(c.count, c.target, kRed, kGreen), c.color);
     }
     // All four channels blend, alpha included.
-    ExpectColor(BallCollectorManager::LabelColor(1, 4, {0, 0, 0, 0}, {1, 1, 1, 1}), {0.25f, 0.25f, 0.25f, 0.25f});
+    ExpectColor(BallCollectorManager::LabelColor(1, 4, {0, 0, 0, 0}, {1, 1, 1, 1}),
+                {0.25f, 0.25f, 0.25f, 0.25f});
 }
 
 TEST(Cup, CountsAndRemovesEveryBallThatEnters) {
@@ -62,7 +63,7 @@ TEST(Cup, OnlyBallsCountAndStrayBallsStay) {
     w.Step(60);
     EXPECT_EQ(cup->GetCollectBallCt(), 1);  // the stray ball counts, the box does not
     EXPECT_FALSE(box->IsDestroyed());
-    EXPECT_FALSE(stray->GameObject().IsDestroyed());  // unregistered: not removed
+    EXPECT_FALSE(stray->GameObject().IsDestroyed());       // unregistered: not removed
     EXPECT_LT(stray->GetTransform().Position().y, -2.0f);  // it went through
 }
 
@@ -153,7 +154,7 @@ TEST(DormantBall, ASecondTouchBeforeItsComponentIsGoneDoesNothing) {
     dormant->OnCollisionEnter(byBall);
     ASSERT_TRUE(dormant->IsActivated);
     const glm::vec3 scale = obj->GetTransform().LocalScale();
-    dormant->OnCollisionEnter(byBall);  // same frame: the component is not gone yet
+    dormant->OnCollisionEnter(byBall);                   // same frame: the component is not gone yet
     EXPECT_EQ(obj->GetTransform().LocalScale(), scale);  // no second Init
     EXPECT_EQ(w.Registry->AllBallMgrs.size(), 1u);
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "BallsWorld.h"
+#include "game/flow/InGameManager.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TrailRenderer.h"
-#include "game/flow/InGameManager.h"
 
 namespace rc::test {
 namespace {
@@ -14,7 +14,8 @@ TEST(BallNames, AreNumberedFromOnePaddedToThreeDigits) {
     struct Case {
         int n;
         const char* name;
-    } cases[] = {{1, "Ball_001"}, {42, "Ball_042"}, {999, "Ball_999"}, {1000, "Ball_1000"}, {12345, "Ball_12345"}};
+    } cases[] = {
+        {1, "Ball_001"}, {42, "Ball_042"}, {999, "Ball_999"}, {1000, "Ball_1000"}, {12345, "Ball_12345"}};
     for (const Case& c : cases) EXPECT_EQ(AllBallsManager::BallName(c.n), c.name);
 }
 
@@ -22,9 +23,11 @@ TEST(DebugArrows, TurnByTheUnsignedAngleFromWorldRight) {
     struct Case {
         glm::vec3 dir;
         float degrees;
-    } cases[] = {{{1, 0, 0}, 0}, {{0.7071f, 0.7071f, 0}, 45}, {{0, 3, 0}, 90}, {{-1, 1, 0}, 135},
-                 {{-2, 0, 0}, 180}, {{1, -1, 0}, 45}, {{0, 0, 0}, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(AllBallsManager::UnsignedAngle({1, 0, 0}, c.dir), c.degrees, 1e-3f);
+    } cases[] = {{{1, 0, 0}, 0},    {{0.7071f, 0.7071f, 0}, 45}, {{0, 3, 0}, 90},
+                 {{-1, 1, 0}, 135}, {{-2, 0, 0}, 180},           {{1, -1, 0}, 45},
+                 {{0, 0, 0}, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(AllBallsManager::UnsignedAngle({1, 0, 0}, c.dir), c.degrees, 1e-3f);
 }
 
 TEST(Registry, SpawnedBallsAreNamedInitialisedAndRegistered) {
@@ -179,7 +182,7 @@ TEST(RegistrySteering, PushesBallsBesideARodEveryFrame) {
 TEST(RegistrySteering, EqualDistancesGoToTheRodFirstInTheHierarchy) {
     BallsWorld w;
     w.AddDrawHandler();
-    w.AddRod({{0, 0.5f, 0}, {-1, 0.5f, 0}});  // drawn toward -x
+    w.AddRod({{0, 0.5f, 0}, {-1, 0.5f, 0}});   // drawn toward -x
     w.AddRod({{0, -0.5f, 0}, {1, -0.5f, 0}});  // drawn toward +x
     BallManager* ball = HeldBall(w, {0, 0, 0});
     w.Step();
@@ -196,10 +199,13 @@ int StepPhysics(BallsWorld& w, int steps) {
 
 // The frame steps a phone or a desktop may run at, in game time during the double-speed drop
 // (1/30 is 60 Hz there).
-const float kFrameSteps[] = {1.0f / 15.0f, 1.0f / 30.0f, 1.0f / 45.0f, 1.0f / 60.0f, 1.0f / 72.0f, 1.0f / 120.0f};
+const float kFrameSteps[] = {1.0f / 15.0f, 1.0f / 30.0f, 1.0f / 45.0f,
+                             1.0f / 60.0f, 1.0f / 72.0f, 1.0f / 120.0f};
 
 // Tuning frames (1/30 s of game time) in a number of physics steps of 0.02 s.
-float TuningFrames(int steps) { return static_cast<float>(steps) * 0.02f * 30.0f; }
+float TuningFrames(int steps) {
+    return static_cast<float>(steps) * 0.02f * 30.0f;
+}
 
 TEST(BallForce, EasesFivePercentPerSixtiethOfTheDropAtAnyFrameRate) {
     for (float dt : kFrameSteps) {

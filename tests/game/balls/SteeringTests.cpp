@@ -11,7 +11,9 @@ namespace {
 constexpr float kInvSqrt2 = 0.70710678f;
 
 // A rod drawn along +x through the origin: particles at x = -1, -0.5, 0, 0.5, 1.
-RodPositions RodAlongX() { return {{{-1, 0, 0}, {-0.5f, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}}}; }
+RodPositions RodAlongX() {
+    return {{{-1, 0, 0}, {-0.5f, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}}};
+}
 
 void ExpectVec(const glm::vec3& got, const glm::vec3& want, float eps = 1e-3f) {
     EXPECT_NEAR(got.x, want.x, eps);
@@ -37,7 +39,7 @@ TEST(Steering, MovingAlongThePushSwitchesItOff) {
         glm::vec3 velocity;
         bool pushed;
     } cases[] = {
-        {"rolling +x at 2", {2, 0, 0}, false},        // dot 0.7071
+        {"rolling +x at 2", {2, 0, 0}, false},  // dot 0.7071
         {"rolling -x at 2", {-2, 0, 0}, true},
         {"falling straight down", {0, -3, 0}, true},
         {"dot just above 0.15", along(0.16f, 2.0f), false},
@@ -58,7 +60,7 @@ TEST(Steering, PushFollowsTheDrawingDirectionTiltedUp) {
         const char* name;
         glm::vec3 next;  // the particle after the one beside the ball
         float degreesAboveHorizontal;
-        float sign;      // +1 pushes toward +x
+        float sign;  // +1 pushes toward +x
         bool vanishes;
     } cases[] = {
         {"drawn toward +x", {1, 0, 0}, 45.0f, 1, false},
@@ -83,8 +85,10 @@ TEST(Steering, EqualDistancesGoToTheEarlierRodThenTheEarlierParticle) {
     // Two rods, each with a particle 0.5 from the ball: the first rod listed steers.
     const std::vector<glm::vec3> rightward = {{0, 0.5f, 0}, {1, 0.5f, 0}};
     const std::vector<glm::vec3> leftward = {{0, -0.5f, 0}, {-1, -0.5f, 0}};
-    ExpectVec(RodSteering::Steer({0, 0, 0}, {0, 0, 0}, {rightward, leftward}, {}).Force, {14.142f, 14.142f, 0});
-    ExpectVec(RodSteering::Steer({0, 0, 0}, {0, 0, 0}, {leftward, rightward}, {}).Force, {-14.142f, 14.142f, 0});
+    ExpectVec(RodSteering::Steer({0, 0, 0}, {0, 0, 0}, {rightward, leftward}, {}).Force,
+              {14.142f, 14.142f, 0});
+    ExpectVec(RodSteering::Steer({0, 0, 0}, {0, 0, 0}, {leftward, rightward}, {}).Force,
+              {-14.142f, 14.142f, 0});
 
     // One rod whose particles 0 and 2 are both 0.5 away: particle 0 (segment to particle 1)
     // steers; particle 2 would give a zero push (its segment points straight down).
@@ -105,11 +109,10 @@ TEST(Steering, ReachEndsAtTheDetectionGapInclusive) {
         float gap;
         bool steered;
     } cases[] = {
-        {{0, 0, 0}, 1.0f, true},          // exactly at the gap
-        {{0, -0.001f, 0}, 1.0f, false},   // just beyond
-        {{0, -0.5f, 0}, 1.5f, true},      // a wider gap from the component's field
-        {{0, 0.9f, 0}, 0.05f, false},
-        {{0, 1, 0}, 0.0f, true},          // on the particle with no reach at all
+        {{0, 0, 0}, 1.0f, true},                                  // exactly at the gap
+        {{0, -0.001f, 0}, 1.0f, false},                           // just beyond
+        {{0, -0.5f, 0}, 1.5f, true},                              // a wider gap from the component's field
+        {{0, 0.9f, 0}, 0.05f, false},   {{0, 1, 0}, 0.0f, true},  // on the particle with no reach at all
         {{0, 1, 0}, -1.0f, false},
     };
     for (const Case& c : cases) {
@@ -219,7 +222,8 @@ TEST(Steering, SteerAllMatchesOneBallAtATime) {
     RodSteering steering;
     steering.SetRods(rods);
     steering.SteerAll(pos, vel, {}, forces);
-    for (size_t i = 0; i < pos.size(); ++i) EXPECT_EQ(forces[i], RodSteering::Steer(pos[i], vel[i], rods, {}).Force);
+    for (size_t i = 0; i < pos.size(); ++i)
+        EXPECT_EQ(forces[i], RodSteering::Steer(pos[i], vel[i], rods, {}).Force);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
 
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
@@ -92,7 +92,9 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    glm::vec2 Screen(glm::vec2 world) const { return glm::vec2(camera->WorldToScreenPoint(glm::vec3(world, 0.0f))); }
+    glm::vec2 Screen(glm::vec2 world) const {
+        return glm::vec2(camera->WorldToScreenPoint(glm::vec3(world, 0.0f)));
+    }
 
     void Press(glm::vec2 world) {
         pointer->down = pointer->held = true;
@@ -134,7 +136,8 @@ protected:
     }
 
     /// A static attachable: a sphere collider with a RopeAttachable as its main collider.
-    RopeAttachable* MakeAttachable(glm::vec2 at, float radius = 0.2f, const std::string& name = "Attachable") {
+    RopeAttachable* MakeAttachable(glm::vec2 at, float radius = 0.2f,
+                                   const std::string& name = "Attachable") {
         SceneObject* o = Sc().CreateObject(name);
         o->GetTransform().SetPosition(glm::vec3(at, 0.0f));
         auto* col = o->AddComponent<SphereCollider>();

@@ -63,8 +63,8 @@ TEST_F(RodBuilder, SamplesStrictlyBeyondTheSpacingAndRebuildsTheRodAtEverySample
     EXPECT_EQ(three[2].name, "end");
     EXPECT_EQ(rod->active_blueprint->Groups().size(), 3u);
     EXPECT_NEAR(rod->active_Rod->GetRestLength(), firstLength + 0.4f, 0.05f);
-    EXPECT_NEAR(glm::distance(rod->PositionPoints[2]->GetTransform().Right(), glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f,
-                1e-5f);
+    EXPECT_NEAR(glm::distance(rod->PositionPoints[2]->GetTransform().Right(), glm::vec3(0.0f, 1.0f, 0.0f)),
+                0.0f, 1e-5f);
     EXPECT_NE(rod->active_Rod->GetSolver(), nullptr);
     EXPECT_EQ(rod->CurrentRodCreated, true);
 }

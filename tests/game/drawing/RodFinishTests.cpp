@@ -25,13 +25,20 @@ TEST_F(RodFinish, AttachmentPolicyDecidesWhichStrokesSurvive) {
     };
     using T = RopeAttachmentType;
     const Case cases[] = {
-        {T::OnlyAttachments, true, true, true},    {T::OnlyAttachments, true, false, false},
-        {T::OnlyAttachments, false, true, false},  {T::OnlyAttachments, false, false, false},
-        {T::NoAttachments, false, false, true},    {T::NoAttachments, true, false, false},
-        {T::NoAttachments, false, true, false},    {T::NoAttachments, true, true, false},
-        {T::Hybrid, false, false, false},          {T::Hybrid, true, false, true},
-        {T::Hybrid, false, true, true},            {T::Hybrid, true, true, true},
-        {T::FloatingAttachment, false, false, true}, {T::FloatingAttachment, true, true, true},
+        {T::OnlyAttachments, true, true, true},
+        {T::OnlyAttachments, true, false, false},
+        {T::OnlyAttachments, false, true, false},
+        {T::OnlyAttachments, false, false, false},
+        {T::NoAttachments, false, false, true},
+        {T::NoAttachments, true, false, false},
+        {T::NoAttachments, false, true, false},
+        {T::NoAttachments, true, true, false},
+        {T::Hybrid, false, false, false},
+        {T::Hybrid, true, false, true},
+        {T::Hybrid, false, true, true},
+        {T::Hybrid, true, true, true},
+        {T::FloatingAttachment, false, false, true},
+        {T::FloatingAttachment, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "policy " << static_cast<int>(c.type) << " start " << c.startOn
@@ -120,7 +127,8 @@ TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
     ASSERT_EQ(targets.size(), 4u);
     EXPECT_EQ(&first->GetTarget()->Owner(), targets[2]);
     EXPECT_EQ(&last->GetTarget()->Owner(), targets[3]);
-    EXPECT_NEAR(glm::distance(targets[2]->GetTransform().Position(), dp->StartPointTransform->GetTransform().Position()),
+    EXPECT_NEAR(glm::distance(targets[2]->GetTransform().Position(),
+                              dp->StartPointTransform->GetTransform().Position()),
                 0.0f, 1e-4f);
     // The end target sits on the first particle of the last element (the last-but-one particle).
     const RopeSolver* solver = rs->solver.Get();
@@ -158,7 +166,8 @@ TEST_F(RodFinish, FloatingEndsHoldStillOnceTheRodIsActive) {
     Frames(60);
     EXPECT_NEAR(glm::distance(pos(idx.front()), head), 0.0f, 2e-3f);
     EXPECT_NEAR(glm::distance(pos(idx.back()), tail), 0.0f, 2e-3f);
-    EXPECT_NEAR(glm::distance(pos(idx[idx.size() / 2]), middle), 0.0f, 0.05f) << "stiff enough to keep its shape";
+    EXPECT_NEAR(glm::distance(pos(idx[idx.size() / 2]), middle), 0.0f, 0.05f)
+        << "stiff enough to keep its shape";
 }
 
 TEST_F(RodFinish, MinimumRodLengthIsAStrictBound) {

@@ -109,7 +109,8 @@ TEST_F(StrokeCapture, MarkersAndTheFingerEffectGoBackToThePoolWithTheHandler) {
     const struct {
         const char* name;
         std::vector<glm::vec2> stroke;
-    } cases[] = {{"kept line", Line({-1.0f, 2.0f}, {1.0f, 2.0f}, 0.1f)}, {"lone tap", {{0.7f, -1.2f}, {0.7f, -1.2f}}}};
+    } cases[] = {{"kept line", Line({-1.0f, 2.0f}, {1.0f, 2.0f}, 0.1f)},
+                 {"lone tap", {{0.7f, -1.2f}, {0.7f, -1.2f}}}};
     const auto empty = engine->Assets().GetTemplate("templates/Empty");
     const auto effect = engine->Assets().GetTemplate("templates/Marker");
     for (const auto& c : cases) {
@@ -126,13 +127,16 @@ TEST_F(StrokeCapture, MarkersAndTheFingerEffectGoBackToThePoolWithTheHandler) {
             Frame();
             EXPECT_FALSE(fx->ActiveSelf());
             EXPECT_EQ(engine->Pool().IdleCount(*effect), 1u);
-            EXPECT_FALSE(fx->Parent() && fx->Parent()->Name() == "End Point") << "the effect leaves the marker";
+            EXPECT_FALSE(fx->Parent() && fx->Parent()->Name() == "End Point")
+                << "the effect leaves the marker";
             if (start) {
                 EXPECT_FALSE(start->ActiveSelf());
             }
             EXPECT_GE(engine->Pool().IdleCount(*empty), 2u);
-            if (n == 0) objectsAfterFirstRound = Sc().ObjectCount();
-            else EXPECT_EQ(Sc().ObjectCount(), objectsAfterFirstRound) << "round " << n;
+            if (n == 0)
+                objectsAfterFirstRound = Sc().ObjectCount();
+            else
+                EXPECT_EQ(Sc().ObjectCount(), objectsAfterFirstRound) << "round " << n;
             round->SetInGameState(InGameState::InGameDrawing);
             MakeHandler();
         }

@@ -53,7 +53,8 @@ public:
     /// Down on the first world point, through the others, up on the last.
     void Drag(const std::vector<glm::vec2>& world) {
         Add(ScriptedEvent::Kind::PointerDown, glm::vec3(world.front(), 0.0f), true);
-        for (size_t i = 1; i < world.size(); ++i) Add(ScriptedEvent::Kind::PointerMove, glm::vec3(world[i], 0.0f), true);
+        for (size_t i = 1; i < world.size(); ++i)
+            Add(ScriptedEvent::Kind::PointerMove, glm::vec3(world[i], 0.0f), true);
         Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world.back(), 0.0f), true);
     }
     /// Run the frames until every queued event has been delivered.
@@ -78,7 +79,8 @@ private:
 
 std::vector<glm::vec2> Line(glm::vec2 a, glm::vec2 b, int points) {
     std::vector<glm::vec2> out;
-    for (int i = 0; i < points; ++i) out.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(points - 1)));
+    for (int i = 0; i < points; ++i)
+        out.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(points - 1)));
     return out;
 }
 
@@ -87,8 +89,8 @@ TEST(CameraFit, KeepsOrMovesAlongTheLineThroughTheOrigin) {
         glm::vec3 in;
         glm::vec3 out;
     } cases[] = {
-        {{0, 0, -10}, {0, 0, -10}},      // 6.495 visible: wide enough
-        {{0, 0, -5}, {0, 0, -6.466f}},   // 3.248 visible: moved back
+        {{0, 0, -10}, {0, 0, -10}},     // 6.495 visible: wide enough
+        {{0, 0, -5}, {0, 0, -6.466f}},  // 3.248 visible: moved back
         {{0, 3, -4}, glm::normalize(glm::vec3(0, 3, -4)) * 6.466f},
     };
     for (const auto& c : cases) {
@@ -115,7 +117,8 @@ TEST(CameraFit, MainSceneCameraIsFittedOnCreation) {
         GameTestContext ctx({.dataDir = data.Path()});
         Camera* cam = Camera::Main(ctx.GetScene());
         ASSERT_NE(cam, nullptr);
-        EXPECT_NEAR(glm::distance(cam->GetTransform().Position(), glm::vec3(0.0f, 0.0f, c.fitted)), 0.0f, 2e-3f)
+        EXPECT_NEAR(glm::distance(cam->GetTransform().Position(), glm::vec3(0.0f, 0.0f, c.fitted)), 0.0f,
+                    2e-3f)
             << "camera placed at z = " << c.z;
     }
 }
@@ -149,8 +152,10 @@ TEST(Levels, NamesAndHudCaptionFollowTheIndex) {
         int index;
         const char* name;
         const char* hud;
-    } cases[] = {{0, "Level_0001", "level : 1"}, {12, "Level_0013", "level : 13"},
-                 {41, "Level_0042", "level : 42"}, {123456, "Level_123457", "level : 123457"}};
+    } cases[] = {{0, "Level_0001", "level : 1"},
+                 {12, "Level_0013", "level : 13"},
+                 {41, "Level_0042", "level : 42"},
+                 {123456, "Level_123457", "level : 123457"}};
     for (const auto& c : cases) {
         GameTestContext ctx({.level = c.index});
         ctx.Step();

@@ -28,7 +28,8 @@ int StoredOnDisk(const std::filesystem::path& dir) {
 void WinTheRound(GameTestContext& ctx) {
     ctx.Runner().InGame()->StartDropping();
     ctx.Runner().InGame()->GotoLevelComplete();
-    ctx.SimulateUntil([&] { return ctx.Runner().GameState()->GetGameState() == GameState::LevelComplete; }, 3.0f);
+    ctx.SimulateUntil([&] { return ctx.Runner().GameState()->GetGameState() == GameState::LevelComplete; },
+                      3.0f);
 }
 
 TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
@@ -42,10 +43,24 @@ TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"launches at the largest int", kMax, {}, kMax, "level : 1", "Level_0001", 1, "pp_launch_count is at its largest"},
+        {"launches at the largest int",
+         kMax,
+         {},
+         kMax,
+         "level : 1",
+         "Level_0001",
+         1,
+         "pp_launch_count is at its largest"},
         {"negative launches", -5, {}, 1, "level : 1", "Level_0001", 1, "pp_launch_count -5 is out of range"},
         {"negative level", {}, -6, 1, "level : 1", "Level_0001", 1, "pp_levels_cleared -6 is out of range"},
-        {"level at the largest int", {}, kMax, 1, "level : 2147483648", "Level_2147483648", kMax, "largest value"},
+        {"level at the largest int",
+         {},
+         kMax,
+         1,
+         "level : 2147483648",
+         "Level_2147483648",
+         kMax,
+         "largest value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,7 +14,9 @@ public:
     std::vector<double> at;  // unscaled time of each run
     void Run() { at.push_back(GetScene().GetTime().unscaledTime); }
 };
-RC_REGISTER(ClickAction, "TestClickAction") { t.Op("Run", &ClickAction::Run); }
+RC_REGISTER(ClickAction, "TestClickAction") {
+    t.Op("Run", &ClickAction::Run);
+}
 RC_REGISTER(PointerProbe, "TestPointerProbe") {}
 
 namespace {

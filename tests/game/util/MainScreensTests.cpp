@@ -68,12 +68,14 @@ TEST(MainScreens, ButtonsAreBoundToTheirOperations) {
 
 TEST(MainScreens, EveryButtonIsAtLeast48DpOnAPhone) {
     Screens s;
-    for (const char* panel : {"Canvas/InGameUI", "Canvas/SettingsPanel", "Canvas/LevelCompleteUI", "Canvas/LevelFailedUI"})
+    for (const char* panel :
+         {"Canvas/InGameUI", "Canvas/SettingsPanel", "Canvas/LevelCompleteUI", "Canvas/LevelFailedUI"})
         s.Find(panel)->SetActive(true);
     s.ctx.Simulate(1.0f);  // the panels' pop-in animations settle
     // A 1080-pixel-wide phone is about 411 dp wide: 48 dp is 126 canvas units on the 1080 reference.
     const float minUnits = 48.0f * 1080.0f / 411.0f;
-    const float scale = s.Find("Canvas")->GetComponent<Canvas>()->ComputeScale(s.ctx.GetEngine().ScreenSize());
+    const float scale =
+        s.Find("Canvas")->GetComponent<Canvas>()->ComputeScale(s.ctx.GetEngine().ScreenSize());
     int buttons = 0;
     for (const UiNode& n : s.ui.Relayout()) {
         if (!n.object->GetComponent<AnimatedButton>()) continue;

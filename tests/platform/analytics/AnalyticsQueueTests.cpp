@@ -29,9 +29,7 @@ protected:
         Log::Clear();
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
-    void TearDown() override {
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
-    }
+    void TearDown() override { Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info)); }
 
     fs::path EventsFile() const { return dir_ / "analytics" / "events.jsonl"; }
     static std::vector<std::string> RawLines(const fs::path& p) {
@@ -127,15 +125,16 @@ TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptLinesAnywhere
         "[1,2]\n"
         "\n"
         "{\"event\":\"game_finished\",\"seq\":2}\n"
-        "{\"event\":\"a\",\"n\":1e400}\n"         // beyond double range
+        "{\"event\":\"a\",\"n\":1e400}\n"          // beyond double range
         "{\"event\":\"c\xff\"}\n"                  // not UTF-8
-        "{\"event\":\"game_fi{\"event\":\"d\"}\n"    // cut short, then glued
+        "{\"event\":\"game_fi{\"event\":\"d\"}\n"  // cut short, then glued
         "{\"event\":\"game_sta");
     const auto events = AnalyticsQueue::ReadFile(EventsFile());
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["seq"], 1);
     EXPECT_EQ(events[1]["seq"], 2);
-    for (int line : {2, 3, 6, 7, 8}) EXPECT_TRUE(Log::Contains("corrupt line " + std::to_string(line))) << line;
+    for (int line : {2, 3, 6, 7, 8})
+        EXPECT_TRUE(Log::Contains("corrupt line " + std::to_string(line))) << line;
     EXPECT_FALSE(Log::Contains("corrupt line 9"));
     EXPECT_TRUE(Log::Contains("truncated last line"));
 

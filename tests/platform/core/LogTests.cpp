@@ -34,7 +34,10 @@ TEST_F(LogTest, KeptLinesAreValidUtf8WithBadBytesReplaced) {
         {"two to four byte forms", "\xC3\xBC \xE2\x9C\x93 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF",
          "\xC3\xBC \xE2\x9C\x93 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
         {"lone high byte", "last read: '\xFF'", "last read: '" + r + "'"},
-        {"stray continuation", "\x80" "abc", r + "abc"},
+        {"stray continuation",
+         "\x80"
+         "abc",
+         r + "abc"},
         {"overlong slash", "\xC0\xAF", r + r},
         {"overlong three-byte", "\xE0\x80\xAF", r + r + r},
         {"surrogate", "\xED\xA0\x80", r + r + r},

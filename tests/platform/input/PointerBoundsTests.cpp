@@ -29,12 +29,9 @@ TEST(PointerBounds, DevicePositionsStayOnTheScreen) {
     struct Row {
         glm::vec2 reported, seen;
     } rows[] = {
-        {{100, 200}, {100, 200}},
-        {{1e30f, -1e30f}, {540, 0}},
-        {{-5, 2000}, {0, 960}},
+        {{100, 200}, {100, 200}},  {{1e30f, -1e30f}, {540, 0}}, {{-5, 2000}, {0, 960}},
         {{kNaN, 10}, {0, 960}},  // not a position at all: the pointer stays where it was
-        {{-kInf, kInf}, {0, 960}},
-        {{540, 960}, {540, 960}},
+        {{-kInf, kInf}, {0, 960}}, {{540, 960}, {540, 960}},
     };
     Input input;
     input.SetScreenSize({540, 960});
@@ -45,7 +42,8 @@ TEST(PointerBounds, DevicePositionsStayOnTheScreen) {
         input.Poll(0.0);
         EXPECT_EQ(glm::vec2(input.MousePosition()), r.seen) << r.reported.x << ", " << r.reported.y;
         ASSERT_EQ(input.TouchCount(), 1);
-        EXPECT_TRUE(std::isfinite(input.GetTouch(0).position.x) && std::isfinite(input.GetTouch(0).position.y));
+        EXPECT_TRUE(std::isfinite(input.GetTouch(0).position.x) &&
+                    std::isfinite(input.GetTouch(0).position.y));
         EXPECT_TRUE(glm::all(glm::lessThanEqual(glm::abs(input.GetTouch(0).position - glm::vec2(270, 480)),
                                                 glm::vec2(270, 480))));
     }
@@ -72,9 +70,11 @@ TEST(PointerBounds, ScriptedPointsFarOffTheWorldKeepThePointerFinite) {
     input.Poll(2.0);
     EXPECT_EQ(glm::vec2(input.MousePosition()), glm::vec2(540, 960));
     // Beyond what a float holds, a coordinate is an error of the file.
-    EXPECT_THROW(ScriptedInput::Parse(nlohmann::json::parse(R"({"events": [{"t": 0, "pointer": "move", "screen": [1e39, 0]}]})"),
-                                      "input.json"),
-                 DataError);
+    EXPECT_THROW(
+        ScriptedInput::Parse(
+            nlohmann::json::parse(R"({"events": [{"t": 0, "pointer": "move", "screen": [1e39, 0]}]})"),
+            "input.json"),
+        DataError);
 }
 
 }  // namespace

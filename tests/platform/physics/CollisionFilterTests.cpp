@@ -21,7 +21,7 @@ TEST(CollisionFilter, PairTable) {
         {0x00000002u, all, false},                                        // 2: category 1, mask empty
         {all, 0x00000002u, false},
         {0xFFFF0000u, all, false},  // wants everything, belongs to nothing
-        {MakeFilter(0x8000, 0x8000), MakeFilter(0x8000, 0x8000), true},   // top bits stay in their halves
+        {MakeFilter(0x8000, 0x8000), MakeFilter(0x8000, 0x8000), true},  // top bits stay in their halves
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FiltersCollide(c.a, c.b), c.collide) << std::hex << c.a << " " << c.b;

@@ -136,8 +136,10 @@ TEST_F(ContactEventTest, EventsArePublishedAfterTheStepAndSurviveTheirHandlers) 
     int nulls = 0;
     for (const ContactEvent& e : world.Events()) {
         EXPECT_EQ(e.a, trigger);
-        if (e.b == nullptr) ++nulls;
-        else EXPECT_EQ(e.b, a->Colliders()[0]);
+        if (e.b == nullptr)
+            ++nulls;
+        else
+            EXPECT_EQ(e.b, a->Colliders()[0]);
     }
     EXPECT_EQ(nulls, 1);
     world.RemoveSubstepListener(&peek);

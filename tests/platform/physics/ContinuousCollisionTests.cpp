@@ -9,7 +9,8 @@ struct FastBallCase {
     int substeps;
 };
 
-class ContinuousCollisionTest : public PhysicsTestWorld, public ::testing::WithParamInterface<FastBallCase> {};
+class ContinuousCollisionTest : public PhysicsTestWorld,
+                                public ::testing::WithParamInterface<FastBallCase> {};
 
 // A small fast ball thrown at a thin wall must stop on its near side, whatever the sub-steps.
 TEST_P(ContinuousCollisionTest, FastSmallBallDoesNotTunnelThroughAThinWall) {

@@ -171,7 +171,8 @@ TEST_F(PhysicsBodyTest, BodyOfSeveralCollidersRestsOnItsCentreOfMass) {
     s.position = {2.0f, 0.0f, 0.0f};
     PhysicsCollider* right = world.CreateCollider(s, body);
     EXPECT_NEAR(body->CenterOfMass().x, 1.0f, 1e-5f);
-    EXPECT_EQ(body->Position(), glm::vec3(0.0f, 1.0f, 0.0f));  // the frame does not move with the centre of mass
+    EXPECT_EQ(body->Position(),
+              glm::vec3(0.0f, 1.0f, 0.0f));  // the frame does not move with the centre of mass
     Simulate(2.0f);
     EXPECT_NEAR(left->WorldCenter().y, 0.5f, 0.02f);
     EXPECT_NEAR(right->WorldCenter().y, 0.5f, 0.02f);

@@ -21,7 +21,8 @@ TEST_F(PhysicsQueryTest, OverlapSphereFillsAFixedBufferWithoutOverflow) {
     std::set<PhysicsCollider*> inRange;
     for (int i = 0; i < 8; ++i) {
         const float a = 0.785f * i;
-        inRange.insert(CreateStatic(ColliderShape::Box({0.2f, 0.2f, 0.2f}), {2.0f * std::cos(a), 2.0f * std::sin(a), 0.0f}));
+        inRange.insert(CreateStatic(ColliderShape::Box({0.2f, 0.2f, 0.2f}),
+                                    {2.0f * std::cos(a), 2.0f * std::sin(a), 0.0f}));
     }
     inRange.insert(CreateBall({0.0f, 0.0f, 1.5f}, 0.3f)->Colliders()[0]);
     inRange.insert(CreateStatic(ColliderShape::Sphere(0.5f), {0.0f, 0.0f, -2.2f}, true));
@@ -61,7 +62,9 @@ TEST_F(PhysicsQueryTest, OverlapSphereHonoursTriggersAndLayers) {
     ASSERT_EQ(world.OverlapSphere({0.2f, 0.0f, 0.0f}, 0.1f, out, 4), 1);
     EXPECT_EQ(out[0], solid);
     ASSERT_EQ(world.OverlapSphere({0.2f, 0.0f, 0.0f}, 0.1f, out, 4, 0xFFFFFFFFu, QueryTriggers::Collide), 2);
-    ASSERT_EQ(world.OverlapSphere({0.2f, 0.0f, 0.0f}, 0.1f, out, 4, ~CollisionLayers::Bit(4), QueryTriggers::Collide), 1);
+    ASSERT_EQ(world.OverlapSphere({0.2f, 0.0f, 0.0f}, 0.1f, out, 4, ~CollisionLayers::Bit(4),
+                                  QueryTriggers::Collide),
+              1);
     EXPECT_EQ(out[0], trigger);
     trigger->SetEnabled(false);
     EXPECT_EQ(world.OverlapSphere({0.2f, 0.0f, 0.0f}, 0.1f, out, 4, 0xFFFFFFFFu, QueryTriggers::Collide), 1);
@@ -81,15 +84,51 @@ TEST_F(PhysicsQueryTest, ClosestPointMatchesAnalyticForms) {
     const glm::quat id(1.0f, 0.0f, 0.0f, 0.0f);
     const Case cases[] = {
         {"sphere outside", ColliderShape::Sphere(1.0f), {1, 2, 3}, id, {0, 0, 0}, {1, 2, 8}, {1, 2, 4}},
-        {"sphere offset centre", ColliderShape::Sphere(0.5f), {0, 0, 0}, id, {2, 0, 0}, {2, 3, 0}, {2, 0.5f, 0}},
+        {"sphere offset centre",
+         ColliderShape::Sphere(0.5f),
+         {0, 0, 0},
+         id,
+         {2, 0, 0},
+         {2, 3, 0},
+         {2, 0.5f, 0}},
         {"box face", ColliderShape::Box({1, 2, 3}), {0, 0, 0}, id, {0, 0, 0}, {0.5f, 5, 1}, {0.5f, 2, 1}},
         {"box edge", ColliderShape::Box({1, 2, 3}), {0, 0, 0}, id, {0, 0, 0}, {4, 6, 0}, {1, 2, 0}},
         {"box corner", ColliderShape::Box({1, 1, 1}), {0, 0, 0}, id, {0, 0, 0}, {-3, 2, 5}, {-1, 1, 1}},
-        {"box rotated", ColliderShape::Box({2, 0.5f, 0.5f}), {0, 0, 0}, turn, {0, 0, 0}, {0, 5, 0}, {0, 2, 0}},
-        {"capsule side", ColliderShape::Capsule(0.5f, 3.0f), {0, 0, 0}, id, {0, 0, 0}, {3, 0.7f, 0}, {0.5f, 0.7f, 0}},
-        {"capsule cap", ColliderShape::Capsule(0.5f, 3.0f), {0, 0, 0}, id, {0, 0, 0}, {0, 4, 0}, {0, 1.5f, 0}},
-        {"capsule cap slant", ColliderShape::Capsule(1.0f, 4.0f), {0, 0, 0}, id, {0, 0, 0}, {3, 5, 0}, {0.6f, 1.8f, 0}},
-        {"capsule turned", ColliderShape::Capsule(0.5f, 3.0f), {0, 0, 0}, turn, {0, 0, 0}, {-4, 0, 0}, {-1.5f, 0, 0}},
+        {"box rotated",
+         ColliderShape::Box({2, 0.5f, 0.5f}),
+         {0, 0, 0},
+         turn,
+         {0, 0, 0},
+         {0, 5, 0},
+         {0, 2, 0}},
+        {"capsule side",
+         ColliderShape::Capsule(0.5f, 3.0f),
+         {0, 0, 0},
+         id,
+         {0, 0, 0},
+         {3, 0.7f, 0},
+         {0.5f, 0.7f, 0}},
+        {"capsule cap",
+         ColliderShape::Capsule(0.5f, 3.0f),
+         {0, 0, 0},
+         id,
+         {0, 0, 0},
+         {0, 4, 0},
+         {0, 1.5f, 0}},
+        {"capsule cap slant",
+         ColliderShape::Capsule(1.0f, 4.0f),
+         {0, 0, 0},
+         id,
+         {0, 0, 0},
+         {3, 5, 0},
+         {0.6f, 1.8f, 0}},
+        {"capsule turned",
+         ColliderShape::Capsule(0.5f, 3.0f),
+         {0, 0, 0},
+         turn,
+         {0, 0, 0},
+         {-4, 0, 0},
+         {-1.5f, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +171,8 @@ TEST_F(PhysicsQueryTest, MeshClosestPointAndOverlap) {
     ExpectVec(floor->ClosestPoint({10.0f, -3.0f, 0.0f}), {10.0f, 1.0f, 0.0f});
     // Beyond an edge: onto the edge (far point, many doublings of the search box).
     const glm::vec3 edgeDir = d.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
-    ExpectVec(floor->ClosestPoint(glm::vec3(10.0f, 1.0f, 0.0f) + 50.0f * edgeDir), glm::vec3(10.0f, 1.0f, 0.0f) + 2.0f * edgeDir, 1e-3f);
+    ExpectVec(floor->ClosestPoint(glm::vec3(10.0f, 1.0f, 0.0f) + 50.0f * edgeDir),
+              glm::vec3(10.0f, 1.0f, 0.0f) + 2.0f * edgeDir, 1e-3f);
 
     PhysicsCollider* out[2];
     EXPECT_EQ(world.OverlapSphere({11.0f, 1.4f, 0.0f}, 0.5f, out, 2), 1);
@@ -152,14 +192,17 @@ TEST_F(PhysicsQueryTest, RaycastFindsTheNearestAcceptedCollider) {
     ASSERT_TRUE(world.Raycast({0.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}, 100.0f, &hit));
     EXPECT_EQ(hit.collider, trigger);
     EXPECT_NEAR(hit.distance, 1.5f, 1e-4f);
-    ASSERT_TRUE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f, &hit, 0xFFFFFFFFu, QueryTriggers::Ignore));
+    ASSERT_TRUE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f, &hit, 0xFFFFFFFFu,
+                              QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider, wall);
     EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
     ExpectVec(hit.normal, {-1.0f, 0.0f, 0.0f});
     ExpectVec(hit.point, {4.5f, 0.0f, 0.0f}, 1e-4f);
-    EXPECT_FALSE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 4.0f, &hit, 0xFFFFFFFFu, QueryTriggers::Ignore));
+    EXPECT_FALSE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 4.0f, &hit, 0xFFFFFFFFu,
+                               QueryTriggers::Ignore));
     wall->SetLayer(6);
-    ASSERT_TRUE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f, &hit, ~CollisionLayers::Bit(6), QueryTriggers::Ignore));
+    ASSERT_TRUE(world.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f, &hit, ~CollisionLayers::Bit(6),
+                              QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider, ball->Colliders()[0]);
     EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
 }

@@ -58,15 +58,20 @@ protected:
         return scene.Instantiate(*t);
     }
     SceneObject* Floor() {
-        return Spawn({{"name", "Floor"},
-                      {"position", {0, -0.5, 0}},
-                      {"components", {{{"type", "BoxCollider"}, {"Size", {40, 1, 40}}}, {{"type", "PhysicsContactProbe"}}}}});
+        return Spawn(
+            {{"name", "Floor"},
+             {"position", {0, -0.5, 0}},
+             {"components",
+              {{{"type", "BoxCollider"}, {"Size", {40, 1, 40}}}, {{"type", "PhysicsContactProbe"}}}}});
     }
     SceneObject* Ball(glm::vec3 at, float radius = 0.5f) {
         return Spawn({{"name", "Ball"},
                       {"position", {at.x, at.y, at.z}},
                       {"components",
-                       {{{"type", "Rigidbody"}, {"FreezePositionZ", true}, {"FreezeRotationX", true}, {"FreezeRotationY", true}},
+                       {{{"type", "Rigidbody"},
+                         {"FreezePositionZ", true},
+                         {"FreezeRotationX", true},
+                         {"FreezeRotationY", true}},
                         {{"type", "SphereCollider"}, {"Radius", radius}},
                         {{"type", "PhysicsContactProbe"}}}}});
     }
@@ -94,7 +99,8 @@ TEST_F(PhysicsSystemTest, BallFallsRestsAndBothObjectsHearTheCollisionOnce) {
     EXPECT_EQ(seenByFloor.gameObject.Get(), ball);
     EXPECT_EQ(seenByBall.rigidbody.Get(), nullptr);
     EXPECT_EQ(seenByFloor.rigidbody.Get(), ball->GetComponent<Rigidbody>());
-    // Normals point from the other object toward the receiver; velocities are the other's minus the receiver's.
+    // Normals point from the other object toward the receiver; velocities are the other's minus the
+    // receiver's.
     EXPECT_NEAR(seenByBall.normal.y, 1.0f, 1e-3f);
     EXPECT_NEAR(seenByFloor.normal.y, -1.0f, 1e-3f);
     EXPECT_NEAR(seenByBall.relativeVelocity.y, std::sqrt(2.0f * 9.81f * 2.0f), 0.35f);
@@ -105,14 +111,18 @@ TEST_F(PhysicsSystemTest, BallFallsRestsAndBothObjectsHearTheCollisionOnce) {
 TEST_F(PhysicsSystemTest, TriggerEntryReachesBothObjectsAndTheRigidbodyObject) {
     // The ball's collider sits on a child of the rigidbody's object.
     Spawn({{"name", "Goal"},
-           {"components", {{{"type", "BoxCollider"}, {"IsTrigger", true}, {"Size", {2, 0.5, 2}}}, {{"type", "PhysicsContactProbe"}}}}});
-    SceneObject* ball = Spawn({{"name", "Ball"},
-                               {"position", {0, 2, 0}},
-                               {"components", {{{"type", "Rigidbody"}}, {{"type", "PhysicsContactProbe"}}}},
-                               {"children",
-                                {{{"name", "Shell"},
-                                  {"position", {0.1, 0, 0}},
-                                  {"components", {{{"type", "SphereCollider"}, {"Radius", 0.25}}, {{"type", "PhysicsContactProbe"}}}}}}}});
+           {"components",
+            {{{"type", "BoxCollider"}, {"IsTrigger", true}, {"Size", {2, 0.5, 2}}},
+             {{"type", "PhysicsContactProbe"}}}}});
+    SceneObject* ball =
+        Spawn({{"name", "Ball"},
+               {"position", {0, 2, 0}},
+               {"components", {{{"type", "Rigidbody"}}, {{"type", "PhysicsContactProbe"}}}},
+               {"children",
+                {{{"name", "Shell"},
+                  {"position", {0.1, 0, 0}},
+                  {"components",
+                   {{{"type", "SphereCollider"}, {"Radius", 0.25}}, {{"type", "PhysicsContactProbe"}}}}}}}});
     SceneObject* goal = scene.Find("Goal");
     SceneObject* shell = ball->FindChild("Shell");
     Run(1.5f);
@@ -147,9 +157,10 @@ TEST_F(PhysicsSystemTest, HandlersMayDeactivateTheOtherObject) {
 }
 
 TEST_F(PhysicsSystemTest, KinematicFollowsItsTransformAndStaticsFollowTheirs) {
-    SceneObject* pusher = Spawn({{"name", "Pusher"},
-                                 {"position", {-2, 0.5, 0}},
-                                 {"components", {{{"type", "Rigidbody"}, {"IsKinematic", true}}, {{"type", "BoxCollider"}}}}});
+    SceneObject* pusher =
+        Spawn({{"name", "Pusher"},
+               {"position", {-2, 0.5, 0}},
+               {"components", {{{"type", "Rigidbody"}, {"IsKinematic", true}}, {{"type", "BoxCollider"}}}}});
     SceneObject* ball = Ball({0.0f, 0.5f, 0.0f}, 0.3f);
     ball->GetComponent<Rigidbody>()->UseGravity = false;
     for (int i = 1; i <= 40; ++i) {
@@ -161,7 +172,8 @@ TEST_F(PhysicsSystemTest, KinematicFollowsItsTransformAndStaticsFollowTheirs) {
     EXPECT_GT(ball->GetComponent<Rigidbody>()->Velocity().x, 4.0f);
 
     // A static collider moved by its transform is found at its new place.
-    SceneObject* post = Spawn({{"name", "Post"}, {"position", {10, 0, 0}}, {"components", {{{"type", "BoxCollider"}}}}});
+    SceneObject* post =
+        Spawn({{"name", "Post"}, {"position", {10, 0, 0}}, {"components", {{{"type", "BoxCollider"}}}}});
     Collider* out[4];
     EXPECT_EQ(physics.OverlapSphere({10.0f, 0.0f, 0.0f}, 0.1f, out, 4), 1);
     post->GetTransform().SetPosition({20.0f, 0.0f, 0.0f});
@@ -187,11 +199,12 @@ TEST_F(PhysicsSystemTest, FieldsScaleAndSwitchesTakeEffect) {
     SceneObject* big = Ball({0.0f, 3.0f, 0.0f});
     big->GetTransform().SetLocalScale(glm::vec3(2.0f));
     // A capsule lying along x (radius 0.25, length 2) rests at height 0.25 without rolling off its side.
-    SceneObject* log = Spawn({{"name", "Log"},
-                              {"position", {5, 2, 0}},
-                              {"components",
-                               {{{"type", "Rigidbody"}, {"Mass", 3}},
-                                {{"type", "CapsuleCollider"}, {"Radius", 0.25}, {"Height", 2}, {"Direction", 0}}}}});
+    SceneObject* log =
+        Spawn({{"name", "Log"},
+               {"position", {5, 2, 0}},
+               {"components",
+                {{{"type", "Rigidbody"}, {"Mass", 3}},
+                 {{"type", "CapsuleCollider"}, {"Radius", 0.25}, {"Height", 2}, {"Direction", 0}}}}});
     Run(2.0f);
     EXPECT_NEAR(big->GetTransform().Position().y, 1.0f, 0.02f);
     EXPECT_NEAR(log->GetTransform().Position().y, 0.25f, 0.02f);
@@ -209,7 +222,8 @@ TEST_F(PhysicsSystemTest, FieldsScaleAndSwitchesTakeEffect) {
 }
 
 TEST_F(PhysicsSystemTest, RigidbodyAddedLaterTakesOverTheColliders) {
-    SceneObject* box = Spawn({{"name", "Crate"}, {"position", {0, 3, 0}}, {"components", {{{"type", "BoxCollider"}}}}});
+    SceneObject* box =
+        Spawn({{"name", "Crate"}, {"position", {0, 3, 0}}, {"components", {{{"type", "BoxCollider"}}}}});
     Run(0.2f);
     EXPECT_FLOAT_EQ(box->GetTransform().Position().y, 3.0f);  // static so far
     auto* rb = box->AddComponent<Rigidbody>();
@@ -226,8 +240,8 @@ TEST_F(PhysicsSystemTest, RigidbodyAddedLaterTakesOverTheColliders) {
 TEST(PhysicsSystemLifetime, SystemMayGoBeforeItsComponentsAndComeAfterThem) {
     Scene scene;
     auto ball = Template::FromJson(
-        {{"root", {{"name", "B"}, {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}}}}}}}, "t", "t.json",
-        nullptr);
+        {{"root", {{"name", "B"}, {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}}}}}}},
+        "t", "t.json", nullptr);
     scene.Instantiate(*ball);
     {
         PhysicsSystem physics(scene);  // adopts the ball made before it
@@ -251,10 +265,11 @@ TEST(PhysicsSettings, LayersIgnorePairsAndErrors) {
     Scene scene;
     PhysicsSystem physics(scene);
     ParseContext ctx("physics.json", nullptr);
-    physics.LoadSettings(nlohmann::json::parse(R"({"gravity": [0, -5, 0], "substeps": 4, "queriesHitTriggers": false,
+    physics.LoadSettings(
+        nlohmann::json::parse(R"({"gravity": [0, -5, 0], "substeps": 4, "queriesHitTriggers": false,
         "layers": ["Default", "", "", "", "", "", "", "", "Ball", "Rod"],
         "ignore": [["Ball", "Ball"], ["Rod", 0]]})"),
-                         ctx);
+        ctx);
     const CollisionLayers& layers = physics.World().Layers();
     EXPECT_FALSE(layers.Collide(8, 8));
     EXPECT_FALSE(layers.Collide(9, 0));
@@ -297,10 +312,13 @@ TEST(PhysicsMeshAsset, LoadsFromTheAssetFolderAndCollides) {
     SceneObject* ground = scene.Instantiate(*t);
     EXPECT_EQ(ground->GetComponent<MeshCollider>()->Mesh->id, "meshes/Ramp");
     // Scaled by 2: a point over (3, 0, 3) still finds the mesh under it.
-    EXPECT_NEAR(glm::length(ground->GetComponent<Collider>()->ClosestPoint({3.0f, 1.0f, 3.0f}) - glm::vec3(3, 0, 3)), 0.0f, 1e-4f);
+    EXPECT_NEAR(
+        glm::length(ground->GetComponent<Collider>()->ClosestPoint({3.0f, 1.0f, 3.0f}) - glm::vec3(3, 0, 3)),
+        0.0f, 1e-4f);
     auto bad = [&] {
-        Template::FromJson({{"root", {{"name", "G"}, {"components", {{{"type", "MeshCollider"}, {"Mesh", "meshes/Bad"}}}}}}},
-                           "t", "t.json", &assets);
+        Template::FromJson(
+            {{"root", {{"name", "G"}, {"components", {{{"type", "MeshCollider"}, {"Mesh", "meshes/Bad"}}}}}}},
+            "t", "t.json", &assets);
     };
     try {
         bad();

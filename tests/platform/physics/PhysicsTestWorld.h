@@ -59,8 +59,8 @@ protected:
         return all;
     }
     /// Events of a kind that involve both colliders (either order).
-    static int CountBetween(const std::vector<ContactEvent>& events, ContactKind kind, const PhysicsCollider* x,
-                            const PhysicsCollider* y) {
+    static int CountBetween(const std::vector<ContactEvent>& events, ContactKind kind,
+                            const PhysicsCollider* x, const PhysicsCollider* y) {
         int n = 0;
         for (const ContactEvent& e : events)
             if (e.kind == kind && ((e.a == x && e.b == y) || (e.a == y && e.b == x))) ++n;

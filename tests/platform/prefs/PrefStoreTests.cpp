@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/GameTestContext.h"
-#include "platform/prefs/PrefStore.h"
 
 namespace fs = std::filesystem;
 using rc::Log;
@@ -26,9 +26,7 @@ protected:
         Log::Clear();
         Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
-    void TearDown() override {
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
-    }
+    void TearDown() override { Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info)); }
 
     fs::path File() const { return dir_ / "prefs.json"; }
     void WriteRaw(const std::string& text) const {
@@ -123,8 +121,10 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideLoggedAndReplacedByDefaults) {
         {"empty file", "", "empty"},
         {"top level array", "[1, 2, 3]", "not an object"},
         {"truncated", R"({"version": 1, "ints": {"a": 1)", "not valid JSON"},
-        {"number beyond double range", R"({"version": 1, "ints": {}, "floats": {"v": 1e400}})", "out_of_range"},
-        {"negative number beyond double range", R"({"version": 1, "ints": {"a": -1e400}})", "number overflow"},
+        {"number beyond double range", R"({"version": 1, "ints": {}, "floats": {"v": 1e400}})",
+         "out_of_range"},
+        {"negative number beyond double range", R"({"version": 1, "ints": {"a": -1e400}})",
+         "number overflow"},
         {"key that is not UTF-8", "{\"version\": 1, \"ints\": {\"k\xc3\": 1}}", "not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -161,20 +161,36 @@ TEST_F(PrefStoreTest, BadEntriesAreDroppedOrClampedAndTheRestKept) {
         const char* problem;
     };
     const std::vector<Case> cases = {
-        {"string where int expected", R"({"version": 1, "ints": {"pp_levels_cleared": "3", "pp_launch_count": 4}})",
-         {}, "/ints/\"pp_levels_cleared\": expected an integer, got string"},
-        {"float in ints", R"({"version": 1, "ints": {"vibrate": 1.5, "pp_launch_count": 4}})", {}, "expected an integer"},
-        {"int too large", R"({"version": 1, "ints": {"n": 4294967296, "m": -4294967296, "pp_launch_count": 4}})",
-         {{"n", kMax}, {"m", std::numeric_limits<int>::min()}}, "clamped to 2147483647"},
-        {"string where float expected", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"v": "0.1"}})",
-         {}, "expected a number"},
-        {"key under both kinds", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"pp_launch_count": 2}})",
-         {}, "also under /ints"},
-        {"floats not an object", R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": [0.5]})", {},
+        {"string where int expected",
+         R"({"version": 1, "ints": {"pp_levels_cleared": "3", "pp_launch_count": 4}})",
+         {},
+         "/ints/\"pp_levels_cleared\": expected an integer, got string"},
+        {"float in ints",
+         R"({"version": 1, "ints": {"vibrate": 1.5, "pp_launch_count": 4}})",
+         {},
+         "expected an integer"},
+        {"int too large",
+         R"({"version": 1, "ints": {"n": 4294967296, "m": -4294967296, "pp_launch_count": 4}})",
+         {{"n", kMax}, {"m", std::numeric_limits<int>::min()}},
+         "clamped to 2147483647"},
+        {"string where float expected",
+         R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"v": "0.1"}})",
+         {},
+         "expected a number"},
+        {"key under both kinds",
+         R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {"pp_launch_count": 2}})",
+         {},
+         "also under /ints"},
+        {"floats not an object",
+         R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": [0.5]})",
+         {},
          "/floats is a array"},
         {"version missing", R"({"ints": {"pp_launch_count": 4}})", {}, "/version is missing"},
         {"version not a number", R"({"version": "1", "ints": {"pp_launch_count": 4}})", {}, "not an integer"},
-        {"version from before the first", R"({"version": 0, "ints": {"pp_launch_count": 4}})", {}, "unknown /version 0"},
+        {"version from before the first",
+         R"({"version": 0, "ints": {"pp_launch_count": 4}})",
+         {},
+         "unknown /version 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,8 +303,10 @@ TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
     EXPECT_TRUE(Log::Contains("File too large")) << "the cause is named";
     EXPECT_EQ(s.GetInt("pp_levels_cleared"), 2);
     EXPECT_TRUE(s.Unsaved());
-    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File()))["ints"]["pp_levels_cleared"], 1) << "the old file is intact";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary left";
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File()))["ints"]["pp_levels_cleared"], 1)
+        << "the old file is intact";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+        << "no temporary left";
 
     // Retried by the next change...
     s.SetFloat("sfx_volume", 1.0f);

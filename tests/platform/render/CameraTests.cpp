@@ -22,14 +22,16 @@ protected:
 };
 
 TEST_F(CameraTest, MatricesAndConversionsAgree) {
-    const glm::quat turns[] = {glm::quat(1, 0, 0, 0), glm::angleAxis(0.5f, glm::normalize(glm::vec3(0.3f, 1, 0.1f)))};
+    const glm::quat turns[] = {glm::quat(1, 0, 0, 0),
+                               glm::angleAxis(0.5f, glm::normalize(glm::vec3(0.3f, 1, 0.1f)))};
     const glm::vec3 points[] = {{0, 0, 0}, {2, -3, 1}, {-1.5f, 4, -2}};
     const Viewport vp{0, 0, 540, 960};
     for (const glm::quat& q : turns) {
         Camera* cam = MakeCamera({0.5f, 1, -10}, q, 55.0f);
         for (const glm::vec3& p : points) {
             const glm::vec3 byCamera = cam->WorldToScreenPoint(p);
-            const glm::vec3 byMatrices = RenderMath::WorldToScreen(cam->ViewMatrix(), cam->ProjectionMatrix(), vp, p);
+            const glm::vec3 byMatrices =
+                RenderMath::WorldToScreen(cam->ViewMatrix(), cam->ProjectionMatrix(), vp, p);
             EXPECT_NEAR(byCamera.x, byMatrices.x, 0.01f);
             EXPECT_NEAR(byCamera.y, byMatrices.y, 0.01f);
             const glm::vec3 back = cam->ScreenToWorldPoint(byCamera);

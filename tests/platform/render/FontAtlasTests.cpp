@@ -33,7 +33,8 @@ TEST_F(FontAtlasTest, MeasureScalesWithSizeAndStacksLines) {
     EXPECT_GT(a.x, 40.0f);
     EXPECT_NEAR(b.x, 2.0f * a.x, 1e-3f);
     EXPECT_NEAR(b.y, 2.0f * a.y, 1e-3f);
-    EXPECT_GT(font->Measure("Level 12", 20, FontStyle::Bold).x, font->Measure("Level 12", 20, FontStyle::Regular).x);
+    EXPECT_GT(font->Measure("Level 12", 20, FontStyle::Bold).x,
+              font->Measure("Level 12", 20, FontStyle::Regular).x);
     // Two lines: one line's height plus one line advance; the widest line sets the width.
     const glm::vec2 one = font->Measure("wide line", 30, FontStyle::Bold, 1.2f);
     const glm::vec2 two = font->Measure("ab\nwide line", 30, FontStyle::Bold, 1.2f);
@@ -63,7 +64,8 @@ TEST_F(FontAtlasTest, LayoutFollowsAlignment) {
     struct Case {
         TextHAlign align;
         float left;
-    } cases[] = {{TextHAlign::Left, 100}, {TextHAlign::Center, 100 - width / 2}, {TextHAlign::Right, 100 - width}};
+    } cases[] = {
+        {TextHAlign::Left, 100}, {TextHAlign::Center, 100 - width / 2}, {TextHAlign::Right, 100 - width}};
     for (const Case& c : cases) {
         s.align = c.align;
         std::vector<GlyphQuad> q;

@@ -17,7 +17,8 @@ TEST(Material, FloatPropertiesByName) {
     EXPECT_EQ(m.GetFloat("_WobbleZ"), -0.5f);
     EXPECT_EQ(m.FindKey(Material::Key("_WobbleZ")), -0.5f);
     // The table is fixed: a new name past the capacity is refused, existing ones still change.
-    for (int i = 2; i < Material::kMaxProperties; ++i) EXPECT_TRUE(m.SetFloat("_P" + std::to_string(i), float(i)));
+    for (int i = 2; i < Material::kMaxProperties; ++i)
+        EXPECT_TRUE(m.SetFloat("_P" + std::to_string(i), float(i)));
     EXPECT_FALSE(m.SetFloat("_OneTooMany", 1.0f));
     EXPECT_FALSE(m.HasFloat("_OneTooMany"));
     EXPECT_TRUE(m.SetFloat("_WobbleX", 0.0f));

@@ -41,7 +41,8 @@ std::map<std::pair<uint32_t, uint32_t>, int> Edges(const MeshData& m) {
 double SignedVolume(const MeshData& m) {
     double v = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const glm::dvec3 a(m.positions[m.indices[t]]), b(m.positions[m.indices[t + 1]]), c(m.positions[m.indices[t + 2]]);
+        const glm::dvec3 a(m.positions[m.indices[t]]), b(m.positions[m.indices[t + 1]]),
+            c(m.positions[m.indices[t + 2]]);
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return v;
@@ -52,7 +53,8 @@ bool Inside(const MeshData& m, glm::vec3 p) {
     const glm::vec3 d = glm::normalize(glm::vec3(1.0f, 0.0123f, 0.0371f));
     int hits = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                        c = m.positions[m.indices[t + 2]];
         const glm::vec3 e1 = b - a, e2 = c - a, h = glm::cross(d, e2);
         const float det = glm::dot(e1, h);
         if (std::abs(det) < 1e-12f) continue;
@@ -66,7 +68,9 @@ bool Inside(const MeshData& m, glm::vec3 p) {
     return hits % 2 == 1;
 }
 
-float Frustum(float r1, float r2, float h) { return glm::pi<float>() * h / 3.0f * (r1 * r1 + r1 * r2 + r2 * r2); }
+float Frustum(float r1, float r2, float h) {
+    return glm::pi<float>() * h / 3.0f * (r1 * r1 + r1 * r2 + r2 * r2);
+}
 
 struct ClosedCase {
     const char* name;
@@ -90,7 +94,8 @@ std::vector<ClosedCase> Cases() {
          pi * cup.outerRadius * cup.outerRadius * cup.height -
              pi * (cup.outerRadius - cup.wall) * (cup.outerRadius - cup.wall) * (cup.height - cup.bottom)},
         {"funnel", MeshFactory::Funnel(f),
-         Frustum(f.topRadius, f.bottomRadius, f.height) - Frustum(f.topRadius - f.wall, f.bottomRadius - f.wall, f.height)},
+         Frustum(f.topRadius, f.bottomRadius, f.height) -
+             Frustum(f.topRadius - f.wall, f.bottomRadius - f.wall, f.height)},
     };
 }
 

@@ -86,7 +86,8 @@ protected:
         ParseContext ctx("test", &engine->Assets());
         return engine->Assets().Get<Material>(id, ctx);
     }
-    MeshRenderer* AddMesh(const std::string& name, const std::string& mesh, const std::string& mat, glm::vec3 at) {
+    MeshRenderer* AddMesh(const std::string& name, const std::string& mesh, const std::string& mat,
+                          glm::vec3 at) {
         SceneObject* o = engine->GetScene().CreateObject(name);
         o->GetTransform().SetPosition(at);
         auto* mr = o->AddComponent<MeshRenderer>();
@@ -246,10 +247,12 @@ TEST_F(RenderComponentsTest, FieldsLoadFromTemplateData) {
     EXPECT_FLOAT_EQ(tr->Time, 0.25f);
     EXPECT_EQ(tr->StartColor, glm::vec4(0, 1, 0, 1));
     EXPECT_FALSE(tr->Emitting);
-    EXPECT_THROW(Template::FromJson(nlohmann::json::parse(
-                                        R"({"root": {"name": "R", "components": [{"type": "MeshRenderer", "Material": "Nope"}]}})"),
-                                    "t2", "t2.json", &engine->Assets()),
-                 DataError);
+    EXPECT_THROW(
+        Template::FromJson(
+            nlohmann::json::parse(
+                R"({"root": {"name": "R", "components": [{"type": "MeshRenderer", "Material": "Nope"}]}})"),
+            "t2", "t2.json", &engine->Assets()),
+        DataError);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(UiIcons, EverySpriteIsDrawnAndDistinct) {
         if (id != "ui/white") {
             EXPECT_GT(clear, 0) << "shape leaves a transparent margin";
         }
-        for (const Image& other : images) EXPECT_NE(img.Bytes(), other.Bytes()) << "two ids draw the same picture";
+        for (const Image& other : images)
+            EXPECT_NE(img.Bytes(), other.Bytes()) << "two ids draw the same picture";
         images.push_back(std::move(img));
     }
     EXPECT_TRUE(UiIcons::Generate("ui/nope").Empty());

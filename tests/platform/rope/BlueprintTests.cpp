@@ -32,7 +32,8 @@ TEST(Blueprint, GeneratesOneGroupPerControlPointInPathOrder) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(groups[i].name, names[i]);
         ASSERT_EQ(groups[i].particleIndices.size(), 1u);
-        EXPECT_EQ(glm::vec3(bp.RestPositions()[groups[i].particleIndices[0]]), bp.Path().Points()[i].position);
+        EXPECT_EQ(glm::vec3(bp.RestPositions()[groups[i].particleIndices[0]]),
+                  bp.Path().Points()[i].position);
     }
     // Groups follow the chain; a coincident control point shares its predecessor's particle.
     EXPECT_EQ(groups[0].particleIndices[0], 0);
@@ -50,7 +51,8 @@ TEST(Blueprint, ResolutionSetsParticleSpacing) {
         int particles;
     } cases[] = {{0.0f, 3}, {1.0f, 5}, {4.0f, 17}, {2.6f, 11}};
     for (const Case& c : cases) {
-        auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, c.resolution, 0.1f);
+        auto bp =
+            RopeTestWorld::MakeBlueprint<RodBlueprint>({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, c.resolution, 0.1f);
         EXPECT_EQ(bp->ParticleCount(), c.particles) << "resolution " << c.resolution;
         EXPECT_NEAR(bp->RestLength(), 4.0f, 1e-3f);
         EXPECT_EQ(static_cast<int>(bp->RestOrientations().size()), c.particles - 1);

@@ -32,7 +32,8 @@ TEST(ExtrudedMesh, BuildsAClosedTubeWithOutwardFacesAndScaledTexture) {
     // Every triangle faces the way its vertices' normals point.
     for (size_t t = 0; t < idx.size(); t += 3) {
         const glm::vec3 face = glm::cross(pos[idx[t + 1]] - pos[idx[t]], pos[idx[t + 2]] - pos[idx[t]]);
-        EXPECT_GT(glm::dot(face, nrm[idx[t]] + nrm[idx[t + 1]] + nrm[idx[t + 2]]), 0.0f) << "triangle " << t / 3;
+        EXPECT_GT(glm::dot(face, nrm[idx[t]] + nrm[idx[t + 1]] + nrm[idx[t + 2]]), 0.0f)
+            << "triangle " << t / 3;
     }
 }
 

@@ -22,7 +22,8 @@ class BareRodShape : public ::testing::TestWithParam<std::tuple<StrokeShape, int
 TEST_P(BareRodShape, StaysWhereItWasDrawnForAMinute) {
     const auto& [shape, substeps] = GetParam();
     RopeTestWorld t;
-    auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>(SampleStroke(shape.path, kSampleSpacing), kResolution, kThickness);
+    auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>(SampleStroke(shape.path, kSampleSpacing),
+                                                         kResolution, kThickness);
     const ActorId rod = t.Rope().CreateActor(ActorKind::Rod);
     t.Rope().SetBlueprint(rod, bp);
     t.Pin(rod, 0, true);
@@ -52,7 +53,8 @@ std::string Name(const ::testing::TestParamInfo<BareRodShape::ParamType>& info) 
     return std::get<0>(info.param).name + "_" + std::to_string(std::get<1>(info.param)) + "SubSteps";
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawn, BareRodShape, ::testing::Combine(::testing::ValuesIn(AllStrokeShapes()), ::testing::Values(1, 8)),
+INSTANTIATE_TEST_SUITE_P(Drawn, BareRodShape,
+                         ::testing::Combine(::testing::ValuesIn(AllStrokeShapes()), ::testing::Values(1, 8)),
                          Name);
 
 }  // namespace

@@ -43,8 +43,9 @@ struct HandlerScene {
         blueprint->Path().Clear();
         for (int i = 0; i <= 24; ++i) {
             const float x = -3.0f + 0.25f * static_cast<float>(i);
-            blueprint->Path().Add({x, -0.05f * x * x, 0}, {-0.1f, 0, 0}, {0.1f, 0, 0}, {0, 1, 0}, 0.1f, 0.01f, 1.0f,
-                                  0xFFFF0001u, glm::vec4(1), i == 0 ? "start" : (i == 24 ? "end" : "cp_" + std::to_string(i)));
+            blueprint->Path().Add({x, -0.05f * x * x, 0}, {-0.1f, 0, 0}, {0.1f, 0, 0}, {0, 1, 0}, 0.1f, 0.01f,
+                                  1.0f, 0xFFFF0001u, glm::vec4(1),
+                                  i == 0 ? "start" : (i == 24 ? "end" : "cp_" + std::to_string(i)));
         }
         blueprint->Path().Flush();
         blueprint->GenerateImmediate();

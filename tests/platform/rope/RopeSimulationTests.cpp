@@ -9,7 +9,9 @@
 namespace rc::test {
 namespace {
 
-glm::vec3 P(const RopeWorld& w, int i) { return glm::vec3(w.GetPositions()[i]); }
+glm::vec3 P(const RopeWorld& w, int i) {
+    return glm::vec3(w.GetPositions()[i]);
+}
 
 // Distance from a point to the actor's current polyline.
 float DistanceToChain(const RopeWorld& w, ActorId a, const glm::vec3& x) {
@@ -64,7 +66,8 @@ TEST(RodShape, ArcPinnedAtBothEndsKeepsItsShapeUnderGravity) {
 
     t.Simulate(5.0f, 8);
     float worst = 0.0f;
-    for (size_t k = 0; k < idx.size(); ++k) worst = std::max(worst, glm::length(P(t.Rope(), idx[k]) - rest[k]));
+    for (size_t k = 0; k < idx.size(); ++k)
+        worst = std::max(worst, glm::length(P(t.Rope(), idx[k]) - rest[k]));
     EXPECT_LT(worst, 0.02f * length);
 }
 

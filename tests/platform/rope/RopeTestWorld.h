@@ -58,16 +58,17 @@ public:
 
     /// A blueprint through the points with tangents along the polyline.
     template <class Blueprint>
-    static std::shared_ptr<Blueprint> MakeBlueprint(const std::vector<glm::vec3>& pts, float resolution, float thickness,
-                                                    float mass = 0.1f, float rotMass = 0.01f) {
+    static std::shared_ptr<Blueprint> MakeBlueprint(const std::vector<glm::vec3>& pts, float resolution,
+                                                    float thickness, float mass = 0.1f,
+                                                    float rotMass = 0.01f) {
         auto bp = std::make_shared<Blueprint>();
         bp->SetResolution(resolution);
         bp->SetThickness(thickness);
         for (size_t i = 0; i < pts.size(); ++i) {
             const glm::vec3 d = i + 1 < pts.size() ? pts[i + 1] - pts[i] : pts[i] - pts[i - 1];
             const glm::vec3 t = glm::length(d) > 0.0f ? glm::normalize(d) * 0.1f : glm::vec3(0.0f);
-            bp->Path().Add(pts[i], -t, t, glm::vec3(0, 1, 0), mass, rotMass, 1.0f, 0xFFFF0001u, glm::vec4(1.0f),
-                           "cp_" + std::to_string(i));
+            bp->Path().Add(pts[i], -t, t, glm::vec3(0, 1, 0), mass, rotMass, 1.0f, 0xFFFF0001u,
+                           glm::vec4(1.0f), "cp_" + std::to_string(i));
         }
         bp->Path().Flush();
         bp->GenerateImmediate();

@@ -40,7 +40,8 @@ TEST(SpatialHash, FindsExactlyTheOverlappingBoxesForAnyFiniteCoordinates) {
     for (float cell : {0.25f, 1e-6f, 1e6f}) {
         SpatialHash hash;
         hash.Begin(cell);
-        for (size_t i = 0; i < kStored.size(); ++i) hash.Add(static_cast<int>(i), kStored[i].lo, kStored[i].hi);
+        for (size_t i = 0; i < kStored.size(); ++i)
+            hash.Add(static_cast<int>(i), kStored[i].lo, kStored[i].hi);
         hash.End();
         for (size_t q = 0; q < queries.size(); ++q) {
             std::multiset<int> found;

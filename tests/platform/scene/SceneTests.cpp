@@ -16,7 +16,9 @@ protected:
         Probe::Journal().clear();
     }
     std::vector<std::string>& J() { return Probe::Journal(); }
-    std::shared_ptr<Template> Load(const nlohmann::json& doc) { return Template::FromJson(doc, "t", "t.json", nullptr); }
+    std::shared_ptr<Template> Load(const nlohmann::json& doc) {
+        return Template::FromJson(doc, "t", "t.json", nullptr);
+    }
     Scene scene;
 };
 
@@ -31,8 +33,12 @@ TEST_F(SceneTest, HooksRunInFrameOrder) {
 }
 
 TEST_F(SceneTest, SystemsAreFoundByTheirExactType) {
-    struct Clock { int id; };
-    struct Dice { int id; };
+    struct Clock {
+        int id;
+    };
+    struct Dice {
+        int id;
+    };
     Clock a{1}, b{2};
     Dice d{3};
     EXPECT_EQ(scene.System<Clock>(), nullptr);
@@ -53,12 +59,15 @@ TEST_F(SceneTest, AwakeOfAllBeforeAnyStartAndInactiveWaits) {
                      {"components", {{{"type", "TestProbe"}, {"Tag", "r"}}}},
                      {"children",
                       {{{"name", "C"}, {"components", {{{"type", "TestProbe"}, {"Tag", "c"}}}}},
-                       {{"name", "Off"}, {"active", false}, {"components", {{{"type", "TestProbe"}, {"Tag", "off"}}}}}}}}}});
+                       {{"name", "Off"},
+                        {"active", false},
+                        {"components", {{{"type", "TestProbe"}, {"Tag", "off"}}}}}}}}}});
     SceneObject* root = scene.Instantiate(*t);
     EXPECT_EQ(J(), (std::vector<std::string>{"r.Awake", "r.OnEnable", "c.Awake", "c.OnEnable"}));
     J().clear();
     scene.Frame(0.001f);
-    EXPECT_EQ(J(), (std::vector<std::string>{"r.Start", "c.Start", "r.Update", "c.Update", "r.LateUpdate", "c.LateUpdate"}));
+    EXPECT_EQ(J(), (std::vector<std::string>{"r.Start", "c.Start", "r.Update", "c.Update", "r.LateUpdate",
+                                             "c.LateUpdate"}));
     J().clear();
     root->FindChild("Off")->SetActive(true);
     EXPECT_EQ(J(), (std::vector<std::string>{"off.Awake", "off.OnEnable"}));
@@ -93,7 +102,8 @@ TEST_F(SceneTest, DestroyMarksThenRemovesAtFrameEnd) {
     EXPECT_FALSE(rb);
     EXPECT_FALSE(rp);
     EXPECT_EQ(rp.Get(), nullptr);
-    EXPECT_EQ(J(), (std::vector<std::string>{"probe.OnDisable", "probe.OnDestroy"}));  // no Update once marked
+    EXPECT_EQ(J(),
+              (std::vector<std::string>{"probe.OnDisable", "probe.OnDestroy"}));  // no Update once marked
     EXPECT_EQ(scene.Roots().size(), 0u);
 }
 
@@ -108,14 +118,15 @@ TEST_F(SceneTest, HandleOfReusedSlotStaysEmpty) {
 }
 
 TEST_F(SceneTest, SearchesWalkDepthFirstInChildOrderOverActiveObjects) {
-    auto t = Load({{"root",
-                    {{"name", "R"},
-                     {"children",
-                      {{{"name", "A"},
-                        {"components", {{{"type", "TestMarker"}, {"Id", 1}}}},
-                        {"children", {{{"name", "A1"}, {"components", {{{"type", "TestMarker"}, {"Id", 2}}}}}}}},
-                       {{"name", "B"}, {"active", false}, {"components", {{{"type", "TestMarker"}, {"Id", 3}}}}},
-                       {{"name", "C"}, {"components", {{{"type", "TestMarker"}, {"Id", 4}}}}}}}}}});
+    auto t =
+        Load({{"root",
+               {{"name", "R"},
+                {"children",
+                 {{{"name", "A"},
+                   {"components", {{{"type", "TestMarker"}, {"Id", 1}}}},
+                   {"children", {{{"name", "A1"}, {"components", {{{"type", "TestMarker"}, {"Id", 2}}}}}}}},
+                  {{"name", "B"}, {"active", false}, {"components", {{{"type", "TestMarker"}, {"Id", 3}}}}},
+                  {{"name", "C"}, {"components", {{{"type", "TestMarker"}, {"Id", 4}}}}}}}}}});
     SceneObject* root = scene.Instantiate(*t);
     auto ids = [](const std::vector<Marker*>& v) {
         std::vector<int> out;
@@ -130,10 +141,12 @@ TEST_F(SceneTest, SearchesWalkDepthFirstInChildOrderOverActiveObjects) {
 }
 
 TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTemplate) {
-    auto t = Load({{"root",
-                    {{"name", "R"},
-                     {"components", {{{"type", "TestProbe"}, {"Other", "Kid"}, {"Peer", "Kid"}, {"List", {".", "Kid"}}}}},
-                     {"children", {{{"name", "Kid"}, {"components", {{{"type", "TestProbe"}, {"Tag", "kid"}}}}}}}}}});
+    auto t = Load(
+        {{"root",
+          {{"name", "R"},
+           {"components",
+            {{{"type", "TestProbe"}, {"Other", "Kid"}, {"Peer", "Kid"}, {"List", {".", "Kid"}}}}},
+           {"children", {{{"name", "Kid"}, {"components", {{{"type", "TestProbe"}, {"Tag", "kid"}}}}}}}}}});
     SceneObject* a = scene.Instantiate(*t);
     SceneObject* b = scene.Instantiate(*t);
     auto* pa = a->GetComponent<Probe>();
@@ -147,7 +160,8 @@ TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTemplate) {
 
 TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
     SceneObject* p = scene.CreateObject("P");
-    p->GetTransform().SetLocal({1, 2, 3}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)), glm::vec3(2));
+    p->GetTransform().SetLocal({1, 2, 3}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)),
+                               glm::vec3(2));
     SceneObject* c = scene.CreateObject("C");
     c->GetTransform().SetPosition({5, 5, 5});
     c->SetParent(p, true);

@@ -17,6 +17,8 @@ RC_REGISTER(Probe, "TestProbe") {
         .Op("Ping", &Probe::Ping);
 }
 
-RC_REGISTER(Marker, "TestMarker") { t.Field("Id", &Marker::Id); }
+RC_REGISTER(Marker, "TestMarker") {
+    t.Field("Id", &Marker::Id);
+}
 
 }  // namespace rc::test

@@ -22,7 +22,9 @@ struct TweenKit {
     }
 };
 
-float Gap(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b); }
+float Gap(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(a - b);
+}
 
 TEST(TweenLibrary, EveryEngineHasOneReachableFromItsScene) {
     TweenKit k;

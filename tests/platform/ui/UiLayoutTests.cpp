@@ -24,16 +24,47 @@ TEST(RectTransformMath, AnchorsPivotSizeAndOffset) {
         glm::vec2 amin, amax, pivot, size, pos;
         ScreenRect want;
     } cases[] = {
-        {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, {500, 1150, 200, 100}},
-        {"centred, offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {30, -40}, {530, 1110, 200, 100}},
-        {"stretch with 20-unit margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {0, 0}, {120, 220, 960, 1960}},
-        {"top-right corner, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {150, 150}, {-30, -30}, {920, 2020, 150, 150}},
+        {"centred fixed size",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {200, 100},
+         {0, 0},
+         {500, 1150, 200, 100}},
+        {"centred, offset",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {200, 100},
+         {30, -40},
+         {530, 1110, 200, 100}},
+        {"stretch with 20-unit margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-40, -40},
+         {0, 0},
+         {120, 220, 960, 1960}},
+        {"top-right corner, pivot top-right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {150, 150},
+         {-30, -30},
+         {920, 2020, 150, 150}},
         {"bottom-left, pivot bottom-left", {0, 0}, {0, 0}, {0, 0}, {80, 60}, {10, 20}, {110, 220, 80, 60}},
         {"top strip of fixed height", {0, 1}, {1, 1}, {0.5f, 1}, {0, 300}, {0, 0}, {100, 1900, 1000, 300}},
-        {"pivot left of an anchored point", {0.5f, 0}, {0.5f, 0}, {0, 0.5f}, {100, 40}, {0, 100}, {600, 280, 100, 40}},
+        {"pivot left of an anchored point",
+         {0.5f, 0},
+         {0.5f, 0},
+         {0, 0.5f},
+         {100, 40},
+         {0, 100},
+         {600, 280, 100, 40}},
     };
     for (const Case& c : cases)
-        ExpectRect(RectTransform::ComputeRect(parent, c.amin, c.amax, c.pivot, c.size, c.pos), c.want, c.what);
+        ExpectRect(RectTransform::ComputeRect(parent, c.amin, c.amax, c.pivot, c.size, c.pos), c.want,
+                   c.what);
 }
 
 TEST(CanvasScale, FitsTheReferenceResolutionToTheScreen) {
@@ -45,26 +76,29 @@ TEST(CanvasScale, FitsTheReferenceResolutionToTheScreen) {
         glm::vec2 screen;
         float want;
     } cases[] = {
-        {M::Expand, 0, {540, 960}, 0.5f},     // the default window: half size
-        {M::Expand, 0, {1080, 2340}, 1.0f},   // a tall phone: width decides
-        {M::Expand, 0, {1536, 2048}, 1.0667f},// a tablet: height decides
+        {M::Expand, 0, {540, 960}, 0.5f},       // the default window: half size
+        {M::Expand, 0, {1080, 2340}, 1.0f},     // a tall phone: width decides
+        {M::Expand, 0, {1536, 2048}, 1.0667f},  // a tablet: height decides
         {M::Shrink, 0, {1080, 2340}, 1.21875f},
         {M::MatchWidthOrHeight, 1, {1080, 2340}, 1.21875f},
         {M::MatchWidthOrHeight, 0, {1080, 2340}, 1.0f},
         {M::MatchWidthOrHeight, 0.5f, {2160, 960}, 1.0f},  // x2 and x0.5 blend to 1 in log space
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(Canvas::ScaleFor(CanvasScaleMode::ScaleWithScreenSize, c.match, c.blend, ref, 1, c.screen), c.want,
-                    1e-3f)
+        EXPECT_NEAR(
+            Canvas::ScaleFor(CanvasScaleMode::ScaleWithScreenSize, c.match, c.blend, ref, 1, c.screen),
+            c.want, 1e-3f)
             << c.screen.x << "x" << c.screen.y;
-    EXPECT_FLOAT_EQ(Canvas::ScaleFor(CanvasScaleMode::ConstantPixelSize, M::Expand, 0, ref, 2.0f, {540, 960}), 2.0f);
+    EXPECT_FLOAT_EQ(Canvas::ScaleFor(CanvasScaleMode::ConstantPixelSize, M::Expand, 0, ref, 2.0f, {540, 960}),
+                    2.0f);
 }
 
 TEST(UiLayoutPass, CanvasScaleAndElementScaleAroundThePivot) {
     UiTestKit kit({540, 960});
     SceneObject* panel = kit.Element("Panel", {540, 960}, {600, 400});
     panel->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
-    SceneObject* child = kit.Element("Child", {100, 100}, {100, 100}, panel);  // 100 units from the panel's corner
+    SceneObject* child =
+        kit.Element("Child", {100, 100}, {100, 100}, panel);  // 100 units from the panel's corner
     const auto nodes = UiLayout::Build(kit.Scene(), kit.engine->ScreenSize());
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_FLOAT_EQ(kit.canvas->GetComponent<Canvas>()->Scale(), 0.5f);
@@ -86,7 +120,8 @@ TEST(UiLayoutPass, RaycastFindsTheTopmostTarget) {
     SceneObject* decal = kit.Element("Decal", {540, 960}, {100, 100});
     decal->GetComponent<UiImage>()->RaycastTarget = false;
     const glm::vec2 centre = kit.Screen({540, 960});
-    EXPECT_EQ(kit.ui->RaycastTargetAt(centre), front) << "later sibling on top; a non-target image is skipped";
+    EXPECT_EQ(kit.ui->RaycastTargetAt(centre), front)
+        << "later sibling on top; a non-target image is skipped";
     EXPECT_EQ(kit.ui->RaycastTargetAt(kit.Screen({540 + 150, 960})), back);
     EXPECT_EQ(kit.ui->RaycastTargetAt(kit.Screen({540 + 250, 960})), nullptr);
 
@@ -165,12 +200,14 @@ TEST(UiDraw, WorldLabelsStandAtTheirObjectFacingTheCamera) {
     EXPECT_FLOAT_EQ(r.draws[0].size, 0.6f);
     EXPECT_EQ(glm::vec3(r.draws[0].model[3]), glm::vec3(1, 2, 3));
     const glm::vec3 faceAxis = glm::normalize(glm::vec3(r.draws[0].model[2]));
-    EXPECT_GT(glm::dot(faceAxis, camObj->GetTransform().Forward()), 0.9999f) << "turned to the camera's direction";
+    EXPECT_GT(glm::dot(faceAxis, camObj->GetTransform().Forward()), 0.9999f)
+        << "turned to the camera's direction";
 
     label->FaceCamera = false;
     r.draws.clear();
     kit.ui->Draw(r);
-    EXPECT_GT(glm::dot(glm::normalize(glm::vec3(r.draws[0].model[2])), counter->GetTransform().Forward()), 0.9999f);
+    EXPECT_GT(glm::dot(glm::normalize(glm::vec3(r.draws[0].model[2])), counter->GetTransform().Forward()),
+              0.9999f);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ struct UiTestKit {
 
     /// A UI element centred at a point of its parent (from the parent's lower-left corner) with a
     /// size, in canvas units (1080 x 1920 reference), with an image unless told otherwise.
-    SceneObject* Element(const std::string& name, glm::vec2 center, glm::vec2 size, SceneObject* parent = nullptr,
-                         bool image = true) {
+    SceneObject* Element(const std::string& name, glm::vec2 center, glm::vec2 size,
+                         SceneObject* parent = nullptr, bool image = true) {
         SceneObject* o = Scene().CreateObject(name, parent ? parent : canvas);
         auto* rt = o->AddComponent<RectTransform>();
         rt->AnchorMin = rt->AnchorMax = glm::vec2(0.0f);
