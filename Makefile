@@ -1,7 +1,7 @@
 # rollcup — the two front-door commands.
 #   make run   set up, build (release) and play
-#   make test  set up, build and run every test, plainly and under ASan/UBSan, then a short
-#              run of every fuzzer
+#   make test  set up, check the formatting, build and run every test, plainly and under ASan/UBSan,
+#              then a short run of every fuzzer
 #   make fuzz  build the fuzzers (clang, libFuzzer) and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
@@ -9,7 +9,7 @@ RUN_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: run test deps build build-asan test-plain test-asan fuzz fuzz-smoke bench clean
+.PHONY: run test deps build build-asan test-plain test-asan format-check fuzz fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps
@@ -28,6 +28,10 @@ run: build
 test-plain: build
 	ctest --preset release -j $(JOBS)
 
+# Every C++ file must match .clang-format (scripts/check-format --fix formats them).
+format-check: deps
+	@scripts/check-format
+
 test-asan: build-asan
 	ctest --preset asan -j $(JOBS)
 
@@ -38,7 +42,7 @@ fuzz: deps
 fuzz-smoke: deps
 	JOBS=$(JOBS) FUZZ_SEED=1 scripts/run-fuzz $(FUZZ_SMOKE_SECONDS)
 
-test: test-plain test-asan
+test: format-check test-plain test-asan
 	$(MAKE) fuzz-smoke
 
 bench: build
