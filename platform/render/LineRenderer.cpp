@@ -56,7 +56,7 @@ LineRenderer::~LineRenderer() {
 }
 
 void LineRenderer::OnEnable() {
-    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+    RenderSystem::Enlist(*this, drawnBy_);
 }
 
 void LineRenderer::OnDisable() {
@@ -64,8 +64,7 @@ void LineRenderer::OnDisable() {
 }
 
 void LineRenderer::LeaveRendering() {
-    if (drawnBy_) drawnBy_->Remove(*this);
-    drawnBy_ = nullptr;
+    RenderSystem::Delist(*this, drawnBy_);
 }
 
 }  // namespace rc

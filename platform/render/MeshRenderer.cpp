@@ -96,7 +96,7 @@ MeshRenderer::~MeshRenderer() {
 }
 
 void MeshRenderer::OnEnable() {
-    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+    RenderSystem::Enlist(*this, drawnBy_);
 }
 
 void MeshRenderer::OnDisable() {
@@ -104,8 +104,7 @@ void MeshRenderer::OnDisable() {
 }
 
 void MeshRenderer::LeaveRendering() {
-    if (drawnBy_) drawnBy_->Remove(*this);
-    drawnBy_ = nullptr;
+    RenderSystem::Delist(*this, drawnBy_);
 }
 
 }  // namespace rc

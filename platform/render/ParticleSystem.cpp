@@ -106,7 +106,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+    RenderSystem::Enlist(*this, drawnBy_);
     if (PlayOnAwake) Play();
 }
 
@@ -117,8 +117,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::LeaveRendering() {
-    if (drawnBy_) drawnBy_->Remove(*this);
-    drawnBy_ = nullptr;
+    RenderSystem::Delist(*this, drawnBy_);
 }
 
 void ParticleSystem::Update() {

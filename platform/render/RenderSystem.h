@@ -46,6 +46,19 @@ public:
 
     /// Renderers take part in the frames while enabled: they join from OnEnable and leave from
     /// OnDisable (or when destroyed). Each kind is drawn in the order it joined.
+    /// List a renderer with its scene's render system unless it already is; `drawnBy` remembers
+    /// the system so the renderer can leave it again (from OnEnable).
+    template <class R>
+    static void Enlist(R& renderer, RenderSystem*& drawnBy) {
+        if (!drawnBy && (drawnBy = renderer.GetScene().template System<RenderSystem>()))
+            drawnBy->Add(renderer);
+    }
+    /// Take a renderer off the system it was listed with, if any (OnDisable, destruction).
+    template <class R>
+    static void Delist(R& renderer, RenderSystem*& drawnBy) {
+        if (drawnBy) drawnBy->Remove(renderer);
+        drawnBy = nullptr;
+    }
     void Add(MeshRenderer& renderer) { Join(meshes_, renderer); }
     void Remove(MeshRenderer& renderer) { Leave(meshes_, renderer); }
     void Add(LineRenderer& renderer) { Join(lineRenderers_, renderer); }

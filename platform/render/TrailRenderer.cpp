@@ -48,7 +48,7 @@ TrailRenderer::~TrailRenderer() {
 }
 
 void TrailRenderer::OnEnable() {
-    if (!drawnBy_ && (drawnBy_ = GetScene().System<RenderSystem>())) drawnBy_->Add(*this);
+    RenderSystem::Enlist(*this, drawnBy_);
 }
 
 void TrailRenderer::OnDisable() {
@@ -56,8 +56,7 @@ void TrailRenderer::OnDisable() {
 }
 
 void TrailRenderer::LeaveRendering() {
-    if (drawnBy_) drawnBy_->Remove(*this);
-    drawnBy_ = nullptr;
+    RenderSystem::Delist(*this, drawnBy_);
 }
 
 }  // namespace rc
