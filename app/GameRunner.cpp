@@ -134,33 +134,33 @@ int GameRunner::RunWindowed() {
     return 0;
 }
 
-bool GameRunner::ScheduleSolution() {
+std::vector<std::vector<glm::vec3>> GameRunner::SolutionLines() const {
+    std::vector<std::vector<glm::vec3>> lines;
     InGameManager* ig = InGame();
-    if (!ig || !ig->LvlMgr) return false;
+    if (!ig || !ig->LvlMgr) return lines;
     LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
     HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
-    if (!line || line->HintPoints.empty()) {
-        Log::Warning("--play-solution: the level has no ready hint line");
-        return false;
-    }
+    if (!line) return lines;
+    std::vector<glm::vec3> points;
+    for (const auto& ref : line->HintPoints)
+        if (ref) points.push_back(ref->GetTransform().Position());
+    if (!points.empty()) lines.push_back(std::move(points));
+    return lines;
+}
+
+void GameRunner::ScriptStroke(const std::vector<glm::vec3>& points) {
+    if (points.empty()) return;
     // A finger's pace: about 6 world units a second, at least one frame per point.
     constexpr double kSpeed = 6.0;
     double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
-    glm::vec3 prev{};
-    bool first = true;
-    for (const auto& ref : line->HintPoints) {
-        if (!ref) continue;
-        glm::vec3 p = ref->GetTransform().Position();
+    glm::vec3 prev = points.front();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const glm::vec3 p = points[i];
         ScriptedEvent e;
         e.hasPosition = e.hasWorld = true;
         e.world = glm::vec3(p.x, p.y, 0.0f);
-        if (first) {
-            e.kind = ScriptedEvent::Kind::PointerDown;
-            first = false;
-        } else {
-            e.kind = ScriptedEvent::Kind::PointerMove;
-            t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
-        }
+        e.kind = i == 0 ? ScriptedEvent::Kind::PointerDown : ScriptedEvent::Kind::PointerMove;
+        if (i > 0) t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
         e.t = t;
         prev = p;
         script_->Add(e);
@@ -169,6 +169,15 @@ bool GameRunner::ScheduleSolution() {
     up.kind = ScriptedEvent::Kind::PointerUp;
     up.t = t + cl_.dt;
     script_->Add(up);
+}
+
+bool GameRunner::ScheduleSolution() {
+    const auto lines = SolutionLines();
+    if (lines.empty()) {
+        Log::Warning("--play-solution: the level has no ready hint line");
+        return false;
+    }
+    ScriptStroke(lines.front());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/Backends.h"
@@ -64,6 +65,12 @@ public:
     ScriptedInput* Script() const { return script_; }
     long long Frames() const { return frames_; }
     const RoundObserver& Rounds() const { return report_.Rounds(); }
+
+    /// The current level's ready hint lines (its solution), as world points in drawing order.
+    std::vector<std::vector<glm::vec3>> SolutionLines() const;
+    /// Script one stroke through these world points at a finger's pace, starting next frame;
+    /// a single point is a tap.
+    void ScriptStroke(const std::vector<glm::vec3>& points);
 
 private:
     /// Script the current level's first ready hint line as the player's stroke; false if none.

@@ -1,9 +1,13 @@
 // rollcup_leveltool: checks and edits the game's data files.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tools/leveltool/ContactSheet.h"
 #include "tools/leveltool/LevelTool.h"
+#include "tools/leveltool/LevelTrial.h"
+#include "tools/leveltool/LevelVerify.h"
 
 namespace {
 void Usage(std::FILE* to = stdout) {
@@ -13,7 +17,15 @@ void Usage(std::FILE* to = stdout) {
         "  types                    list the component types with their fields and operations\n"
         "  setup ID [--op NAME]...  run the edit-time set-ups of a template and rewrite its file\n"
         "                           (OnValidate of every component, then SetUpAttachable or the named "
-        "operations)\n",
+        "operations)\n"
+        "  verify [LEVEL...] [--full] [--jobs N]\n"
+        "                           play each level (index or name; default all): its solution over\n"
+        "                           seeds 1-8 and strokes moved by 0.1, a lone tap, a straight stroke\n"
+        "                           from the spawner to the cup and a sweep of straight strokes (24,\n"
+        "                           or 780 with --full); exit status 1 when a check fails\n"
+        "  thumbnail LEVEL OUT.png  the level's first frame, rendered offscreen\n"
+        "  sheet OUT.png [--jobs N] every level's first frame on one contact sheet with its name,\n"
+        "                           target and the share of straight strokes that win\n",
         to);
 }
 }  // namespace
@@ -69,6 +81,59 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::printf("rewrote %s\n", rest[1].c_str());
+        return 0;
+    }
+    if (rest[0] == "verify" || rest[0] == "sheet") {
+        rc::leveltool::VerifyOptions o;
+        o.dataDir = data;
+        std::vector<std::string> positional;
+        for (size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] == "--full" && rest[0] == "verify")
+                o.fullSweep = true;
+            else if (rest[i] == "--jobs" && i + 1 < rest.size())
+                o.jobs = std::atoi(rest[++i].c_str());
+            else if (rest[i].rfind("--", 0) == 0) {
+                std::fprintf(stderr, "rollcup_leveltool: unknown argument \"%s\" (see --help)\n",
+                             rest[i].c_str());
+                return 2;
+            } else
+                positional.push_back(rest[i]);
+        }
+        if (rest[0] == "sheet") {
+            if (positional.size() != 1) {
+                std::fputs("rollcup_leveltool: sheet needs the PNG file to write\n", stderr);
+                return 2;
+            }
+            std::string err = rc::leveltool::WriteContactSheet(data, positional[0], o.jobs);
+            if (!err.empty()) {
+                std::fprintf(stderr, "rollcup_leveltool: %s\n", err.c_str());
+                return 2;
+            }
+            std::printf("wrote %s\n", positional[0].c_str());
+            return 0;
+        }
+        o.levels = positional;
+        std::string err;
+        auto verdicts = rc::leveltool::VerifyLevels(o, err);
+        if (!err.empty()) {
+            std::fprintf(stderr, "rollcup_leveltool: %s\n", err.c_str());
+            return 2;
+        }
+        return rc::leveltool::PrintVerdicts(verdicts, stdout);
+    }
+    if (rest[0] == "thumbnail") {
+        if (rest.size() != 3) {
+            std::fputs("rollcup_leveltool: thumbnail needs a level and the PNG file to write\n", stderr);
+            return 2;
+        }
+        std::string err;
+        auto levels = rc::leveltool::ResolveLevels(data, {rest[1]}, err);
+        if (err.empty()) err = rc::leveltool::WriteThumbnail(data, levels.front(), rest[2]);
+        if (!err.empty()) {
+            std::fprintf(stderr, "rollcup_leveltool: %s\n", err.c_str());
+            return 2;
+        }
+        std::printf("wrote %s\n", rest[2].c_str());
         return 0;
     }
     std::fprintf(stderr, "rollcup_leveltool: unknown command \"%s\" (see --help)\n", rest[0].c_str());

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/leveltool/LevelTrial.h"
+
+namespace rc::leveltool {
+
+struct VerifyOptions {
+    std::string dataDir;
+    std::vector<std::string> levels;  ///< indices or names; empty: every level in the list
+    bool fullSweep = false;           ///< the full sweep of straight strokes (780) instead of 24
+    int jobs = 0;                     ///< processes at once; 0: one per core
+    int teachingLevels = 3;           ///< the first levels may be won by a straight spawner-to-cup stroke
+};
+
+/// What verify found for one level.
+struct LevelVerdict {
+    LevelLayout layout;
+    int index = 0;
+    int solutionTrials = 0;
+    int solutionWins = 0;
+    int worstMargin = 0;    ///< over every solution trial
+    int nominalMargin = 0;  ///< the worst over the seeds at the stroke as drawn
+    bool tapWon = false;
+    bool directWon = false;  ///< a straight stroke from the spawner to the cup
+    int straightTrials = 0;
+    int straightWins = 0;
+    std::vector<std::string> failures;
+    double Difficulty() const { return straightTrials ? double(straightWins) / straightTrials : 0.0; }
+};
+
+/// Seeds and stroke offsets the solution is played with.
+std::vector<uint64_t> VerifySeeds();
+std::vector<glm::vec3> VerifyOffsets();
+/// Straight strokes from near the spawner across the playfield: 24, or 780 for the full sweep.
+std::vector<std::vector<glm::vec3>> StraightStrokes(const LevelLayout& layout, bool full);
+/// A straight stroke of points 0.1 apart.
+std::vector<glm::vec3> StraightStroke(glm::vec3 from, glm::vec3 to);
+
+/// Resolve level arguments (an index into the list or a level name) to indices; unknown ones
+/// are reported in `error`.
+std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args, std::string& error);
+
+/// Play every check on the levels and judge them.
+std::vector<LevelVerdict> VerifyLevels(const VerifyOptions& options, std::string& error);
+/// Only the straight-stroke sweep: the difficulty estimate of each level.
+std::vector<LevelVerdict> MeasureDifficulty(const std::string& dataDir, const std::vector<int>& levels,
+                                            bool full, int jobs, std::string& error);
+/// One line per level and a summary; returns the exit status (0 all passed, 1 a check failed).
+int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out);
+
+}  // namespace rc::leveltool
