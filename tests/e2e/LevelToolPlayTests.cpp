@@ -17,7 +17,8 @@ TEST(LevelToolChildren, ResultsComeBackInTaskOrderAndACrashYieldsNothing) {
     for (int i = 0; i < 7; ++i)
         tasks.push_back([i]() -> std::string {
             if (i == 3) std::raise(SIGKILL);
-            return std::string(static_cast<size_t>(5000 * i), 'x') + std::to_string(i);  // longer than a pipe read
+            return std::string(static_cast<size_t>(5000 * i), 'x') +
+                   std::to_string(i);  // longer than a pipe read
         });
     const auto out = leveltool::RunInChildren(tasks, 3);
     ASSERT_EQ(out.size(), 7u);

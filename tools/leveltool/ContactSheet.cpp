@@ -64,7 +64,8 @@ public:
                     for (int gx = 0; gx < w; ++gx) {
                         const int px2 = static_cast<int>(pen) + x0 + gx, py = baseline + y0 + gy;
                         if (px2 < 0 || py < 0 || px2 >= img.Width() || py >= img.Height()) continue;
-                        const float a = glyph[static_cast<size_t>(gy * w + gx)] / 255.0f * (colour.a / 255.0f);
+                        const float a =
+                            glyph[static_cast<size_t>(gy * w + gx)] / 255.0f * (colour.a / 255.0f);
                         const glm::u8vec4 under = img.At(px2, py);
                         glm::u8vec4 c;
                         for (int k = 0; k < 3; ++k)
@@ -151,7 +152,8 @@ std::string WriteContactSheet(const std::string& dataDir, const std::string& out
         font.Draw(sheet, x + 2, y + kThumbHeight + 4, 20.0f, std::to_string(i + 1) + ". " + v.layout.name,
                   {255, 255, 255, 255});
         char line[96];
-        std::snprintf(line, sizeof line, "target %d   straight wins %.0f%%", v.layout.target, 100.0 * v.Difficulty());
+        std::snprintf(line, sizeof line, "target %d   straight wins %.0f%%", v.layout.target,
+                      100.0 * v.Difficulty());
         font.Draw(sheet, x + 2, y + kThumbHeight + 28, 17.0f, line, {200, 210, 220, 255});
     }
     fs::remove_all(tmp, ec);

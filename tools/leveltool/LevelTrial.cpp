@@ -98,7 +98,8 @@ TrialResult PlayTrial(const TrialSpec& spec) {
                 r.target = ig->LvlMgr->TargetCollectCt;
                 if (auto* cup = ig->LvlMgr->GetBallsCollectorManager()) r.collected = cup->GetCollectBallCt();
             }
-            if (GameStateManager* gs = runner.GameState(); gs && gs->GetGameState() == GameState::LevelComplete) {
+            if (GameStateManager* gs = runner.GameState();
+                gs && gs->GetGameState() == GameState::LevelComplete) {
                 r.won = true;
                 break;
             }
@@ -171,8 +172,11 @@ int LevelCount(const std::string& dataDir, std::string& error) {
 }
 
 std::string Encode(const TrialResult& r) {
-    nlohmann::json j = {{"won", r.won}, {"failed", r.failed}, {"collected", r.collected},
-                        {"target", r.target}, {"error", r.error}};
+    nlohmann::json j = {{"won", r.won},
+                        {"failed", r.failed},
+                        {"collected", r.collected},
+                        {"target", r.target},
+                        {"error", r.error}};
     return j.dump();
 }
 
@@ -186,7 +190,8 @@ TrialResult DecodeResult(const std::string& text) {
         r.target = j.at("target").get<int>();
         r.error = j.at("error").get<std::string>();
     } catch (const std::exception&) {
-        r.error = text.empty() ? "the trial process ended without a result" : "unreadable trial result: " + text;
+        r.error =
+            text.empty() ? "the trial process ended without a result" : "unreadable trial result: " + text;
     }
     return r;
 }
@@ -198,8 +203,11 @@ std::string Encode(const LevelLayout& l) {
         for (const auto& p : line) pts.push_back(Vec(p));
         lines.push_back(pts);
     }
-    nlohmann::json j = {{"name", l.name}, {"target", l.target}, {"spawner", Vec(l.spawner)},
-                        {"cup", Vec(l.cup)}, {"solution", lines}};
+    nlohmann::json j = {{"name", l.name},
+                        {"target", l.target},
+                        {"spawner", Vec(l.spawner)},
+                        {"cup", Vec(l.cup)},
+                        {"solution", lines}};
     return j.dump();
 }
 

@@ -14,7 +14,7 @@ struct TrialSpec {
     int level = 0;
     uint64_t seed = 1;
     Play play = Play::Strokes;
-    glm::vec3 offset{0.0f};  ///< added to every solution point
+    glm::vec3 offset{0.0f};                       ///< added to every solution point
     std::vector<std::vector<glm::vec3>> strokes;  ///< for Play::Strokes; a one-point stroke is a tap
     double limitSeconds = 90.0;                   ///< unscaled seconds before the trial gives up
     /// Offscreen screenshot of the first frame instead of a round (empty: none).

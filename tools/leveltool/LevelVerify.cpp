@@ -74,28 +74,29 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
         LevelVerdict& v = verdicts[j.level];
         if (!r.error.empty()) v.failures.push_back(j.label + ": " + r.error);
         switch (j.kind) {
-        case Job::Kind::Solution:
-            ++v.solutionTrials;
-            if (r.won) ++v.solutionWins;
-            else if (r.error.empty())
-                v.failures.push_back("solution lost with " + j.label + " (" + std::to_string(r.collected) + "|" +
-                                     std::to_string(r.target) + ")");
-            v.worstMargin = std::min(v.worstMargin, r.Margin());
-            if (j.nominal) v.nominalMargin = std::min(v.nominalMargin, r.Margin());
-            break;
-        case Job::Kind::Tap:
-            v.tapWon = r.won;
-            if (r.won) v.failures.push_back("a lone tap wins");
-            break;
-        case Job::Kind::Direct:
-            v.directWon = r.won;
-            if (r.won && v.index >= teachingLevels)
-                v.failures.push_back("a straight stroke from the spawner to the cup wins");
-            break;
-        case Job::Kind::Straight:
-            ++v.straightTrials;
-            if (r.won) ++v.straightWins;
-            break;
+            case Job::Kind::Solution:
+                ++v.solutionTrials;
+                if (r.won)
+                    ++v.solutionWins;
+                else if (r.error.empty())
+                    v.failures.push_back("solution lost with " + j.label + " (" +
+                                         std::to_string(r.collected) + "|" + std::to_string(r.target) + ")");
+                v.worstMargin = std::min(v.worstMargin, r.Margin());
+                if (j.nominal) v.nominalMargin = std::min(v.nominalMargin, r.Margin());
+                break;
+            case Job::Kind::Tap:
+                v.tapWon = r.won;
+                if (r.won) v.failures.push_back("a lone tap wins");
+                break;
+            case Job::Kind::Direct:
+                v.directWon = r.won;
+                if (r.won && v.index >= teachingLevels)
+                    v.failures.push_back("a straight stroke from the spawner to the cup wins");
+                break;
+            case Job::Kind::Straight:
+                ++v.straightTrials;
+                if (r.won) ++v.straightWins;
+                break;
         }
     }
     for (auto& v : verdicts) {
@@ -105,8 +106,8 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
         }
         if (v.layout.solution.empty()) v.failures.push_back("the level has no ready hint line");
         if (v.nominalMargin < kNominalMargin)
-            v.failures.push_back("the solution wins by " + Signed(v.nominalMargin) + " balls at the stroke as drawn (" +
-                                 Signed(kNominalMargin) + " needed)");
+            v.failures.push_back("the solution wins by " + Signed(v.nominalMargin) +
+                                 " balls at the stroke as drawn (" + Signed(kNominalMargin) + " needed)");
     }
     return verdicts;
 }
@@ -114,7 +115,9 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
 void AddStraightJobs(std::vector<Job>& jobs, const std::string& dataDir, size_t slot, int level,
                      const LevelLayout& layout, bool full) {
     for (const auto& s : StraightStrokes(layout, full)) {
-        Job j{.spec = {.dataDir = dataDir, .level = level, .seed = 1}, .kind = Job::Kind::Straight, .level = slot};
+        Job j{.spec = {.dataDir = dataDir, .level = level, .seed = 1},
+              .kind = Job::Kind::Straight,
+              .level = slot};
         j.spec.strokes = {s};
         j.label = "straight stroke";
         jobs.push_back(std::move(j));
@@ -145,8 +148,8 @@ std::vector<std::vector<glm::vec3>> StraightStrokes(const LevelLayout& layout, b
     std::vector<glm::vec3> starts, ends;
     const glm::vec3 s = layout.spawner;
     const float top = s.y - 1.0f, bottom = std::min(layout.cup.y, s.y - 2.0f) - 0.5f;
-    const std::vector<float> dxs = full ? std::vector<float>{-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}
-                                        : std::vector<float>{-0.3f, 0.3f};
+    const std::vector<float> dxs =
+        full ? std::vector<float>{-0.5f, -0.25f, 0.0f, 0.25f, 0.5f} : std::vector<float>{-0.3f, 0.3f};
     const std::vector<float> dys = full ? std::vector<float>{0.5f, 1.0f} : std::vector<float>{0.7f};
     for (float dy : dys)
         for (float dx : dxs) starts.push_back({s.x + dx, s.y - dy, 0.0f});
@@ -160,7 +163,8 @@ std::vector<std::vector<glm::vec3>> StraightStrokes(const LevelLayout& layout, b
     return strokes;
 }
 
-std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args, std::string& error) {
+std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args,
+                               std::string& error) {
     const int count = LevelCount(dataDir, error);
     std::vector<int> levels;
     if (!error.empty()) return levels;
@@ -207,23 +211,28 @@ std::vector<LevelVerdict> VerifyLevels(const VerifyOptions& o, std::string& erro
         const LevelLayout& l = layouts[i];
         for (uint64_t seed : VerifySeeds())
             for (const auto& off : VerifyOffsets()) {
-                Job j{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = seed}, .kind = Job::Kind::Solution,
+                Job j{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = seed},
+                      .kind = Job::Kind::Solution,
                       .level = i};
                 j.spec.play = TrialSpec::Play::Solution;
                 j.spec.offset = off;
                 j.nominal = off == glm::vec3(0.0f);
-                j.label = "seed " + std::to_string(seed) + " offset (" + std::to_string(off.x).substr(0, 4) + ", " +
-                          std::to_string(off.y).substr(0, 4) + ")";
+                j.label = "seed " + std::to_string(seed) + " offset (" + std::to_string(off.x).substr(0, 4) +
+                          ", " + std::to_string(off.y).substr(0, 4) + ")";
                 jobs.push_back(std::move(j));
             }
         const glm::vec3 mid = (l.spawner + l.cup) * 0.5f;
-        Job tap{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = 1}, .kind = Job::Kind::Tap, .level = i};
+        Job tap{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = 1},
+                .kind = Job::Kind::Tap,
+                .level = i};
         tap.spec.strokes = {{mid}};
         tap.label = "tap";
         jobs.push_back(std::move(tap));
-        Job direct{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = 1}, .kind = Job::Kind::Direct,
+        Job direct{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = 1},
+                   .kind = Job::Kind::Direct,
                    .level = i};
-        direct.spec.strokes = {StraightStroke(l.spawner + glm::vec3(0, -0.7f, 0), l.cup + glm::vec3(0, 1.0f, 0))};
+        direct.spec.strokes = {
+            StraightStroke(l.spawner + glm::vec3(0, -0.7f, 0), l.cup + glm::vec3(0, 1.0f, 0))};
         direct.label = "spawner-to-cup stroke";
         jobs.push_back(std::move(direct));
         AddStraightJobs(jobs, o.dataDir, i, levels[i], l, o.fullSweep);
@@ -231,14 +240,32 @@ std::vector<LevelVerdict> VerifyLevels(const VerifyOptions& o, std::string& erro
     return Judge(levels, layouts, jobs, RunJobs(jobs, processes), o.teachingLevels);
 }
 
-std::vector<LevelVerdict> MeasureDifficulty(const std::string& dataDir, const std::vector<int>& levels, bool full,
-                                            int jobs, std::string& error) {
+std::vector<LevelVerdict> MeasureDifficulty(const std::string& dataDir, const std::vector<int>& levels,
+                                            bool full, int jobs, std::string& error) {
     const int processes = jobs > 0 ? jobs : DefaultJobs();
     const std::vector<LevelLayout> layouts = ReadLayouts(dataDir, levels, processes, error);
     if (!error.empty()) return {};
     std::vector<Job> list;
     for (size_t i = 0; i < levels.size(); ++i) AddStraightJobs(list, dataDir, i, levels[i], layouts[i], full);
     return Judge(levels, layouts, list, RunJobs(list, processes), 0);
+}
+
+std::vector<std::vector<TrialResult>> PlayCandidates(
+    const std::string& dataDir, int level, const std::vector<std::vector<std::vector<glm::vec3>>>& candidates,
+    const std::vector<uint64_t>& seeds, int jobs) {
+    std::vector<Job> list;
+    for (size_t c = 0; c < candidates.size(); ++c)
+        for (uint64_t seed : seeds) {
+            Job j{.spec = {.dataDir = dataDir, .level = level, .seed = seed},
+                  .kind = Job::Kind::Straight,
+                  .level = c};
+            j.spec.strokes = candidates[c];
+            list.push_back(std::move(j));
+        }
+    const auto results = RunJobs(list, jobs > 0 ? jobs : DefaultJobs());
+    std::vector<std::vector<TrialResult>> out(candidates.size());
+    for (size_t k = 0; k < list.size(); ++k) out[list[k].level].push_back(results[k]);
+    return out;
 }
 
 int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out) {
@@ -248,9 +275,9 @@ int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out) {
                      "%-10s target %2d: solution won %d of %d, worst margin %s (as drawn %s), tap %s, "
                      "spawner-to-cup %s, straight strokes won %d of %d (%.0f%%)  %s\n",
                      v.layout.name.c_str(), v.layout.target, v.solutionWins, v.solutionTrials,
-                     Signed(v.worstMargin).c_str(), Signed(v.nominalMargin).c_str(), v.tapWon ? "won" : "lost",
-                     v.directWon ? "won" : "lost", v.straightWins, v.straightTrials, 100.0 * v.Difficulty(),
-                     v.failures.empty() ? "ok" : "FAILED");
+                     Signed(v.worstMargin).c_str(), Signed(v.nominalMargin).c_str(),
+                     v.tapWon ? "won" : "lost", v.directWon ? "won" : "lost", v.straightWins,
+                     v.straightTrials, 100.0 * v.Difficulty(), v.failures.empty() ? "ok" : "FAILED");
         for (const auto& f : v.failures) std::fprintf(out, "    %s\n", f.c_str());
         if (!v.failures.empty()) ++failed;
     }

@@ -41,13 +41,19 @@ std::vector<glm::vec3> StraightStroke(glm::vec3 from, glm::vec3 to);
 
 /// Resolve level arguments (an index into the list or a level name) to indices; unknown ones
 /// are reported in `error`.
-std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args, std::string& error);
+std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args,
+                               std::string& error);
 
 /// Play every check on the levels and judge them.
 std::vector<LevelVerdict> VerifyLevels(const VerifyOptions& options, std::string& error);
 /// Only the straight-stroke sweep: the difficulty estimate of each level.
 std::vector<LevelVerdict> MeasureDifficulty(const std::string& dataDir, const std::vector<int>& levels,
                                             bool full, int jobs, std::string& error);
+/// Play each candidate solution (one or more strokes) on the level with each seed; results are
+/// per candidate, then per seed.
+std::vector<std::vector<TrialResult>> PlayCandidates(
+    const std::string& dataDir, int level, const std::vector<std::vector<std::vector<glm::vec3>>>& candidates,
+    const std::vector<uint64_t>& seeds, int jobs);
 /// One line per level and a summary; returns the exit status (0 all passed, 1 a check failed).
 int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out);
 

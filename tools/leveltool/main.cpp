@@ -1,6 +1,11 @@
 // rollcup_leveltool: checks and edits the game's data files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,10 @@ void Usage(std::FILE* to = stdout) {
         "                           seeds 1-8 and strokes moved by 0.1, a lone tap, a straight stroke\n"
         "                           from the spawner to the cup and a sweep of straight strokes (24,\n"
         "                           or 780 with --full); exit status 1 when a check fails\n"
+        "  play LEVEL FILE [--seeds N] [--jobs N]\n"
+        "                           play candidate solutions from FILE ({\"candidates\": [[stroke, ...],\n"
+        "                           ...]}, a stroke a list of [x, y] world points) over seeds 1-N\n"
+        "                           (default 1) and print per candidate the wins and the balls cupped\n"
         "  thumbnail LEVEL OUT.png  the level's first frame, rendered offscreen\n"
         "  sheet OUT.png [--jobs N] every level's first frame on one contact sheet with its name,\n"
         "                           target and the share of straight strokes that win\n",
@@ -120,6 +129,65 @@ int main(int argc, char** argv) {
             return 2;
         }
         return rc::leveltool::PrintVerdicts(verdicts, stdout);
+    }
+    if (rest[0] == "play") {
+        if (rest.size() < 3) {
+            std::fputs("rollcup_leveltool: play needs a level and a file of candidate strokes\n", stderr);
+            return 2;
+        }
+        int seeds = 1, jobs = 0;
+        for (size_t i = 3; i < rest.size(); ++i) {
+            if (rest[i] == "--seeds" && i + 1 < rest.size())
+                seeds = std::max(1, std::atoi(rest[++i].c_str()));
+            else if (rest[i] == "--jobs" && i + 1 < rest.size())
+                jobs = std::atoi(rest[++i].c_str());
+            else {
+                std::fprintf(stderr, "rollcup_leveltool: unknown argument \"%s\" (see --help)\n",
+                             rest[i].c_str());
+                return 2;
+            }
+        }
+        std::string err;
+        auto levels = rc::leveltool::ResolveLevels(data, {rest[1]}, err);
+        std::vector<std::vector<std::vector<glm::vec3>>> candidates;
+        if (err.empty()) {
+            try {
+                std::ifstream in(rest[2]);
+                if (!in) throw std::runtime_error("cannot read the file");
+                const auto doc = nlohmann::json::parse(in);
+                for (const auto& c : doc.at("candidates")) {
+                    std::vector<std::vector<glm::vec3>> strokes;
+                    for (const auto& s : c) {
+                        std::vector<glm::vec3> pts;
+                        for (const auto& p : s)
+                            pts.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), 0.0f);
+                        strokes.push_back(std::move(pts));
+                    }
+                    candidates.push_back(std::move(strokes));
+                }
+            } catch (const std::exception& e) {
+                err = rest[2] + ": " + e.what();
+            }
+        }
+        if (!err.empty()) {
+            std::fprintf(stderr, "rollcup_leveltool: %s\n", err.c_str());
+            return 2;
+        }
+        std::vector<uint64_t> seedList;
+        for (int s = 1; s <= seeds; ++s) seedList.push_back(static_cast<uint64_t>(s));
+        const auto results = rc::leveltool::PlayCandidates(data, levels.front(), candidates, seedList, jobs);
+        for (size_t c = 0; c < results.size(); ++c) {
+            int wins = 0, worst = 1 << 30;
+            std::string cupped;
+            for (const auto& r : results[c]) {
+                wins += r.won ? 1 : 0;
+                worst = std::min(worst, r.Margin());
+                cupped += (cupped.empty() ? "" : " ") + std::to_string(r.collected);
+            }
+            std::printf("candidate %zu: won %d of %zu, worst margin %d, cupped %s\n", c, wins,
+                        results[c].size(), worst, cupped.c_str());
+        }
+        return 0;
     }
     if (rest[0] == "thumbnail") {
         if (rest.size() != 3) {
