@@ -10,9 +10,8 @@ int UtilsMath::RangeMapInt(int fromStart, int fromEnd, int toStart, int toEnd, i
     // Differences in 64 bits so that ranges spanning the whole int type do not overflow.
     const int64_t fromSpan = int64_t(fromEnd) - fromStart;
     if (fromSpan == 0) return toStart;
-    const float scaled =
-        static_cast<float>(int64_t(toEnd) - toStart) * static_cast<float>(int64_t(value) - fromStart) /
-        static_cast<float>(fromSpan);
+    const float scaled = static_cast<float>(int64_t(toEnd) - toStart) *
+                         static_cast<float>(int64_t(value) - fromStart) / static_cast<float>(fromSpan);
     constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
     // Truncate toward zero, then keep the sum inside the int range.
     const double sum = double(toStart) + std::trunc(double(scaled));

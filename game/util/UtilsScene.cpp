@@ -143,7 +143,8 @@ Aabb UtilsScene::CalculateBoundsWithColliders(const SceneObject& target) {
     return bounds;
 }
 
-void UtilsScene::EncapsulateColliders(const SceneObject&, Aabb& bounds, const std::vector<Collider*>& colliders) {
+void UtilsScene::EncapsulateColliders(const SceneObject&, Aabb& bounds,
+                                      const std::vector<Collider*>& colliders) {
     for (const Collider* c : colliders) Grow(bounds, c->Bounds());
 }
 

@@ -60,7 +60,8 @@ public:
 
 private:
     /// Grow the box by the world bounds of each collider in order.
-    static void EncapsulateColliders(const SceneObject& go, Aabb& bounds, const std::vector<Collider*>& colliders);
+    static void EncapsulateColliders(const SceneObject& go, Aabb& bounds,
+                                     const std::vector<Collider*>& colliders);
 };
 
 template <class T>

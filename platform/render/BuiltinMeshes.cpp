@@ -6,8 +6,9 @@ namespace rc {
 
 const std::vector<std::pair<std::string_view, MeshData>>& BuiltinMeshes::All() {
     static const std::vector<std::pair<std::string_view, MeshData>> meshes = {
-        {"sphere", MeshFactory::Sphere()}, {"box", MeshFactory::Box()},       {"cylinder", MeshFactory::Cylinder()},
-        {"capsule", MeshFactory::Capsule()}, {"cup", MeshFactory::Cup()},     {"funnel", MeshFactory::Funnel()},
+        {"sphere", MeshFactory::Sphere()},     {"box", MeshFactory::Box()},
+        {"cylinder", MeshFactory::Cylinder()}, {"capsule", MeshFactory::Capsule()},
+        {"cup", MeshFactory::Cup()},           {"funnel", MeshFactory::Funnel()},
         {"quad", MeshFactory::Quad()},
     };
     return meshes;

@@ -42,9 +42,9 @@ TEST(UtilsEasing, ProgressOutsideTheUnitRangeIsNotClamped) {
         float (*fn)(float);
         float t, expected;
     } cases[] = {
-        {UtilsEasing::EaseOutQuad, 2.0f, 0.0f},    {UtilsEasing::EaseInQuad, -1.0f, 1.0f},
-        {UtilsEasing::EaseInCubic, 2.0f, 8.0f},    {UtilsEasing::EaseInOutQuad, 1.5f, 0.5f},
-        {UtilsEasing::EaseOutQuart, 2.0f, 0.0f},   {UtilsEasing::EaseInOutCubic, -0.5f, -0.5f},
+        {UtilsEasing::EaseOutQuad, 2.0f, 0.0f},  {UtilsEasing::EaseInQuad, -1.0f, 1.0f},
+        {UtilsEasing::EaseInCubic, 2.0f, 8.0f},  {UtilsEasing::EaseInOutQuad, 1.5f, 0.5f},
+        {UtilsEasing::EaseOutQuart, 2.0f, 0.0f}, {UtilsEasing::EaseInOutCubic, -0.5f, -0.5f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(c.fn(c.t), c.expected) << "t " << c.t;
 }

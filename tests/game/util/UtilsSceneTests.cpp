@@ -54,7 +54,8 @@ struct SceneKit {
 TEST(UtilsScene, CalculateBoundsEnclosesTheRenderersOfActiveObjectsOnly) {
     SceneKit k;
     SceneObject* root = k.Object("Root", {1, 2, 0});
-    EXPECT_EQ(UtilsScene::CalculateBounds(*root).max, glm::vec3(0)) << "no renderer: the empty box at the origin";
+    EXPECT_EQ(UtilsScene::CalculateBounds(*root).max, glm::vec3(0))
+        << "no renderer: the empty box at the origin";
 
     root->GetTransform().SetLocalScale({2, 1, 1});
     k.Mesh(root, "box");  // unit box, scaled to 2 x 1 x 1
@@ -125,11 +126,11 @@ TEST(UtilsScene, RoundFloatRoundsHalvesToEven) {
         float value;
         int digits;
         float expected;
-    } cases[] = {{2.5f, 0, 2},     {3.5f, 0, 4},       {-2.5f, 0, -2},  {1.26f, 1, 1.3f},
-                 {25, -1, 20},     {35, -1, 40},       {1.234f, 2, 1.23f}, {-1.26f, 1, -1.3f},
-                 {0.4f, 0, 0}};
+    } cases[] = {{2.5f, 0, 2}, {3.5f, 0, 4},       {-2.5f, 0, -2},     {1.26f, 1, 1.3f}, {25, -1, 20},
+                 {35, -1, 40}, {1.234f, 2, 1.23f}, {-1.26f, 1, -1.3f}, {0.4f, 0, 0}};
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(UtilsScene::RoundFloat(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
+        EXPECT_FLOAT_EQ(UtilsScene::RoundFloat(c.value, c.digits), c.expected)
+            << c.value << " to " << c.digits;
 }
 
 TEST(UtilsScene, ShuffleMakesEveryOrderEquallyLikely) {
@@ -172,7 +173,7 @@ struct ScreenKit : SceneKit {
 TEST(UtilsScene, ResizedButtonCoversTheSpriteWithAnEvenMargin) {
     ScreenKit k;
     SceneObject* sprite = k.Object("Sprite", {1, -2, 0});
-    k.Mesh(sprite, "quad");                      // 1 x 1
+    k.Mesh(sprite, "quad");                              // 1 x 1
     sprite->GetTransform().SetLocalScale(glm::vec3(5));  // the object's scale is not applied
     SceneObject* canvasObj = k.Object("Canvas", {0, 0, 0});
     canvasObj->AddComponent<Canvas>();
@@ -182,10 +183,12 @@ TEST(UtilsScene, ResizedButtonCoversTheSpriteWithAnEvenMargin) {
     UtilsScene::ResizeButtonWithSprite(*button, *sprite, 2.0f, 0.01f);
 
     const glm::vec2 screen = k.cam->ScreenSize();
-    const ScreenRect r = RectTransform::ComputeRect({0, 0, screen.x, screen.y}, button->AnchorMin, button->AnchorMax,
-                                                    button->Pivot, button->SizeDelta, button->AnchoredPosition);
+    const ScreenRect r =
+        RectTransform::ComputeRect({0, 0, screen.x, screen.y}, button->AnchorMin, button->AnchorMax,
+                                   button->Pivot, button->SizeDelta, button->AnchoredPosition);
     // The sprite, scaled 2, stands on its position: 2 wide, 2 high.
-    const glm::vec3 left = k.cam->WorldToScreenPoint({0, -2, 0}), right = k.cam->WorldToScreenPoint({2, -2, 0});
+    const glm::vec3 left = k.cam->WorldToScreenPoint({0, -2, 0}),
+                    right = k.cam->WorldToScreenPoint({2, -2, 0});
     const glm::vec3 top = k.cam->WorldToScreenPoint({1, 0, 0});
     const float margin = 0.01f * screen.x;
     EXPECT_NEAR(r.x, left.x - margin, 0.05f);
@@ -207,7 +210,8 @@ TEST(UtilsScene, WorldToUISpacePlacesACentreAnchoredElementOverTheWorldPoint) {
         EXPECT_EQ(local.z, 0.0f);
         rt->AnchoredPosition = glm::vec2(local);
         const auto nodes = UiLayout::Build(k.scene, k.cam->ScreenSize());
-        const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.object == marker; });
+        const auto node =
+            std::find_if(nodes.begin(), nodes.end(), [&](const UiNode& n) { return n.object == marker; });
         ASSERT_NE(node, nodes.end());
         const glm::vec3 expected = k.cam->WorldToScreenPoint(world);
         EXPECT_NEAR(node->rect.Center().x, expected.x, 0.01f) << world.x << " " << world.y;
