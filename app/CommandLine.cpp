@@ -33,6 +33,7 @@ Options:
   --input FILE           feed scripted input from a JSON file: {"events": [...]}
   --play-solution        draw the current level's first ready hint line as the player's stroke
   --until-won            stop in the frame the game reaches LevelComplete
+  --debug-guides         draw the debug guides of the level's guide and normals components
   --screenshot FILE.png  write a screenshot (with --screenshot-at; repeatable)
   --screenshot-at S      game time of the matching --screenshot (default: the end of the run)
 
@@ -84,6 +85,8 @@ Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
             cl.playSolution = true;
         else if (a == "--until-won")
             cl.untilWon = true;
+        else if (a == "--debug-guides")
+            cl.debugGuides = true;
         else if (a == "--size") {
             if (!value(v)) return fail("--size needs WxH");
             auto x = v.find('x');

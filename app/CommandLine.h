@@ -29,6 +29,7 @@ struct CommandLine {
     std::string inputFile;
     bool playSolution = false;
     bool untilWon = false;
+    bool debugGuides = false;
     std::vector<std::string> screenshots;
     std::vector<double> screenshotAt;
 };

@@ -18,6 +18,7 @@
 #include "platform/input/DebugKeys.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/scene/DataError.h"
@@ -57,6 +58,7 @@ Status GameRunner::Setup() {
             {.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
 
     engine_ = std::make_unique<Engine>(eo);
+    engine_->Debug().SetEnabled(cl_.debugGuides);
     auto script = std::make_unique<ScriptedInput>(std::move(events));
     script_ = script.get();
     Engine* engine = engine_.get();

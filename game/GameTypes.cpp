@@ -20,7 +20,14 @@
 #include "game/flow/RefGOManager.h"
 #include "game/hints/LevelHinter.h"
 #include "game/util/AnimatedButton.h"
+#include "game/util/DestroySelfAfterDelay.h"
+#include "game/util/HideAllMeshes.h"
 #include "game/util/LookAtMainCamera.h"
+#include "game/util/NormalsVisualizer.h"
+#include "game/util/OrvMovementDragger.h"
+#include "game/util/Orv_Guides.h"
+#include "game/util/Orv_SmoothFollower.h"
+#include "game/util/SlowmoToggler.h"
 #include "game/util/TempScript.h"
 
 namespace rc {
@@ -33,6 +40,8 @@ void RegisterGameTypes() {
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintDrawer, LevelHinter>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();
+    RegisterTypes<DestroySelfAfterDelay, HideAllMeshes, NormalsVisualizer, OrvMovementDragger, Orv_Guides,
+                  Orv_SmoothFollower, SlowmoToggler>();
 }
 
 }  // namespace rc

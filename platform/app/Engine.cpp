@@ -3,6 +3,7 @@
 #include "platform/app/PlatformTypes.h"
 #include "platform/audio/NullAudio.h"
 #include "platform/physics/PhysicsSystem.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/rope/RopeColliderSet.h"
@@ -40,6 +41,8 @@ Engine::Engine(const EngineOptions& options)
     ui_ = std::make_unique<UiSystem>(*scene_, input_, *rendering_);
     scene_->AddSystem(ui_.get());
     ui_->DrawAsOverlay();
+    debugLines_ = std::make_unique<DebugLines>(scene_->GetTime());
+    rendering_->AddOverlay([lines = debugLines_.get()](Renderer& r, Scene&) { lines->Draw(r); });
 
     // Everything a component may reach through its scene.
     scene_->Provide(&assets_);
@@ -54,6 +57,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->Provide(ui_.get());
     scene_->Provide(audio_.get());
     scene_->Provide(&rng_);
+    scene_->Provide(debugLines_.get());
 }
 
 Engine::~Engine() {

@@ -21,6 +21,7 @@ namespace rc {
 
 class Camera;
 class Component;
+class DebugLines;
 class Renderer;
 class AudioSystem;
 class PhysicsSystem;
@@ -67,6 +68,8 @@ public:
     UiSystem& Ui() { return *ui_; }
     /// The tween library, advanced after LateUpdate.
     Tweens& Tweening() { return *tweens_; }
+    /// Debug lines for guides (drawn only while switched on).
+    DebugLines& Debug() { return *debugLines_; }
     /// The engine's random numbers, seeded from the options.
     Random& Rng() { return rng_; }
     /// The renderer (a null renderer until the application installs a real one).
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<RenderSystem> rendering_;
     std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<DebugLines> debugLines_;
 };
 
 }  // namespace rc

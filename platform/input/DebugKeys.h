@@ -6,7 +6,7 @@
 namespace rc {
 
 /// The debugging aids reachable from the keyboard.
-enum class DebugAction { ActivateRods, FrameOverlay, Screenshot };
+enum class DebugAction { ActivateRods, FrameOverlay, Screenshot, SlowMotion };
 
 /// One debugging key: the key, its name as shown to people, what it does.
 struct DebugKey {
@@ -21,6 +21,7 @@ inline constexpr DebugKey kDebugKeys[] = {
     {DebugAction::ActivateRods, Key::Space, "space", "activates all rods (debug)"},
     {DebugAction::FrameOverlay, Key::F3, "F3", "frame-time overlay"},
     {DebugAction::Screenshot, Key::F12, "F12", "screenshot into the user folder"},
+    {DebugAction::SlowMotion, Key::S, "S", "slow motion (a quarter of the game speed) on and off"},
 };
 
 /// The key that triggers a debugging aid.

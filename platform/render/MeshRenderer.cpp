@@ -1,5 +1,6 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/render/BuiltinMeshes.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -50,6 +51,10 @@ MeshData& MeshRenderer::EditMeshData() {
     if (!data_) data_ = std::make_unique<MeshData>();
     dirty_ = true;
     return *data_;
+}
+
+const MeshData* MeshRenderer::DrawnMeshData() const {
+    return data_ ? data_.get() : BuiltinMeshes::Find(Mesh);
 }
 
 void MeshRenderer::ClearMeshData() {

@@ -48,6 +48,9 @@ public:
     void ClearMeshData();
     /// True while dynamic mesh data is set.
     bool HasMeshData() const { return data_ != nullptr; }
+    /// The vertices drawn, in the object's local space: the dynamic data, else the built-in mesh
+    /// of that name; nullptr when there is neither.
+    const MeshData* DrawnMeshData() const;
 
     /// The renderer mesh to draw (uploading dynamic data when it changed); empty when there is none.
     MeshHandle ResolveMesh(Renderer& renderer);

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/render/MeshFactory.h"
+#include "platform/render/BuiltinMeshes.h"
 
 namespace rc {
 
@@ -27,13 +27,7 @@ MeshHandle Renderer::FindMesh(std::string_view name) const {
 }
 
 void Renderer::RegisterBuiltinMeshes() {
-    RegisterMesh("sphere", MeshFactory::Sphere());
-    RegisterMesh("box", MeshFactory::Box());
-    RegisterMesh("cylinder", MeshFactory::Cylinder());
-    RegisterMesh("capsule", MeshFactory::Capsule());
-    RegisterMesh("cup", MeshFactory::Cup());
-    RegisterMesh("funnel", MeshFactory::Funnel());
-    RegisterMesh("quad", MeshFactory::Quad());
+    for (const auto& [name, data] : BuiltinMeshes::All()) RegisterMesh(std::string(name), data);
 }
 
 TextureHandle Renderer::RegisterTexture(const std::string& name, const Image& image, bool smooth) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/input/DebugKeys.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/DebugLines.h"
 #include "support/GameTestContext.h"
 #include "tools/leveltool/LevelTool.h"
 
@@ -442,15 +444,42 @@ TEST(Runner, BrokenDataExitsWithStatusTwoInTheGameAndInValidate) {
     }
 }
 
-// Every debugging key is listed in the README and in --help, as the key table says.
+// Every debugging key is listed in the README and in --help, as the key table says, and the
+// README lists no other; no two aids share a key.
 TEST(Runner, DebugKeysAreListedInReadmeAndHelp) {
     const auto readme = ReadBytes(fs::path(ROLLCUP_SOURCE_ASSET_DIR).parent_path() / "README.md");
     ASSERT_TRUE(readme);
     const std::string help = HelpText();
+    std::set<Key> keys;
     for (const DebugKey& k : kDebugKeys) {
         const std::string line = std::string("- `") + k.name + "` " + k.does + "\n";
         EXPECT_NE(readme->find(line), std::string::npos) << "README lacks: " << line;
         EXPECT_NE(help.find(std::string(k.name) + " " + k.does), std::string::npos) << k.name;
+        EXPECT_TRUE(keys.insert(k.key).second) << k.name << " is taken twice";
+        EXPECT_EQ(DebugKeyFor(k.action), k.key) << k.name;
+    }
+    const size_t section = readme->find("### Debugging keys\n");
+    ASSERT_NE(section, std::string::npos);
+    std::istringstream lines(readme->substr(section));
+    std::string line;
+    size_t listed = 0;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line) && !line.starts_with("#"))
+        if (line.starts_with("- `")) ++listed;
+    EXPECT_EQ(listed, std::size(kDebugKeys)) << "the README's key list and the key table differ";
+}
+
+TEST(Runner, DebugGuidesFlagSwitchesTheDebugLinesOn) {
+    for (bool on : {false, true}) {
+        TempDir user;
+        auto cl = ParseCommandLine(on ? std::vector<std::string>{"--headless", "--debug-guides"}
+                                      : std::vector<std::string>{"--headless"});
+        ASSERT_TRUE(cl) << cl.error();
+        cl->dataDir = GameTestContext::BuildAssetDir().string();
+        cl->userDir = user.Path().string();
+        GameRunner runner(*cl);
+        ASSERT_TRUE(runner.Setup());
+        EXPECT_EQ(runner.GetEngine().Debug().Enabled(), on);
     }
 }
 
