@@ -18,6 +18,7 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "game/util/AnimatedButton.h"
 #include "game/util/LookAtMainCamera.h"
