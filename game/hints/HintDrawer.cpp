@@ -21,7 +21,8 @@ void HintDrawer::SetUpDrawer() {
     // Walked by hand rather than through the active-only search: the level tool sets lines up in
     // a tree that is not active.
     LevelHinter* hinter = nullptr;
-    for (SceneObject* o = &GameObject(); o && !hinter; o = o->Parent()) hinter = o->GetComponent<LevelHinter>();
+    for (SceneObject* o = &GameObject(); o && !hinter; o = o->Parent())
+        hinter = o->GetComponent<LevelHinter>();
     lh = hinter;
     if (!hinter) return;
     auto& list = hinter->HintDrawerPerRope;

@@ -130,7 +130,10 @@ TEST(LevelHinter, EachPointDwellsItsCurveTimesTheBaseAtMostOneSecondAtAnyFrameRa
         float curve;
         float dt;
         double dwell;
-    } cases[] = {{1, 1 / 60.0f, 0.1}, {1, 1 / 30.0f, 0.1}, {20, 1 / 60.0f, 1.0}, {20, 1 / 30.0f, 1.0},
+    } cases[] = {{1, 1 / 60.0f, 0.1},
+                 {1, 1 / 30.0f, 0.1},
+                 {20, 1 / 60.0f, 1.0},
+                 {20, 1 / 30.0f, 1.0},
                  {3, 1 / 60.0f, 0.3}};
     for (const Case& c : cases) {
         HintKit k;
@@ -236,8 +239,8 @@ TEST(LevelHinter, HideTakesThePointsAwayOnePerFrameInDrawingOrder) {
     std::vector<std::vector<bool>> shown;
     for (int f = 0; f < 4; ++f) {
         k.Frame();
-        shown.push_back({k.Point(line, 0)->ActiveSelf(), k.Point(line, 1)->ActiveSelf(),
-                         k.Point(line, 2)->ActiveSelf()});
+        shown.push_back(
+            {k.Point(line, 0)->ActiveSelf(), k.Point(line, 1)->ActiveSelf(), k.Point(line, 2)->ActiveSelf()});
     }
     const std::vector<std::vector<bool>> expected = {
         {false, true, true}, {false, false, true}, {false, false, false}, {false, false, false}};
