@@ -18,6 +18,7 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/HintButton.h"
 #include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "game/util/AnimatedButton.h"
@@ -32,7 +33,7 @@ void RegisterGameTypes() {
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
-    RegisterTypes<HintDrawer, LevelHinter>();
+    RegisterTypes<HintButton, HintDrawer, LevelHinter>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();
 }
 
