@@ -22,6 +22,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/scene/DataError.h"
+#include "platform/ui/UiSystem.h"
 
 namespace rc {
 
@@ -70,6 +71,15 @@ Status GameRunner::Setup() {
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op))
             Log::Warning("scripted input: no component has the operation \"" + op + "\"");
+    });
+    script_->SetUiToScreen([engine](const std::string& path) -> std::optional<glm::vec2> {
+        // Paths start below the scene's root ("Canvas/InGameUI/HintButton").
+        for (SceneObject* root : engine->GetScene().Roots())
+            if (SceneObject* o = root->FindPath(path))
+                for (const UiNode& n : engine->Ui().Relayout())
+                    if (n.object == o) return n.rect.Center();
+        Log::Warning("scripted input: no UI element \"" + path + "\" on the screen");
+        return std::nullopt;
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 
