@@ -13,7 +13,8 @@ void Usage(std::FILE* to = stdout) {
         "  types                    list the component types with their fields and operations\n"
         "  setup ID [--op NAME]...  run the edit-time set-ups of a template and rewrite its file\n"
         "                           (OnValidate of every component, then SetUpAttachable or the named "
-        "operations)\n",
+        "operations;\n"
+        "                           --op SpawnNewRopeHintDrawer adds an empty hint line to a level)\n",
         to);
 }
 }  // namespace
