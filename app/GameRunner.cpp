@@ -13,6 +13,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
 #include "platform/input/DebugKeys.h"
@@ -22,6 +23,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderWindow.h"
 #include "platform/scene/DataError.h"
+#include "platform/ui/UiSystem.h"
 
 namespace rc {
 
@@ -71,6 +73,15 @@ Status GameRunner::Setup() {
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op))
             Log::Warning("scripted input: no component has the operation \"" + op + "\"");
+    });
+    script_->SetUiToScreen([engine](const std::string& path) -> std::optional<glm::vec2> {
+        // Paths start below the scene's root ("Canvas/InGameUI/HintButton").
+        for (SceneObject* root : engine->GetScene().Roots())
+            if (SceneObject* o = root->FindPath(path))
+                for (const UiNode& n : engine->Ui().Relayout())
+                    if (n.object == o) return n.rect.Center();
+        Log::Warning("scripted input: no UI element \"" + path + "\" on the screen");
+        return std::nullopt;
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 

@@ -18,6 +18,8 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/HintButton.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "game/util/AnimatedButton.h"
 #include "game/util/DestroySelfAfterDelay.h"
@@ -38,7 +40,7 @@ void RegisterGameTypes() {
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
-    RegisterTypes<HintDrawer, LevelHinter>();
+    RegisterTypes<HintButton, HintDrawer, LevelHinter>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();
     RegisterTypes<DestroySelfAfterDelay, HideAllMeshes, NormalsVisualizer, OrvMovementDragger, Orv_Guides,
                   Orv_SmoothFollower, SlowmoToggler>();

@@ -85,6 +85,12 @@ std::vector<ScriptedEvent> ScriptedInput::Parse(const nlohmann::json& doc, const
                 } else {
                     ev.screen = p;
                 }
+            } else if (k == "ui") {
+                if (!v.is_string() || v.get<std::string>().empty())
+                    ctx.Fail("expected the path of a UI element (e.g. \"Canvas/InGameUI/HintButton\")");
+                ev.hasPosition = true;
+                ev.hasWorld = false;
+                ev.ui = v.get<std::string>();
             } else if (k == "key") {
                 if (!v.is_string() || KeyFromName(v.get<std::string>()) == Key::Count)
                     ctx.Fail("unknown key (space, escape, enter, f3, f12, r, n, h, s, arrows)");
@@ -117,10 +123,14 @@ void ScriptedInput::Poll(InputFrame& frame, const InputFrame&, double unscaledTi
         ++next_;
         if (e.hasPosition) {
             // Input keeps the result on the screen (a point far off the world may map to none).
-            if (e.hasWorld && worldToScreen_)
+            if (!e.ui.empty()) {
+                // An element that is not on the screen leaves the pointer where it was.
+                if (const auto at = uiToScreen_ ? uiToScreen_(e.ui) : std::nullopt) frame.mousePosition = *at;
+            } else if (e.hasWorld && worldToScreen_) {
                 frame.mousePosition = worldToScreen_(e.world);
-            else if (!e.hasWorld)
+            } else if (!e.hasWorld) {
                 frame.mousePosition = e.screen;
+            }
         }
         switch (e.kind) {
             case ScriptedEvent::Kind::PointerDown:

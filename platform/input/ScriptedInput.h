@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ScriptedEvent {
     bool hasPosition = false;
     glm::vec3 world{0.0f};
     glm::vec2 screen{0.0f};
+    std::string ui;  ///< position at the centre of this UI element (a path in the scene), when set
     Key key = Key::Count;
     std::string invoke;  ///< operation name to invoke
 };
@@ -29,6 +31,8 @@ class ScriptedInput : public InputBackend {
 public:
     using WorldToScreen = std::function<glm::vec2(const glm::vec3&)>;
     using InvokeHandler = std::function<void(const std::string&)>;
+    /// Screen centre of a UI element by path; nullopt when it is not on the screen.
+    using UiToScreen = std::function<std::optional<glm::vec2>(const std::string&)>;
 
     explicit ScriptedInput(std::vector<ScriptedEvent> events);
     /// Read {"events": [...]} (throws DataError naming the file and pointer on bad input).
@@ -38,6 +42,7 @@ public:
 
     void SetWorldToScreen(WorldToScreen f) { worldToScreen_ = std::move(f); }
     void SetInvokeHandler(InvokeHandler f) { invoke_ = std::move(f); }
+    void SetUiToScreen(UiToScreen f) { uiToScreen_ = std::move(f); }
     /// Append more events (kept in time order).
     void Add(const ScriptedEvent& e);
     bool Finished() const { return next_ >= events_.size(); }
@@ -49,6 +54,7 @@ private:
     size_t next_ = 0;
     WorldToScreen worldToScreen_;
     InvokeHandler invoke_;
+    UiToScreen uiToScreen_;
 };
 
 }  // namespace rc

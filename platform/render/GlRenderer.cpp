@@ -181,6 +181,7 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     c.firstInstance = firstInstance;
     c.count = count;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
+    c.drawOrder = material.DrawOrder();
     c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_);
     commands_.push_back(c);
 }
@@ -361,7 +362,7 @@ void GlRenderer::EndFrame() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(),
                  GL_STREAM_DRAW);
 
-    // Opaque: grouped by program, texture and mesh. Transparent: far to near.
+    // Opaque: grouped by program, texture and mesh. Transparent: by draw order, then far to near.
     order_.resize(commands_.size());
     std::iota(order_.begin(), order_.end(), 0u);
     auto opaqueEnd = std::stable_partition(order_.begin(), order_.end(),
@@ -373,8 +374,11 @@ void GlRenderer::EndFrame() {
         if (x.texture != y.texture) return x.texture < y.texture;
         return x.mesh.id < y.mesh.id;
     });
-    std::stable_sort(opaqueEnd, order_.end(),
-                     [&](uint32_t a, uint32_t b) { return commands_[a].distance > commands_[b].distance; });
+    std::stable_sort(opaqueEnd, order_.end(), [&](uint32_t a, uint32_t b) {
+        const Command &x = commands_[a], &y = commands_[b];
+        if (x.drawOrder != y.drawOrder) return x.drawOrder < y.drawOrder;
+        return x.distance > y.distance;
+    });
     for (auto it = order_.begin(); it != opaqueEnd; ++it) DrawCommand(commands_[*it]);
 
     glEnable(GL_BLEND);

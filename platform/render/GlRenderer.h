@@ -55,6 +55,7 @@ private:
         bool transparent, doubleSided, impostor;
         uint32_t firstInstance, count;
         float distance;
+        int drawOrder;
     };
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);

@@ -39,7 +39,7 @@ bool Material::HasFloat(std::string_view name) const {
 
 bool Material::SameLookIgnoringColor(const Material& o) const {
     if (shader_ != o.shader_ || transparent_ != o.transparent_ || doubleSided_ != o.doubleSided_ ||
-        count_ != o.count_ || texture_ != o.texture_)
+        drawOrder_ != o.drawOrder_ || count_ != o.count_ || texture_ != o.texture_)
         return false;
     for (int i = 0; i < count_; ++i)
         if (o.FindKey(props_[i].key) != props_[i].value) return false;

@@ -34,6 +34,10 @@ public:
     /// Drawn after opaque geometry, blended, sorted back to front.
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent) { transparent_ = transparent; }
+    /// Among transparent draws, a higher order draws later (over lower ones whatever their distance);
+    /// equal orders go far to near. 0 unless set.
+    int DrawOrder() const { return drawOrder_; }
+    void SetDrawOrder(int order) { drawOrder_ = int16_t(order); }
     /// Both faces drawn (no back-face culling).
     bool DoubleSided() const { return doubleSided_; }
     void SetDoubleSided(bool doubleSided) { doubleSided_ = doubleSided; }
@@ -74,6 +78,7 @@ private:
     glm::vec4 color_{1.0f};
     std::array<Property, kMaxProperties> props_{};
     uint8_t count_ = 0;
+    int16_t drawOrder_ = 0;
     ShaderKind shader_ = ShaderKind::Lit;
     bool transparent_ = false;
     bool doubleSided_ = false;

@@ -40,6 +40,10 @@ std::map<std::string, std::shared_ptr<const Material>> ReadTable(AssetDB& db, Pa
                 mat->SetTexture(FieldTraits<std::string>::Parse(f.value(), ctx));
             } else if (k == "transparent") {
                 mat->SetTransparent(FieldTraits<bool>::Parse(f.value(), ctx));
+            } else if (k == "drawOrder") {
+                const int order = FieldTraits<int>::Parse(f.value(), ctx);
+                if (order < -100 || order > 100) ctx.Fail("drawOrder out of range (-100 to 100)");
+                mat->SetDrawOrder(order);
             } else if (k == "doubleSided") {
                 mat->SetDoubleSided(FieldTraits<bool>::Parse(f.value(), ctx));
             } else if (k == "floats") {

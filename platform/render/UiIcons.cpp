@@ -14,6 +14,9 @@ namespace {
 using S = Sdf2D;
 using glm::vec2;
 
+constexpr vec2 kPointerTip = UiIcons::kPointerTip;
+constexpr float kPointerLean = 15.0f * kDegToRad;
+
 // Cut a gap along a diagonal and draw a thin slash in it: the "off" look of a toggle icon.
 float Slashed(float shape, vec2 p) {
     const float line = S::Segment(p, {-0.78f, 0.78f}, {0.78f, -0.78f}, 0.0f);
@@ -114,6 +117,30 @@ float Hand(vec2 p) {
     return S::SmoothUnion(d, thumb, 0.06f);
 }
 
+// The hint's pointing hand: index finger up and leaning left, the other fingers folded, thumb out,
+// a cuff at the wrist. Thin grooves show as outline: the nail, the gaps between the folded
+// fingers and the cuff's seam. The fingertip is at kPointerTip.
+float Pointer(vec2 q) {
+    const vec2 p = S::Rotate(q, -kPointerLean, kPointerTip);
+    const float x = kPointerTip.x;
+    const float finger = S::Segment(p, {x, -0.05f}, {x, kPointerTip.y - 0.15f}, 0.15f);
+    const float palm = S::Box(p, {0.1f, -0.3f}, {0.3f, 0.26f}, 0.2f);
+    float folded = 1e9f;
+    for (float fx : {0.04f, 0.22f, 0.38f})
+        folded = std::min(folded, S::Segment(p, {fx, -0.18f}, {fx, -0.02f - (fx - 0.04f) * 0.25f}, 0.1f));
+    const float thumb = S::Segment(p, {-0.12f, -0.4f}, {-0.42f, -0.16f}, 0.13f);
+    const float cuff = S::Box(p, {0.1f, -0.72f}, {0.3f, 0.12f}, 0.05f);
+    float d = S::SmoothUnion(palm, finger, 0.06f);
+    d = S::SmoothUnion(d, folded, 0.03f);
+    d = S::SmoothUnion(d, thumb, 0.06f);
+    d = std::min(d, cuff);
+    float grooves = std::abs(S::Box(p, {x, kPointerTip.y - 0.13f}, {0.07f, 0.09f}, 0.06f)) - 0.012f;
+    for (float gx : {0.13f, 0.3f})
+        grooves = std::min(grooves, S::Segment(p, {gx, -0.12f}, {gx, -0.02f}, 0.012f));
+    grooves = std::min(grooves, S::Segment(p, {-0.2f, -0.46f}, {-0.02f, -0.28f}, 0.012f));
+    return std::max(d, -grooves);
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& UiIcons::Ids() {
@@ -121,7 +148,7 @@ const std::vector<std::string_view>& UiIcons::Ids() {
         "ui/white",   "ui/circle",      "ui/ring",    "ui/glow",        "ui/rounded", "ui/rounded_outline",
         "ui/shadow",  "ui/retry",       "ui/gear",    "ui/bulb",        "ui/music",   "ui/music_off",
         "ui/speaker", "ui/speaker_off", "ui/vibrate", "ui/vibrate_off", "ui/close",   "ui/next",
-        "ui/check",   "ui/hand",        "ui/star",    "ui/confetti"};
+        "ui/check",   "ui/hand",        "ui/star",    "ui/confetti",    "ui/pointer"};
     return ids;
 }
 
@@ -163,6 +190,9 @@ Image UiIcons::Generate(std::string_view id) {
     if (id == "ui/hand")
         return S::Rasterize(
             n, [](vec2 p) { return Hand(p * 1.08f); }, 0.07f);
+    if (id == "ui/pointer")
+        return S::Rasterize(
+            n, [](vec2 p) { return Pointer(p); }, 0.06f);
     if (id == "ui/star")
         return S::Rasterize(n, [](vec2 p) { return S::Star5(p + vec2(0, 0.05f), 0.86f, 0.5f) - 0.05f; });
     if (id == "ui/confetti")

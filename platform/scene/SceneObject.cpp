@@ -95,6 +95,16 @@ int SceneObject::SiblingIndex() const {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void SceneObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 std::string SceneObject::HierarchyPath() const {
     std::string p = name_;
     for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;

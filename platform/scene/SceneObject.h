@@ -43,6 +43,8 @@ public:
     SceneObject* FindPath(const std::string& path) const;
     /// Position among the parent's children (or the scene's roots).
     int SiblingIndex() const;
+    /// Move to a place among the parent's children, clamped to the list; a root object stays put.
+    void SetSiblingIndex(int index);
     /// Names from the root down to this object, joined by '/'.
     std::string HierarchyPath() const;
 

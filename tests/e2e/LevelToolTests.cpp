@@ -157,6 +157,29 @@ TEST(LevelTool, SetUpOfAShippedLevelChangesOnlyWhatItSetsUp) {
     EXPECT_TRUE(got == want) << FirstDifference(got, want);
 }
 
+TEST(LevelTool, ANewHintLineGoesFirstUnderTheHinterAndIsListedOnce) {
+    TempDir data;
+    fs::copy(GameTestContext::BuildAssetDir(), data.Path(), fs::copy_options::recursive);
+    const fs::path file = data.Path() / "levels/Level_01.json";
+    nlohmann::ordered_json want = nlohmann::ordered_json::parse(ReadText(file));
+    nlohmann::ordered_json* hints = nullptr;
+    for (auto& child : want["root"]["children"])
+        if (child["name"] == "Hints") hints = &child;
+    ASSERT_TRUE(hints);
+
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Level_01", {"SpawnNewRopeHintDrawer"}), "");
+        const std::string name = "Hint Drawer " + std::to_string(run);
+        auto& kids = (*hints)["children"];
+        kids.insert(kids.begin(),
+                    nlohmann::ordered_json{{"name", name}, {"components", {{{"type", "HintDrawer"}}}}});
+        ComponentOf(*hints, "LevelHinter")["HintDrawerPerRope"].push_back("Hints/" + name);
+        const std::string got = ReadText(file), expected = want.dump(2) + "\n";
+        EXPECT_TRUE(got == expected) << "run " << run << ": " << FirstDifference(got, expected);
+    }
+    EXPECT_TRUE(leveltool::ValidateAll(data.Path()).empty());
+}
+
 TEST(LevelTool, SetupWithoutATemplateIdSaysWhatIsMissing) {
     for (const char* args : {"setup", "setup --op SetUpAttachable"}) {
         const std::string cmd =

@@ -12,6 +12,7 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"

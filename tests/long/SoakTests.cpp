@@ -13,6 +13,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/feedback/NullHapticsBackend.h"
 #include "platform/render/Camera.h"

@@ -12,6 +12,8 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/HintDrawer.h"
+#include "game/hints/LevelHinter.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -194,6 +196,62 @@ TEST_F(GameScreen, FrameOverlayTogglesWithF3) {
     EXPECT_GT(overlay.Shown().renderMs, 0.0);
     pressF3();
     EXPECT_FALSE(overlay.Visible());
+}
+
+// Mean brightness (0..765) of a box of a picture.
+double Brightness(const Image& img, Box box) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = std::max(box.y0, 0); y <= std::min(box.y1, img.Height() - 1); ++y)
+        for (int x = std::max(box.x0, 0); x <= std::min(box.x1, img.Width() - 1); ++x, ++n) {
+            const glm::u8vec4 c = img.AtBottomLeft(x, y);
+            sum += c.r + c.g + c.b;
+        }
+    return n ? sum / n : 0.0;
+}
+
+TEST_F(GameScreen, TheHintDarkensThePlayfieldWithTheHandOnTheLineUntilThePlayfieldIsPressed) {
+    const Image before = Capture();
+    const Box playfield{20, 40, 220, 300};  // lower left: open sky on level 1, clear of the UI
+    ScriptedEvent tap;
+    tap.hasPosition = true;
+    tap.ui = "Canvas/InGameUI/HintButton";
+    for (auto kind : {ScriptedEvent::Kind::PointerDown, ScriptedEvent::Kind::PointerUp}) {
+        tap.kind = kind;
+        tap.t = ctx->GetScene().GetTime().unscaledTime + 1.0 / 60.0;
+        ctx->Runner().Script()->Add(tap);
+    }
+    ctx->Simulate(1.5f);
+    const Image shown = Capture();
+    Save(shown, "rollcup_hint.png");
+    EXPECT_LT(Brightness(shown, playfield), 0.6 * Brightness(before, playfield)) << "the tint darkens";
+
+    LevelHinter* hinter =
+        ctx->Runner().InGame()->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
+    SceneObject* hand = hinter->HandPointer.Get();
+    const glm::vec3 tip = hand->GetTransform().Position();
+    float toLine = 1e9f;
+    for (const auto& p : hinter->FirstReadyLine()->HintPoints)
+        toLine = std::min(toLine, glm::distance(tip, p->GetTransform().Position()));
+    EXPECT_LT(toLine, 0.15f) << "the fingertip is on the line";
+    // Just below the fingertip the finger is drawn, bright over the dark tint.
+    const Box finger = Around(Project(tip + glm::vec3(0.03f, -0.12f, 0.0f)), 3);
+    EXPECT_GT(Brightness(shown, finger), 1.5 * Brightness(shown, playfield));
+    EXPECT_GT(Changed(shown, CaptureWithout(*hand), finger), finger.Area() / 2) << "the hand is drawn there";
+
+    // A finger held on the playfield hides it all and starts the stroke.
+    ScriptedEvent press;
+    press.kind = ScriptedEvent::Kind::PointerDown;
+    press.hasPosition = press.hasWorld = true;
+    press.world = {1.5f, 2.5f, 0.0f};
+    press.t = ctx->GetScene().GetTime().unscaledTime + 1.0 / 60.0;
+    ctx->Runner().Script()->Add(press);
+    ctx->Simulate(1.2f);
+    const Image after = Capture();
+    Save(after, "rollcup_hint_gone.png");
+    EXPECT_EQ(Changed(before, after, playfield), 0) << "the tint is gone";
+    EXPECT_EQ(Changed(before, after, finger), 0) << "the hand is gone";
+    EXPECT_FALSE(hand->ActiveInHierarchy());
 }
 
 }  // namespace

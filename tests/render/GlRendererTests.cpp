@@ -128,6 +128,22 @@ TEST_F(GlRendererTest, TransparentDrawsBlendOverOpaqueWhateverTheOrder) {
     EXPECT_TRUE(Near(img.AtBottomLeft(kW / 2, kH / 2), {0.5f, 0, 0.5f, 1}, 6));
 }
 
+TEST_F(GlRendererTest, AHigherDrawOrderDrawsOverNearerTransparentDraws) {
+    const FrameParams f = Frame();
+    Material nearGlass("near", ShaderKind::Unlit, {1, 0, 0, 1});
+    nearGlass.SetTransparent(true);
+    Material overlay("overlay", ShaderKind::Unlit, {0, 1, 0, 1});
+    overlay.SetTransparent(true);
+    overlay.SetDrawOrder(1);
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("quad"), overlay, glm::scale(glm::mat4(1), glm::vec3(4)));
+    r().DrawMesh(r().FindMesh("quad"), nearGlass,
+                 glm::scale(glm::translate(glm::mat4(1), {0, 0, -2}), glm::vec3(2)));
+    r().EndFrame();
+    const Image img = Capture();
+    EXPECT_TRUE(Near(img.AtBottomLeft(kW / 2, kH / 2), {0, 1, 0, 1}, 6)) << "the farther overlay on top";
+}
+
 TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
     const FrameParams f = Frame();
     Material liquid("liquid", ShaderKind::Liquid, {0.2f, 0.5f, 1.0f, 1});

@@ -78,15 +78,27 @@ std::string DescribeTypes() {
 
 namespace {
 
-// Field values of every component of a tree, as they were before the set-ups ran.
-using FieldSnapshot = std::map<const Component*, std::vector<nlohmann::json>>;
+// Field values of every component of a tree, and the tree's objects, as they were before the
+// set-ups ran.
+struct FieldSnapshot {
+    std::map<const Component*, std::vector<nlohmann::json>> fields;
+    std::set<const SceneObject*> objects;
+    auto find(const Component* c) const { return fields.find(c); }
+    auto end() const { return fields.end(); }
+};
 
-FieldSnapshot TakeSnapshot(const std::vector<Component*>& components) {
+void CollectObjects(const SceneObject& o, std::set<const SceneObject*>& out) {
+    out.insert(&o);
+    for (const SceneObject* child : o.Children()) CollectObjects(*child, out);
+}
+
+FieldSnapshot TakeSnapshot(const SceneObject& root, const std::vector<Component*>& components) {
     FieldSnapshot out;
     for (const Component* c : components) {
-        auto& values = out[c];
+        auto& values = out.fields[c];
         for (const FieldDesc& f : c->Type().fields) values.push_back(f.dump(*c));
     }
+    CollectObjects(root, out.objects);
     return out;
 }
 
@@ -115,9 +127,41 @@ nlohmann::ordered_json ShortestFloats(const nlohmann::json& v) {
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A node for an object that a set-up created: its name, placement, components with the fields
+// that differ from their type's defaults, and its children.
+nlohmann::ordered_json NewNode(const SceneObject& obj) {
+    nlohmann::ordered_json node = {{"name", obj.Name()}};
+    if (!obj.ActiveSelf()) node["active"] = false;
+    const Transform& t = obj.GetTransform();
+    if (t.LocalPosition() != glm::vec3(0.0f))
+        node["position"] = ShortestFloats(FieldTraits<glm::vec3>::Dump(t.LocalPosition()));
+    if (t.LocalRotation() != glm::quat(1, 0, 0, 0))
+        node["rotation"] = ShortestFloats(FieldTraits<glm::quat>::Dump(t.LocalRotation()));
+    if (t.LocalScale() != glm::vec3(1.0f))
+        node["scale"] = ShortestFloats(FieldTraits<glm::vec3>::Dump(t.LocalScale()));
+    if (!obj.Components().empty()) {
+        node["components"] = nlohmann::ordered_json::array();
+        for (const auto& c : obj.Components()) {
+            nlohmann::ordered_json comp = {{"type", c->Type().name}};
+            const Component* proto = PrototypeOf(&c->Type());
+            for (const FieldDesc& f : c->Type().fields) {
+                const nlohmann::json now = f.dump(*c);
+                if (!proto || now != f.dump(*proto)) comp[f.name] = ShortestFloats(now);
+            }
+            node["components"].push_back(comp);
+        }
+    }
+    if (!obj.Children().empty()) {
+        node["children"] = nlohmann::ordered_json::array();
+        for (const SceneObject* child : obj.Children()) node["children"].push_back(NewNode(*child));
+    }
+    return node;
+}
+
 // Write what the set-ups changed back into the raw JSON of the file, node by node; every other
 // value stays as the file has it. Nested template instances contribute their own components
-// and children first; the file's own entries come after them.
+// and children first; the file's own entries come after them. Objects a set-up created are
+// written in their place among their siblings.
 void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, const FieldSnapshot& before) {
     size_t compBase = 0, childBase = 0;
     if (node.contains("template") && node["template"].is_string()) {
@@ -152,11 +196,30 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, cons
             }
         }
     }
-    if (node.contains("children")) {
+    const auto& children = obj.Children();
+    bool created = false;
+    for (size_t i = childBase; i < children.size(); ++i) created |= !before.objects.count(children[i]);
+    if (created) {
+        // The file's children keep their order among themselves; new ones go where they are now.
+        const nlohmann::ordered_json old =
+            node.contains("children") ? node["children"] : nlohmann::ordered_json::array();
+        nlohmann::ordered_json kids = nlohmann::ordered_json::array();
+        size_t next = 0;
+        for (size_t i = childBase; i < children.size(); ++i) {
+            if (!before.objects.count(children[i])) {
+                kids.push_back(NewNode(*children[i]));
+            } else if (next < old.size()) {
+                nlohmann::ordered_json kid = old[next++];
+                WriteBack(kid, *children[i], db, before);
+                kids.push_back(kid);
+            }
+        }
+        node["children"] = kids;
+    } else if (node.contains("children")) {
         auto& kids = node["children"];
         for (size_t i = 0; i < kids.size(); ++i) {
-            if (childBase + i >= obj.Children().size()) break;
-            WriteBack(kids[i], *obj.Children()[childBase + i], db, before);
+            if (childBase + i >= children.size()) break;
+            WriteBack(kids[i], *children[childBase + i], db, before);
         }
     }
 }
@@ -178,7 +241,7 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id,
         SceneObject* root = engine.GetScene().Instantiate(*tmpl, holder);
         auto all = root->GetComponentsInChildren<Component>(true);
         engine.GetScene().SetDataPathRoot(root);
-        const FieldSnapshot before = TakeSnapshot(all);
+        const FieldSnapshot before = TakeSnapshot(*root, all);
         engine.GetScene().SetDataPathRoot(nullptr);
         for (Component* c : all) c->OnValidate();
         for (const std::string& op : operations)

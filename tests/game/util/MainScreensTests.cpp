@@ -49,6 +49,7 @@ TEST(MainScreens, ButtonsAreBoundToTheirOperations) {
     } cases[] = {
         {"Canvas/InGameUI/RetryButton", "OnRetryButtonPressed"},
         {"Canvas/InGameUI/SettingsButton", "ShowSettingsScreen"},
+        {"Canvas/InGameUI/HintButton", "ToggleHint"},
         {"Canvas/SettingsPanel/Card/CloseButton", "HideSettingsScreen"},
         {"Canvas/LevelCompleteUI/Content/NextButton", "OnNextLevelButtonPressed"},
         {"Canvas/LevelCompleteUI/Content/RetryButton", "OnLCRetryButtonPressed"},
