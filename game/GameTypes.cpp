@@ -16,9 +16,13 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "game/flow/LevelCompleteEfxManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "game/hints/LevelHinter.h"
+#include "game/settings/AudioCollectionManager.h"
+#include "game/settings/AudioManager.h"
+#include "game/settings/SettingsManager.h"
 #include "game/util/AnimatedButton.h"
 #include "game/util/LookAtMainCamera.h"
 #include "game/util/TempScript.h"
@@ -32,6 +36,8 @@ void RegisterGameTypes() {
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintDrawer, LevelHinter>();
+    RegisterTypes<LevelCompleteEfxManager>();
+    RegisterTypes<AudioCollectionManager, AudioManager, SettingsManager>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();
 }
 

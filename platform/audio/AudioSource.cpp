@@ -1,0 +1,75 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/scene/TypeBuilder.h"
+
+namespace rc {
+
+RC_REGISTER(AudioSource, "AudioSource") {
+    t.Field("Clip", &AudioSource::Clip)
+        .Field("Volume", &AudioSource::Volume)
+        .Within(0.0, 1.0)
+        .Field("Loop", &AudioSource::Loop)
+        .Field("IgnoreListenerVolume", &AudioSource::IgnoreListenerVolume)
+        .Field("PlayOnAwake", &AudioSource::PlayOnAwake)
+        .Op("Play", &AudioSource::Play)
+        .Op("Stop", &AudioSource::Stop);
+}
+
+AudioSourceState AudioSource::State() const {
+    AudioSourceState s;
+    s.clip = Clip.empty() ? nullptr : Require<AudioSystem>().GetClip(Clip);
+    s.volume = Volume;
+    s.loop = Loop;
+    s.ignoreListenerVolume = IgnoreListenerVolume;
+    return s;
+}
+
+AudioSourceId AudioSource::SourceId() {
+    AudioSystem& audio = Require<AudioSystem>();
+    if (!audio.HasSource(id_)) id_ = audio.CreateSource(State());
+    return id_;
+}
+
+void AudioSource::Awake() {
+    SourceId();
+}
+
+void AudioSource::OnEnable() {
+    if (PlayOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::OnDestroy() {
+    Require<AudioSystem>().DestroySource(id_);
+    id_ = kNoAudioSource;
+}
+
+void AudioSource::Play() {
+    AudioSystem& audio = Require<AudioSystem>();
+    const AudioSourceId id = SourceId();
+    audio.SetLoop(id, Loop);
+    audio.Play(id);
+}
+
+void AudioSource::Stop() {
+    if (id_ != kNoAudioSource) Require<AudioSystem>().Stop(id_);
+}
+
+bool AudioSource::IsPlaying() const {
+    return id_ != kNoAudioSource && Require<AudioSystem>().IsPlaying(id_);
+}
+
+void AudioSource::SetVolume(float volume) {
+    Volume = volume > 0.0f ? (volume < 1.0f ? volume : 1.0f) : 0.0f;
+    Require<AudioSystem>().SetVolume(SourceId(), Volume);
+}
+
+void AudioSource::SetIgnoreListenerVolume(bool ignore) {
+    IgnoreListenerVolume = ignore;
+    Require<AudioSystem>().SetIgnoreListenerVolume(SourceId(), ignore);
+}
+
+}  // namespace rc
