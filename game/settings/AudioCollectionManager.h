@@ -14,10 +14,10 @@ class AudioSource;
 class AudioCollectionManager : public Component {
     RC_COMPONENT(AudioCollectionManager)
 public:
-    float CoolOffTime = 0.0f;     ///< least game time between two plays; 0 turns the limit off
-    float LastPlayTime = -1.0f;   ///< game time of the last play
+    float CoolOffTime = 0.0f;              ///< least game time between two plays; 0 turns the limit off
+    float LastPlayTime = -1.0f;            ///< game time of the last play
     std::vector<Ref<AudioSource>> Audios;  ///< the pool, gathered on creation
-    int CurIdx = 0;               ///< whose turn it is
+    int CurIdx = 0;                        ///< whose turn it is
 
     /// Play the next source of the pool unless the cool-off or a busy source refuses it; true
     /// when a sound started.

@@ -34,7 +34,8 @@ RC_REGISTER(SettingsManager, "SettingsManager") {
         .Field("SFXSprites", &SettingsManager::SFXSprites)
         .Field("VibrateSprites", &SettingsManager::VibrateSprites)
         .Check([](const ComponentSpec& spec, ParseContext& ctx) {
-            for (const char* f : {"MusicSprites", "SFXSprites", "VibrateSprites"}) CheckTwoSprites(spec, ctx, f);
+            for (const char* f : {"MusicSprites", "SFXSprites", "VibrateSprites"})
+                CheckTwoSprites(spec, ctx, f);
         })
         .Op("ToggleMusic", &SettingsManager::ToggleMusic)
         .Op("ToggleSFX", &SettingsManager::ToggleSFX)

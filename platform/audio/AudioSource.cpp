@@ -26,7 +26,14 @@ AudioSourceState AudioSource::State() const {
 
 AudioSourceId AudioSource::SourceId() {
     AudioSystem& audio = Require<AudioSystem>();
-    if (!audio.HasSource(id_)) id_ = audio.CreateSource(State());
+    if (!audio.HasSource(id_)) {
+        id_ = audio.CreateSource(State());
+        loadedClip_ = Clip;
+    } else if (loadedClip_ != Clip) {
+        // The clip was changed since: take the new one.
+        audio.SetClip(id_, Clip.empty() ? nullptr : audio.GetClip(Clip));
+        loadedClip_ = Clip;
+    }
     return id_;
 }
 

@@ -40,6 +40,7 @@ private:
     AudioSourceState State() const;
 
     AudioSourceId id_ = kNoAudioSource;
+    std::string loadedClip_;  // the clip the source was given
 };
 
 }  // namespace rc
