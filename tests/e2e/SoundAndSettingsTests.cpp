@@ -5,8 +5,8 @@
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/hints/LevelHinter.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
@@ -45,7 +45,8 @@ TEST(SoundAndSettings, AWonRoundPopsConfettiWithHeavyPulsesUntilVibrationIsSwitc
         EXPECT_LT(Count(report["sounds"], "collect"), report["rounds"][0]["ballsCollected"].get<int>())
             << "the cool-off thins out a stream of balls into the cup";
         EXPECT_EQ(Count(report["sounds"], "music"), 1);
-        EXPECT_EQ(report["settings"], nlohmann::ordered_json({{"music", true}, {"sfx", true}, {"vibrate", true}}));
+        EXPECT_EQ(report["settings"],
+                  nlohmann::ordered_json({{"music", true}, {"sfx", true}, {"vibrate", true}}));
 
         ASSERT_TRUE(ctx.Press("ToggleVibrate"));
         const size_t pulses = ctx.Haptics().Pulses().size();
@@ -70,7 +71,8 @@ TEST(SoundAndSettings, MusicAndSoundTogglesStoreOffAndComeBackOn) {
     for (const char* op : {"ToggleMusic", "ToggleSFX"}) ASSERT_TRUE(ctx.Press(op));
     EXPECT_EQ(prefs.GetFloat("music_volume", -1.0f), 0.0f);
     EXPECT_EQ(prefs.GetFloat("sfx_volume", -1.0f), 0.0f);
-    EXPECT_EQ(ctx.Report()["settings"], nlohmann::ordered_json({{"music", false}, {"sfx", false}, {"vibrate", true}}));
+    EXPECT_EQ(ctx.Report()["settings"],
+              nlohmann::ordered_json({{"music", false}, {"sfx", false}, {"vibrate", true}}));
     for (const char* op : {"ToggleMusic", "ToggleSFX"}) ASSERT_TRUE(ctx.Press(op));
     EXPECT_FLOAT_EQ(prefs.GetFloat("music_volume", -1.0f), 0.1f);
     EXPECT_FLOAT_EQ(prefs.GetFloat("sfx_volume", -1.0f), 0.8f);

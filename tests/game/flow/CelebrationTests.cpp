@@ -80,7 +80,8 @@ TEST(Celebration, RetryDuringItDestroysTheBurstsBeforeTheyPop) {
     LevelCompleteEfxManager* fresh = r.game->LevelCompleteEfxMgr.Get();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, r.celebration);
-    for (const auto& efx : fresh->EfxGOs) EXPECT_FALSE(efx->ActiveInHierarchy()) << "the new round's stay hidden";
+    for (const auto& efx : fresh->EfxGOs)
+        EXPECT_FALSE(efx->ActiveInHierarchy()) << "the new round's stay hidden";
     EXPECT_EQ(r.ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete)
         << "the pending wait still ends in the level-complete state";
 }

@@ -64,9 +64,21 @@ TEST(AudioPool, PlaysItsSourcesInTurnWithinTheCoolOffAndDropsBusyTurns) {
          1.0f,
          {1.0, 1.2, 1.4, 1.6, 1.8, 2.1},
          {0, 1, 2, -1, -1, 0}},
-        {"a play at game time 0 does not hold the next back", 1, 0.05f, 0.5f, 1.0f, {0.0, 0.1, 0.2}, {0, 0, -1}},
+        {"a play at game time 0 does not hold the next back",
+         1,
+         0.05f,
+         0.5f,
+         1.0f,
+         {0.0, 0.1, 0.2},
+         {0, 0, -1}},
         {"at double speed the cool-off counts game time", 1, 0.2f, 0.5f, 0.5f, {1.0, 1.4, 1.5}, {0, -1, 0}},
-        {"at double speed the clip still plays in real time", 1, 0.3f, 0.5f, 0.5f, {1.0, 1.5, 2.0}, {0, -1, 0}},
+        {"at double speed the clip still plays in real time",
+         1,
+         0.3f,
+         0.5f,
+         0.5f,
+         {1.0, 1.5, 2.0},
+         {0, -1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
