@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
+#include "game/GameTypes.h"
 #include "game/settings/SettingsManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/feedback/Haptics.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/scene/AssetDB.h"
+#include "platform/scene/DataError.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiImage.h"
 #include "support/GameTestContext.h"
@@ -156,6 +160,23 @@ TEST(Settings, SwitchesOffAreRememberedAcrossLaunches) {
     EXPECT_EQ(second.Sprite(second.settings->SFXToggleBtnImg), "ui/speaker_off");
     EXPECT_EQ(second.Sprite(second.settings->VibrateToggleBtnImg), "ui/vibrate_off");
     EXPECT_EQ(second.Pulses(), 0);
+}
+
+TEST(Settings, EachSwitchNeedsAnOffAndAnOnSprite) {
+    RegisterGameTypes();
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "templates");
+    std::ofstream(dir.Path() / "templates/S.json")
+        << R"({"root": {"name": "S", "components": [{"type": "SettingsManager", "MusicSprites": ["a", "b"],)"
+           R"( "VibrateSprites": ["ui/vibrate"]}]}})";
+    AssetDB db(dir.Path());
+    try {
+        db.GetTemplate("templates/S");
+        ADD_FAILURE() << "one sprite for two looks was accepted";
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.Pointer(), "/root/components/0/VibrateSprites");
+        EXPECT_NE(e.Problem().find("two sprite ids"), std::string::npos) << e.Problem();
+    }
 }
 
 }  // namespace
