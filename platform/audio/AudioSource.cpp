@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -15,19 +16,15 @@ RC_REGISTER(AudioSource, "AudioSource") {
         .Op("Stop", &AudioSource::Stop);
 }
 
-AudioSourceState AudioSource::State() const {
-    AudioSourceState s;
-    s.clip = Clip.empty() ? nullptr : Require<AudioSystem>().GetClip(Clip);
-    s.volume = Volume;
-    s.loop = Loop;
-    s.ignoreListenerVolume = IgnoreListenerVolume;
-    return s;
-}
-
-AudioSourceId AudioSource::SourceId() {
+uint32_t AudioSource::SourceId() {
     AudioSystem& audio = Require<AudioSystem>();
     if (!audio.HasSource(id_)) {
-        id_ = audio.CreateSource(State());
+        AudioSourceState s;
+        s.clip = Clip.empty() ? nullptr : audio.GetClip(Clip);
+        s.volume = Volume;
+        s.loop = Loop;
+        s.ignoreListenerVolume = IgnoreListenerVolume;
+        id_ = audio.CreateSource(s);
         loadedClip_ = Clip;
     } else if (loadedClip_ != Clip) {
         // The clip was changed since: take the new one.

@@ -1,7 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
-#include "platform/audio/AudioSystem.h"
 #include "platform/scene/Reflect.h"
 
 namespace rc {
@@ -28,8 +28,8 @@ public:
     float GetVolume() const { return Volume; }
     /// Follow or ignore the listener's master volume.
     void SetIgnoreListenerVolume(bool ignore);
-    /// The audio system's source behind this component (made on first use).
-    AudioSourceId SourceId();
+    /// The audio system's source behind this component (an AudioSourceId, made on first use).
+    uint32_t SourceId();
 
     void Awake() override;
     void OnEnable() override;
@@ -37,9 +37,7 @@ public:
     void OnDestroy() override;
 
 private:
-    AudioSourceState State() const;
-
-    AudioSourceId id_ = kNoAudioSource;
+    uint32_t id_ = 0;         // AudioSourceId; 0 is none
     std::string loadedClip_;  // the clip the source was given
 };
 
