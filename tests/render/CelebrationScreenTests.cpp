@@ -38,8 +38,9 @@ int HueSixth(glm::u8vec4 p) {
     const int hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
     if (hi < 80 || hi - lo < hi / 3) return -1;
     const float d = float(hi - lo);
-    float h = hi == p.r ? std::fmod((p.g - p.b) / d + 6.0f, 6.0f) : hi == p.g ? (p.b - p.r) / d + 2.0f
-                                                                              : (p.r - p.g) / d + 4.0f;
+    float h = hi == p.r   ? std::fmod((p.g - p.b) / d + 6.0f, 6.0f)
+              : hi == p.g ? (p.b - p.r) / d + 2.0f
+                          : (p.r - p.g) / d + 4.0f;
     return std::clamp(int(h + 0.5f) % 6, 0, 5);
 }
 
@@ -77,7 +78,8 @@ TEST_F(Screens, ConfettiOfManyColoursFliesBetweenTheWinAndThePanel) {
     Start(true);
     if (IsSkipped()) return;
     InGameManager* game = ctx->Runner().InGame();
-    ASSERT_TRUE(ctx->SimulateUntil([&] { return game->GetInGameState() == InGameState::LevelComplete; }, 30.0f));
+    ASSERT_TRUE(
+        ctx->SimulateUntil([&] { return game->GetInGameState() == InGameState::LevelComplete; }, 30.0f));
     LevelCompleteEfxManager* celebration = game->LevelCompleteEfxMgr.Get();
     ASSERT_NE(celebration, nullptr);
     ctx->Simulate(1.05f);

@@ -3,6 +3,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelCompleteEfxManager.h"
+#include "platform/app/Engine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/feedback/HapticType.h"
 #include "platform/render/ParticleSystem.h"
@@ -44,6 +45,22 @@ struct WonRound {
     bool won = false;
     int pulsesBefore = 0, popsBefore = 0;
 };
+
+TEST(Celebration, InitHidesTheEffectsAndAnEmptyListPlaysNothing) {
+    Engine engine(EngineOptions{});
+    Scene& scene = engine.GetScene();
+    auto* celebration = scene.CreateObject("Celebration")->AddComponent<LevelCompleteEfxManager>();
+    for (const char* name : {"A", "B"})
+        celebration->EfxGOs.emplace_back(scene.CreateObject(name, &celebration->GameObject()));
+    celebration->Init(nullptr);
+    for (const auto& efx : celebration->EfxGOs) EXPECT_FALSE(efx->ActiveInHierarchy());
+
+    auto* empty = scene.CreateObject("Empty")->AddComponent<LevelCompleteEfxManager>();
+    empty->Init(nullptr);
+    empty->PlayAllEfxs();
+    for (int i = 0; i < 90; ++i) engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(engine.GetHaptics().DeliveredCounts().size(), 0u);
+}
 
 TEST(Celebration, EveryBurstPopsNearItsPlaceWithinASecondOfTheWin) {
     WonRound r;
