@@ -38,16 +38,46 @@ double Env(double t, double attack, double tau) {
     return a * std::exp(-t / tau);
 }
 
+// A sine oscillator that turns its phase by a fixed step each sample: plain arithmetic, so it is
+// fast and gives the same numbers everywhere.
+class Osc {
+public:
+    explicit Osc(double freq)
+        : stepC_(std::cos(kTau * freq / kRate)), stepS_(std::sin(kTau * freq / kRate)) {}
+    /// sin of the current phase, then one step on.
+    double Next() {
+        const double out = s_;
+        const double c = c_ * stepC_ - s_ * stepS_;
+        s_ = s_ * stepC_ + c_ * stepS_;
+        c_ = c;
+        return out;
+    }
+    /// sin and cos of the current phase (before Next).
+    double Sin() const { return s_; }
+    double Cos() const { return c_; }
+
+private:
+    double stepC_, stepS_;
+    double c_ = 1.0, s_ = 0.0;
+};
+
 // Add a plucked tone with a few harmonics, starting at `start` seconds.
 void AddTone(std::vector<double>& buf, double start, double freq, double amp, double attack, double tau,
              double harm2 = 0.0, double harm3 = 0.0) {
     const size_t first = Samples(start);
     const size_t len = Samples(attack + tau * 7.0);
+    const size_t attackLen = Samples(attack);
+    const double decay = std::exp(-1.0 / (tau * kRate));
+    double env = amp;
+    Osc osc(freq);
     for (size_t i = 0; i < len && first + i < buf.size(); ++i) {
-        const double t = static_cast<double>(i) / kRate;
-        const double ph = kTau * freq * t;
-        const double s = std::sin(ph) + harm2 * std::sin(2.0 * ph) + harm3 * std::sin(3.0 * ph);
-        buf[first + i] += amp * Env(t, attack, tau) * s;
+        const double sn = osc.Sin(), cs = osc.Cos();
+        // Second and third harmonics from the angle formulas.
+        const double s = sn + harm2 * 2.0 * sn * cs + harm3 * sn * (3.0 - 4.0 * sn * sn);
+        const double a = i < attackLen ? static_cast<double>(i) / static_cast<double>(attackLen) : 1.0;
+        buf[first + i] += a * env * s;
+        env *= decay;
+        osc.Next();
     }
 }
 
@@ -210,13 +240,13 @@ std::vector<float> SoundBank::Music() {
             const double f = MidiHz(chords[c][v]);
             const size_t first = Samples(start);
             const size_t len = Samples(kChord + 1.2);
+            Osc low(f * 0.9985), high(f * 1.0015), octave(2.0 * f);
             for (size_t i = 0; i < len && first + i < buf.size(); ++i) {
                 const double t = static_cast<double>(i) / kRate;
                 const double swell = std::min(1.0, t / 0.5);
                 const double release = t < kChord ? 1.0 : std::max(0.0, 1.0 - (t - kChord) / 1.2);
                 const double env = swell * release * release;
-                const double s = std::sin(kTau * f * 0.9985 * t) + std::sin(kTau * f * 1.0015 * t) +
-                                 0.2 * std::sin(kTau * 2.0 * f * t);
+                const double s = low.Next() + high.Next() + 0.2 * octave.Next();
                 buf[first + i] += 0.10 * env * s;
             }
         }
