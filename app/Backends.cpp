@@ -72,15 +72,21 @@ Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     if (Status started = gl->Init(); !started) return Fail("cannot start the renderer: " + started.error());
     engine.SetRenderer(std::move(gl));
     engine.SetScreenSize(glm::vec2(window_->WindowSize()));
-    if (!cl.headless) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (auto audio = SdlMixerAudio::Open(engine.Options().dataDir)) engine.SetAudio(std::move(audio));
-        } else {
-            Log::Warning(std::string("no sound device: ") + SDL_GetError());
-        }
-        engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
-    }
+    if (!cl.headless) engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
     return {};
+}
+
+void Backends::StartAudio(Engine& engine, const CommandLine& cl) {
+    if (cl.headless) {
+        Log::Info("audio: headless run, sounds go to the null audio backend (no device)");
+        return;
+    }
+    std::string why;
+    if (auto audio = SdlMixerAudio::Open(engine.Options().dataDir, 16, &why)) {
+        engine.SetAudio(std::move(audio));
+        return;
+    }
+    Log::Warning("audio: no sound device (" + why + "); sounds go to the null audio backend");
 }
 
 void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script) {

@@ -22,9 +22,12 @@ public:
     Backends& operator=(const Backends&) = delete;
 
     /// Start SDL's video, open the window (hidden and offscreen when headless), give the engine a
-    /// GL renderer and, when playing in a window, sound and gamepad haptics. Fails when the window
+    /// GL renderer and, when playing in a window, gamepad haptics. Fails when the window
     /// or the renderer cannot be made or no display can be reached.
     Status StartVideo(Engine& engine, const CommandLine& cl);
+    /// Give the engine sound: the mixer on the audio device when playing in a window, else (headless,
+    /// or no device) the null audio it starts with, said in one log line.
+    void StartAudio(Engine& engine, const CommandLine& cl);
     /// Feed the engine's input: the window's device input merged with `script` when playing in a
     /// window, `script` alone otherwise.
     void StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script);

@@ -66,6 +66,7 @@ Status GameRunner::Setup() {
     Engine* engine = engine_.get();
     if (!cl_.headless || !shots_.empty())
         if (Status video = backends_.StartVideo(*engine_, cl_); !video) return video;
+    backends_.StartAudio(*engine_, cl_);
     script_->SetWorldToScreen([engine](const glm::vec3& w) {
         Camera* cam = engine->MainCamera();
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);

@@ -9,6 +9,8 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/settings/SettingsManager.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/ui/TextLabel.h"
 
@@ -46,6 +48,15 @@ nlohmann::ordered_json RunReport::ToJson(const GameRunner& runner) const {
         }
         r["screenshots"] = shots;
     }
+    r["sounds"] = engine.Audio().PlayCounts();
+    nlohmann::ordered_json haptics = nlohmann::ordered_json::object();
+    for (const auto& [type, count] : engine.GetHaptics().DeliveredCounts())
+        haptics[HapticTypeName(type)] = count;
+    r["haptics"] = haptics;
+    if (const SettingsManager* sm = engine.GetScene().FindObjectOfType<SettingsManager>(true))
+        r["settings"] = {{"music", !SettingsManager::IsOff(sm->MusicVolume)},
+                         {"sfx", !SettingsManager::IsOff(sm->SFXVolume)},
+                         {"vibrate", sm->Vibrate}};
     r["roundsPlayed"] = rounds_.RoundsPlayed();
     r["rounds"] = rounds_.ToJson();
     return r;

@@ -16,11 +16,15 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "game/flow/LevelCompleteEfxManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "game/hints/HintButton.h"
 #include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
+#include "game/settings/AudioCollectionManager.h"
+#include "game/settings/AudioManager.h"
+#include "game/settings/SettingsManager.h"
 #include "game/util/AnimatedButton.h"
 #include "game/util/DestroySelfAfterDelay.h"
 #include "game/util/HideAllMeshes.h"
@@ -41,6 +45,8 @@ void RegisterGameTypes() {
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintButton, HintDrawer, LevelHinter>();
+    RegisterTypes<LevelCompleteEfxManager>();
+    RegisterTypes<AudioCollectionManager, AudioManager, SettingsManager>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();
     RegisterTypes<DestroySelfAfterDelay, HideAllMeshes, NormalsVisualizer, OrvMovementDragger, Orv_Guides,
                   Orv_SmoothFollower, SlowmoToggler>();

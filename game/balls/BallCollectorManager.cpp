@@ -6,6 +6,7 @@
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/settings/AudioManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
@@ -65,6 +66,7 @@ void BallCollectorManager::OnTriggerEnter(Collider& other) {
     ++CollectBallCt;
     UpdateCollectBallCt();
     ball->PlayBallCollectedFX();
+    if (RGOM && RGOM->AudioMgr) RGOM->AudioMgr->PlayCollectAudio();
     if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->RemoveBallMgr(ball);
     LastCollectTime = Now();
 }

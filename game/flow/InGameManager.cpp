@@ -10,6 +10,7 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
+#include "game/flow/LevelCompleteEfxManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
@@ -96,6 +97,8 @@ void InGameManager::StartNewGame() {
     if (LvlMgr) LvlMgr->Init(RGOM.Get());
     for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>())
         d->Init(RGOM.Get());
+    LevelCompleteEfxMgr = levelRoot->GetComponentInChildren<LevelCompleteEfxManager>();
+    if (LevelCompleteEfxMgr) LevelCompleteEfxMgr->Init(RGOM.Get());
 
     if (RGOM->RodsDrawHandlerTemplate) {
         CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
@@ -132,6 +135,9 @@ void InGameManager::GotoLevelComplete() {
 }
 
 Routine InGameManager::LevelCompleteRoutine() {
+    // The celebration belongs to the level instance: a retry during the wait destroys it, and the
+    // wait goes on regardless.
+    if (LevelCompleteEfxMgr) LevelCompleteEfxMgr->PlayAllEfxs();
     co_await WaitSeconds{1.5f};
     RGOM->GameStateMgr->SetGameState(GameState::LevelComplete);
 }

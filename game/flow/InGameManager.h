@@ -9,6 +9,7 @@ namespace rc {
 
 class RefGOManager;
 class LevelManager;
+class LevelCompleteEfxManager;
 class Camera;
 class BallSpawnerManager;
 class BallCollectorManager;
@@ -38,6 +39,8 @@ public:
     Ref<SceneObject> InGameContainerGO;
     Ref<Camera> MainCamera;
     Ref<LevelManager> LvlMgr;
+    /// The current level's celebration; may be empty.
+    Ref<LevelCompleteEfxManager> LevelCompleteEfxMgr;
     Ref<SceneObject> CurDrawHandler;
     InGameState CurInGameState = InGameState::Unknown;
 

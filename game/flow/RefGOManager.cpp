@@ -4,6 +4,7 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "game/settings/AudioManager.h"
 #include "platform/scene/TypeBuilder.h"
 #include "platform/ui/TextLabel.h"
 
@@ -13,6 +14,7 @@ RC_REGISTER(RefGOManager, "RefGOManager") {
     t.Field("GameStateMgr", &RefGOManager::GameStateMgr)
         .Field("AllLevelsMgr", &RefGOManager::AllLevelsMgr)
         .Field("InGameMgr", &RefGOManager::InGameMgr)
+        .Field("AudioMgr", &RefGOManager::AudioMgr)
         .Field("AllBallsMgr", &RefGOManager::AllBallsMgr)
         .Field("CurDrawRope", &RefGOManager::CurDrawRope)
         .Field("RodsDrawHandlerTemplate", &RefGOManager::RodsDrawHandlerTemplate)

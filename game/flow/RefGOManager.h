@@ -13,6 +13,7 @@ class GameStateManager;
 class AllLevelsManager;
 class InGameManager;
 class AllBallsManager;
+class AudioManager;
 class TextLabel;
 
 /// The hub of shared references: every manager reaches the others through it.
@@ -23,6 +24,7 @@ public:
     Ref<GameStateManager> GameStateMgr;
     Ref<AllLevelsManager> AllLevelsMgr;
     Ref<InGameManager> InGameMgr;
+    Ref<AudioManager> AudioMgr;
     Ref<AllBallsManager> AllBallsMgr;
     /// The scene's rope handler object; empty in rod rounds. While it is set the ball registry
     /// shows its steering debug arrows.

@@ -1,5 +1,6 @@
 #include "platform/app/PlatformTypes.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
@@ -38,6 +39,7 @@ void RegisterPlatformTypes() {
                   RopeFixedUpdater, RopeSolver>();
     RegisterTypes<TweenAnimation, TweenComponent, TweenPath>();
     RegisterTypes<Animator, Canvas, CanvasGroup, RectTransform, TextLabel, UiImage>();
+    RegisterTypes<AudioSource>();
 }
 
 }  // namespace rc

@@ -120,6 +120,7 @@ void AudioSystem::Play(AudioSourceId id) {
     if (!s || !s->clip) return;
     StopVoice(id);
     StartVoice(id, *s, Effective(*s));
+    ++playCounts_[s->clip->id];
 }
 
 void AudioSystem::Stop(AudioSourceId id) {

@@ -69,6 +69,9 @@ public:
     /// The volume the source sounds at now; 0 for unknown ids.
     float EffectiveVolume(AudioSourceId id) const;
 
+    /// How many times each clip (by id) was started since this system was made.
+    const std::map<std::string, int, std::less<>>& PlayCounts() const { return playCounts_; }
+
     /// Advance playback by real (unscaled) seconds: clips play at their own speed.
     void Update(float unscaledDt) { AdvanceVoices(unscaledDt); }
     /// Backend name, for logs ("sdl_mixer", "null").
@@ -99,6 +102,7 @@ private:
     std::filesystem::path assetDir_;
     std::map<std::string, AudioClipPtr, std::less<>> clips_;  // failed loads cached as empty
     std::unordered_map<AudioSourceId, AudioSourceState> sources_;
+    std::map<std::string, int, std::less<>> playCounts_;
     AudioSourceId nextId_ = 1;
     float listenerVolume_ = 1.0f;
 };

@@ -16,12 +16,19 @@ int MixVolume(float v) {
 }
 }  // namespace
 
-std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDir, int channels) {
+std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDir, int channels,
+                                                   std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        else
+            Log::Error("audio: " + why);
+    };
     std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio());
     audio->SetAssetDir(std::move(assetDir));
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Error(std::string("audio: cannot start SDL audio: ") + SDL_GetError());
+            fail(std::string("cannot start SDL audio: ") + SDL_GetError());
             return nullptr;
         }
         audio->ownsSubsystem_ = true;
@@ -29,7 +36,7 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDi
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         Log::Warning(std::string("audio: no OGG support: ") + Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Error(std::string("audio: cannot open the audio device: ") + Mix_GetError());
+        fail(std::string("cannot open the audio device: ") + Mix_GetError());
         Mix_Quit();
         if (audio->ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         audio->ownsSubsystem_ = false;

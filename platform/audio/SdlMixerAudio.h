@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +16,10 @@ namespace rc {
 class SdlMixerAudio final : public AudioSystem {
 public:
     /// Open the audio device (initialising SDL's audio subsystem if needed) with `channels`
-    /// mixer channels; empty with a logged error when there is no device.
-    static std::unique_ptr<SdlMixerAudio> Open(std::filesystem::path assetDir, int channels = 16);
+    /// mixer channels; empty when there is no device, with the reason in `error` when given and
+    /// logged otherwise.
+    static std::unique_ptr<SdlMixerAudio> Open(std::filesystem::path assetDir, int channels = 16,
+                                               std::string* error = nullptr);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;

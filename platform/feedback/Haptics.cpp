@@ -18,6 +18,7 @@ void Haptics::Play(HapticType type, bool allowGamepad) {
     if (!enabled_) return;
     if (!allowGamepad && backend_->IsGamepad()) return;
     backend_->Pulse(type);
+    ++delivered_[type];
 }
 
 }  // namespace rc

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 
 #include "platform/feedback/HapticType.h"
@@ -30,10 +31,13 @@ public:
     /// Play one pulse; dropped while switched off, and on a gamepad backend when
     /// `allowGamepad` is false.
     void Play(HapticType type, bool allowGamepad = true);
+    /// How many pulses of each type reached the backend (those dropped are not counted).
+    const std::map<HapticType, int>& DeliveredCounts() const { return delivered_; }
 
 private:
     std::shared_ptr<HapticsBackend> backend_;
     bool enabled_ = true;
+    std::map<HapticType, int> delivered_;
 };
 
 }  // namespace rc

@@ -21,10 +21,14 @@ public:
         bool loop = false;
     };
 
-    /// Confetti pop: a pitched pop with a crack and a few sparkles.
-    static std::vector<float> Pop();
-    /// Ball into cup: a bright two-note blip.
+    /// A coin picked up: a bright two-note chime.
+    static std::vector<float> CoinCollect();
+    /// A coin spent: a soft downward bloop.
+    static std::vector<float> CoinConsume();
+    /// Ball into cup: a water-drop plip under a soft two-note blip.
     static std::vector<float> Collect();
+    /// Confetti pop: a pitched pop with a crack and a few sparkles.
+    static std::vector<float> ConfettiPop();
     /// A soft, low noise burst.
     static std::vector<float> Explode();
     /// A tiny tick when a ball appears.
@@ -33,7 +37,7 @@ public:
     static std::vector<float> Click();
     /// A short soft tick for each drawn point.
     static std::vector<float> Draw();
-    /// An 8-second seamless loop of gentle chords.
+    /// A 32-second seamless loop of gentle chords with a slow tune over its second half.
     static std::vector<float> Music();
 
     /// Every sound of the game, in a fixed order.

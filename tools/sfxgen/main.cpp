@@ -7,8 +7,9 @@
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr,
-                     "usage: rollcup_sfxgen OUTDIR\n  writes pop, collect, explode, spawn, click, draw and "
-                     "music .wav files (16-bit mono, 44.1 kHz) into OUTDIR\n");
+                     "usage: rollcup_sfxgen OUTDIR\n  writes coin_collect, coin_consume, collect, "
+                     "confetti_pop, explode, "
+                     "spawn, click, draw and music .wav files (16-bit mono, 44.1 kHz) into OUTDIR\n");
         return argc == 2 ? 0 : 2;
     }
     if (rc::Status written = rc::SoundBank::WriteAll(argv[1]); !written) {
