@@ -4,6 +4,7 @@
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
