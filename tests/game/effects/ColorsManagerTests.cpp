@@ -6,6 +6,7 @@
 
 #include "EffectsFixture.h"
 #include "game/effects/Orv_ParticleSystem.h"
+#include "game/effects/RainbowColorsSO.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MaterialAsset.h"
 #include "platform/render/ParticleSystem.h"
@@ -31,10 +32,8 @@ TEST(ColorsManagerPicks, SequentialRunsOnAndWrapsToZero) {
         std::vector<int> picks;
     };
     const Case cases[] = {
-        {4, 0, {1, 2, 3, 0, 1}},
-        {4, -1, {0, 1}},
-        {4, 3, {0, 1}},
-        {4, 9, {0, 1}},  // however far past the end, the wrap goes to 0
+        {4, 0, {1, 2, 3, 0, 1}}, {4, -1, {0, 1}},
+        {4, 3, {0, 1}},          {4, 9, {0, 1}},  // however far past the end, the wrap goes to 0
         {1, 0, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -52,7 +51,8 @@ TEST(ColorsManagerPicks, SequentialRunsOnAndWrapsToZero) {
 TEST(ColorsManagerPicks, RandomRepeatsUnlessAlwaysNew) {
     EffectsFixture f(2);
     std::vector<int> free = Chain(*f.palette, Methods::Random, 0, 40, false);
-    EXPECT_NE(std::adjacent_find(free.begin(), free.end()), free.end()) << "without AlwaysNewMaterial a pick may repeat";
+    EXPECT_NE(std::adjacent_find(free.begin(), free.end()), free.end())
+        << "without AlwaysNewMaterial a pick may repeat";
     EXPECT_TRUE(std::all_of(free.begin(), free.end(), [](int k) { return k == 0 || k == 1; }));
     // With it on two colours alternate.
     std::vector<int> fresh = Chain(*f.palette, Methods::Random, 0, 20, true);
@@ -114,10 +114,13 @@ TEST(ColorsManagerData, ListsMustMatchAndHoldAColour) {
                                                components + "]}}");
         return Template::FromJson(doc, "test/palette", "test/palette.json", &f.engine->Assets());
     };
-    EXPECT_NO_THROW(load(R"({"type": "ColorsManager", "MaterialsList": ["PaletteBlue"], "ColorsList": [[0, 0, 1, 1]]})"));
+    EXPECT_NO_THROW(
+        load(R"({"type": "ColorsManager", "MaterialsList": ["PaletteBlue"], "ColorsList": [[0, 0, 1, 1]]})"));
     EXPECT_THROW(load(R"({"type": "ColorsManager", "MaterialsList": [], "ColorsList": []})"), DataError);
-    EXPECT_THROW(load(R"({"type": "ColorsManager", "MaterialsList": ["PaletteBlue"], "ColorsList": [[0, 0, 1, 1], [1, 0, 0, 1]]})"),
-                 DataError);
+    EXPECT_THROW(
+        load(
+            R"({"type": "ColorsManager", "MaterialsList": ["PaletteBlue"], "ColorsList": [[0, 0, 1, 1], [1, 0, 0, 1]]})"),
+        DataError);
 }
 
 // --- The shipped palette reads apart for everyone ------------------------------------------
@@ -141,12 +144,12 @@ glm::vec3 Lab(glm::vec3 srgb) {
 glm::vec3 Simulate(glm::vec3 srgb, int kind) {
     static const glm::mat3 kinds[] = {
         glm::mat3(1.0f),
-        glm::transpose(glm::mat3(0.152286f, 1.052583f, -0.204868f, 0.114503f, 0.786281f, 0.099216f, -0.003882f,
-                                 -0.048116f, 1.051998f)),
-        glm::transpose(glm::mat3(0.367322f, 0.860646f, -0.227968f, 0.280085f, 0.672501f, 0.047413f, -0.011820f,
-                                 0.042940f, 0.968881f)),
-        glm::transpose(glm::mat3(1.255528f, -0.076749f, -0.178779f, -0.078411f, 0.930809f, 0.147602f, 0.004733f,
-                                 0.691367f, 0.303900f)),
+        glm::transpose(glm::mat3(0.152286f, 1.052583f, -0.204868f, 0.114503f, 0.786281f, 0.099216f,
+                                 -0.003882f, -0.048116f, 1.051998f)),
+        glm::transpose(glm::mat3(0.367322f, 0.860646f, -0.227968f, 0.280085f, 0.672501f, 0.047413f,
+                                 -0.011820f, 0.042940f, 0.968881f)),
+        glm::transpose(glm::mat3(1.255528f, -0.076749f, -0.178779f, -0.078411f, 0.930809f, 0.147602f,
+                                 0.004733f, 0.691367f, 0.303900f)),
     };
     const glm::vec3 l = kinds[kind] * glm::vec3(Linear(srgb.r), Linear(srgb.g), Linear(srgb.b));
     return {Encode(l.r), Encode(l.g), Encode(l.b)};
@@ -184,6 +187,37 @@ TEST(ShippedPalette, SixOrMoreColoursThatStayApartForColourBlindPlayersAndAgains
     std::set<int> lightness;
     for (const glm::vec4& c : cm->ColorsList) lightness.insert(int(Lab(glm::vec3(c)).x / 10.0f));
     EXPECT_GE(lightness.size(), 4u);
+}
+
+}  // namespace
+}  // namespace rc::test
+
+namespace rc::test {
+namespace {
+
+TEST(RainbowColors, SequentialWrapsBySubtractingTheLengthAndRandomAvoidsRepeats) {
+    EffectsFixture f;
+    ParseContext ctx("test", &f.engine->Assets());
+    const auto rainbow = f.engine->Assets().Get<RainbowColorsSO>("palettes/Rainbow", ctx);
+    const int n = int(rainbow->MaterialsList.size());
+    ASSERT_GE(n, 2);
+    using M = RainbowColorsSO::getColorMethods;
+    Random rng(3);
+    EXPECT_EQ(rainbow->GetNextColor(M::Sequential, 0, false, rng), rainbow->MaterialsList[1]);
+    EXPECT_EQ(rainbow->GetNextColor(M::Sequential, n - 1, false, rng), rainbow->MaterialsList[0]);
+    // From n the pick is the material at 1, where the palette would give id 0.
+    EXPECT_EQ(rainbow->GetNextColor(M::Sequential, n, false, rng), rainbow->MaterialsList[1]);
+    int index = 0;
+    for (int i = 0; i < 30; ++i) {
+        const auto m = rainbow->GetNextColor(M::Random, index, true, rng);
+        const int k = int(std::find(rainbow->MaterialsList.begin(), rainbow->MaterialsList.end(), m) -
+                          rainbow->MaterialsList.begin());
+        ASSERT_LT(k, n);
+        EXPECT_NE(k, index);
+        index = k;
+    }
+    // A broken file names itself.
+    EXPECT_THROW(f.engine->Assets().Get<RainbowColorsSO>("palettes/Missing", ctx), DataError);
 }
 
 }  // namespace
