@@ -27,7 +27,8 @@ TEST(BallColourRender, BallsMidDropShowSeveralPaletteHues) {
     GameTestContext::Options o;
     o.video = true;
     GameTestContext ctx(o);
-    if (!ctx.HasVideo()) GTEST_SKIP() << "no offscreen GL context (SDL offscreen driver): " << ctx.VideoError();
+    if (!ctx.HasVideo())
+        GTEST_SKIP() << "no offscreen GL context (SDL offscreen driver): " << ctx.VideoError();
     ctx.Simulate(0.3f);
     ASSERT_TRUE(ctx.Press("StartDropping"));
     ctx.Simulate(0.6f);
@@ -54,7 +55,8 @@ TEST(BallColourRender, BallsMidDropShowSeveralPaletteHues) {
             const float d = glm::distance(Chroma(pixel), Chroma(glm::vec3(palette->ColorsList[size_t(i)])));
             if (d < best) best = d, nearest = i;
         }
-        EXPECT_EQ(nearest, ball->ColorId()) << "the ball at " << s.x << ", " << s.y << " shows another colour";
+        EXPECT_EQ(nearest, ball->ColorId())
+            << "the ball at " << s.x << ", " << s.y << " shows another colour";
         if (nearest == ball->ColorId()) seen.insert(nearest);
     }
     EXPECT_GE(balls, 4) << "balls are dropping";

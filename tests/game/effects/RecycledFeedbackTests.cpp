@@ -96,8 +96,9 @@ TEST_F(RecycledFeedback, TheColourIsReadAtSpawnSoTheLatestHandOverWins) {
 TEST_F(RecycledFeedback, SpawnsAfterTheDelayAndGoesBackToThePoolAfterItsTime) {
     for (bool recolour : {true, false}) {
         SCOPED_TRACE(recolour ? "recolouring" : "plain");
-        RecycledSpawnFeedback* f = recolour ? static_cast<RecycledSpawnFeedback*>(Make<OrvFeedbackRecycledPFXCustomColor>())
-                                            : Make<OrvFeedbackRecycledSpawnPFX>();
+        RecycledSpawnFeedback* f =
+            recolour ? static_cast<RecycledSpawnFeedback*>(Make<OrvFeedbackRecycledPFXCustomColor>())
+                     : Make<OrvFeedbackRecycledSpawnPFX>();
         const double played = Now();
         f->Play({0, 0, 0}, 1.0f);
         SceneObject* instance = nullptr;
@@ -173,8 +174,9 @@ TEST_F(RecycledFeedback, PositionModesOffsetAndParenting) {
             f->SetParent = parent;
             f->PositionParticleSystem(*instance, play);
             EXPECT_EQ(instance->GetTransform().Position(), c.expected);
-            EXPECT_EQ(instance->GetTransform().Parent() ? &instance->GetTransform().Parent()->Owner() : nullptr,
-                      parent ? c.parent : nullptr);
+            EXPECT_EQ(
+                instance->GetTransform().Parent() ? &instance->GetTransform().Parent()->Owner() : nullptr,
+                parent ? c.parent : nullptr);
         }
     }
     EXPECT_EQ(LogCount("Set Parent Transform in Inspector"), 1);

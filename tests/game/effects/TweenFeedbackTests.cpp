@@ -39,9 +39,9 @@ TEST_F(TweenFeedback, EachModePerformsItsOperation) {
     using M = TweenControlMode;
     struct Case {
         M mode;
-        bool paused;      // before the play
-        float xAfter;     // x a quarter second after the play
-        bool playing;     // afterwards
+        bool paused;   // before the play
+        float xAfter;  // x a quarter second after the play
+        bool playing;  // afterwards
     };
     const Case cases[] = {
         {M::Play, true, 0.75f, true},
