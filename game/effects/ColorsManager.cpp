@@ -40,8 +40,8 @@ void ColorsManager::OnDestroy() {
     if (cm(GetScene()) == this) GetScene().Provide<ColorsManager>(nullptr);
 }
 
-int ColorsManager::NextColor(int n, Methods Method, int ReadyOnIndex, bool AlwaysNewMaterial, bool LoopSequence,
-                             Random& rng) {
+int ColorsManager::NextColor(int n, Methods Method, int ReadyOnIndex, bool AlwaysNewMaterial,
+                             bool LoopSequence, Random& rng) {
     if (Method == Methods::Sequential) {
         const int k = ReadyOnIndex + 1;
         if (k < n) return k;

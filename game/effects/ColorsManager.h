@@ -53,5 +53,5 @@ public:
 }  // namespace rc
 
 #include "platform/scene/EnumNames.h"
-RC_ENUM_NAMES(rc::ColorsManager::Methods,
-              {{"Sequential", rc::ColorsManager::Methods::Sequential}, {"Random", rc::ColorsManager::Methods::Random}});
+RC_ENUM_NAMES(rc::ColorsManager::Methods, {{"Sequential", rc::ColorsManager::Methods::Sequential},
+                                           {"Random", rc::ColorsManager::Methods::Random}});

@@ -25,7 +25,8 @@ FXManager* FXManager::fx(const Scene& scene) {
 void FXManager::Awake() {
     GetScene().Provide<FXManager>(this);
     BallPaintFX.clear();
-    for (OrvFeedbackRecycledPFXCustomColor* f : GameObject().GetComponentsInChildren<OrvFeedbackRecycledPFXCustomColor>())
+    for (OrvFeedbackRecycledPFXCustomColor* f :
+         GameObject().GetComponentsInChildren<OrvFeedbackRecycledPFXCustomColor>())
         BallPaintFX.emplace_back(f);
 }
 
@@ -61,7 +62,8 @@ void FXManager::doShakeScale(Transform& t, float additionalDuration) {
     SceneObject& body = t.Owner();
     shaking_.erase(std::remove_if(shaking_.begin(), shaking_.end(), [](const Shaking& s) { return !s.body; }),
                    shaking_.end());
-    auto it = std::find_if(shaking_.begin(), shaking_.end(), [&](const Shaking& s) { return s.body.Get() == &body; });
+    auto it = std::find_if(shaking_.begin(), shaking_.end(),
+                           [&](const Shaking& s) { return s.body.Get() == &body; });
     // While an earlier shake still runs the body is off its rest scale: remember the rest from
     // before the first shake, so that the new one settles there rather than where it was cut.
     const bool running = it != shaking_.end() && tweens->Find(it->tween);

@@ -105,8 +105,8 @@ void OrvFeedbackColorManagerMaterialChange::CustomPlayFeedback(const glm::vec3&,
     }
 }
 
-Routine OrvFeedbackColorManagerMaterialChange::TransitionMaterial(std::shared_ptr<const Material>,
-                                                                  std::shared_ptr<const Material> newMaterial) {
+Routine OrvFeedbackColorManagerMaterialChange::TransitionMaterial(
+    std::shared_ptr<const Material>, std::shared_ptr<const Material> newMaterial) {
     // The blend starts from the renderer's own material and writes into it, so each frame moves on
     // from where the material stands now (two blends at once both pull on the same material).
     const std::shared_ptr<bool> stopped = _blendRoutine;

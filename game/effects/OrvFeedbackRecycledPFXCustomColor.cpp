@@ -29,7 +29,8 @@ void OrvFeedbackRecycledPFXCustomColor::SetCustomColor(int Color) {
     customColorSet = true;
 }
 
-void OrvFeedbackRecycledPFXCustomColor::SetCustomColor(ColorsManager::Methods method, int, bool alwaysNew, bool) {
+void OrvFeedbackRecycledPFXCustomColor::SetCustomColor(ColorsManager::Methods method, int, bool alwaysNew,
+                                                       bool) {
     customColorSet = true;
     if (!colorsManager) colorsManager = ColorsManager::cm(GetScene());
     ColorsManager* palette = colorsManager.Get();
@@ -41,7 +42,8 @@ void OrvFeedbackRecycledPFXCustomColor::SetCustomColor(ColorsManager::Methods me
 int OrvFeedbackRecycledPFXCustomColor::GetValidColor() {
     ColorsManager* palette = colorsManager.Get();
     if (!palette) return -1;
-    if (!customColorSet) return palette->GetNextColor(Method, CurrentIndex, CurrentIndex, AlwaysNewMaterial, true);
+    if (!customColorSet)
+        return palette->GetNextColor(Method, CurrentIndex, CurrentIndex, AlwaysNewMaterial, true);
     const ColorsManager* shared = ColorsManager::cm(GetScene());
     const int n = shared ? shared->Size() : 0;
     if (ColorToSet < n) return ColorToSet;
@@ -50,13 +52,16 @@ int OrvFeedbackRecycledPFXCustomColor::GetValidColor() {
 }
 
 Routine OrvFeedbackRecycledPFXCustomColor::InstantiateParticleSystem(glm::vec3 FeedbackPos) {
-    co_await WaitSeconds{SpawnDelay};
+    // No delay spawns at once, inside the play: the colour handed over for this play is still the
+    // one read, however many balls come in the same frame.
+    if (SpawnDelay > 0.0f) co_await WaitSeconds{SpawnDelay};
     SceneObject* instance = SpawnFromPool();
     if (!instance) co_return;
     SpawnedObject = instance->GetComponent<Orv_ParticleSystem>();
     PositionParticleSystem(*instance, FeedbackPos);
     if (!colorsManager) colorsManager = ColorsManager::cm(GetScene());
-    if (ColorsManager* palette = colorsManager.Get()) palette->ChangeColors(SpawnedObject.Get(), GetValidColor());
+    if (ColorsManager* palette = colorsManager.Get())
+        palette->ChangeColors(SpawnedObject.Get(), GetValidColor());
     DespawnLater(*instance);
 }
 

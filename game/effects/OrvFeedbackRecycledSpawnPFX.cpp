@@ -10,7 +10,9 @@ RC_REGISTER(OrvFeedbackRecycledSpawnPFX, "OrvFeedbackRecycledSpawnPFX") {
 }
 
 Routine OrvFeedbackRecycledSpawnPFX::InstantiateParticleSystem(glm::vec3 FeedbackPos) {
-    co_await WaitSeconds{SpawnDelay};
+    // No delay spawns at once, inside the play: the colour handed over for this play is still the
+    // one read, however many balls come in the same frame.
+    if (SpawnDelay > 0.0f) co_await WaitSeconds{SpawnDelay};
     SceneObject* instance = SpawnFromPool();
     if (!instance) co_return;
     SpawnedObject = instance;

@@ -5,8 +5,8 @@
 
 namespace rc {
 
-std::shared_ptr<const Material> RainbowColorsSO::GetNextColor(getColorMethods Method, int Index, bool AlwaysNewMaterial,
-                                                              Random& rng) const {
+std::shared_ptr<const Material> RainbowColorsSO::GetNextColor(getColorMethods Method, int Index,
+                                                              bool AlwaysNewMaterial, Random& rng) const {
     const int n = static_cast<int>(MaterialsList.size());
     if (n == 0) return nullptr;
     int k = 0;

@@ -34,7 +34,8 @@ glm::vec3 RecycledSpawnFeedback::GetPosition(const glm::vec3& position) const {
             break;
         case PositionModes::Transform:
             // Without an anchor there is nothing to place by: the play position stands in.
-            if (const SceneObject* anchor = InstantiatedPosition.Get()) base = anchor->GetTransform().Position();
+            if (const SceneObject* anchor = InstantiatedPosition.Get())
+                base = anchor->GetTransform().Position();
             break;
         case PositionModes::WorldPosition:
             base = TargetWorldPosition;
@@ -67,7 +68,8 @@ SceneObject* RecycledSpawnFeedback::SpawnFromPool() {
 }
 
 void RecycledSpawnFeedback::DespawnLater(SceneObject& instance) {
-    if (ObjectPool* pool = GetScene().System<ObjectPool>()) pool->Despawn(&instance, DespawnTime + kDespawnSlack);
+    if (ObjectPool* pool = GetScene().System<ObjectPool>())
+        pool->Despawn(&instance, DespawnTime + kDespawnSlack);
 }
 
 }  // namespace rc

@@ -6,7 +6,9 @@
 namespace rc {
 
 RC_REGISTER(TweenAnimationFeedback, "TweenAnimationFeedback") {
-    t.Inherit<Feedback>().Field("TargetTweenAnimation", &TweenAnimationFeedback::TargetTweenAnimation).Field("Mode", &TweenAnimationFeedback::Mode);
+    t.Inherit<Feedback>()
+        .Field("TargetTweenAnimation", &TweenAnimationFeedback::TargetTweenAnimation)
+        .Field("Mode", &TweenAnimationFeedback::Mode);
 }
 
 // Acts on every play; the Active flag is not consulted.

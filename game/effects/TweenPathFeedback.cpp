@@ -6,7 +6,9 @@
 namespace rc {
 
 RC_REGISTER(TweenPathFeedback, "TweenPathFeedback") {
-    t.Inherit<Feedback>().Field("TargetTweenPath", &TweenPathFeedback::TargetTweenPath).Field("Mode", &TweenPathFeedback::Mode);
+    t.Inherit<Feedback>()
+        .Field("TargetTweenPath", &TweenPathFeedback::TargetTweenPath)
+        .Field("Mode", &TweenPathFeedback::Mode);
 }
 
 // Acts on every play; the Active flag is not consulted.

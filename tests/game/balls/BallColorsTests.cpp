@@ -25,7 +25,8 @@ TEST(BallColors, PaletteEntriesAndTheColourIdHandedToTheEffects) {
     ball->SetBallColors(3);  // an explicit index is used as it is
     EXPECT_EQ(ball->AssignedMaterial, cm->MaterialsList[3]);
     EXPECT_EQ(ball->AssignedColor, cm->ColorsList[3]);
-    EXPECT_EQ(ball->BallMesh->GetSharedMaterial(), cm->MaterialsList[3]) << "the palette's own material, shared";
+    EXPECT_EQ(ball->BallMesh->GetSharedMaterial(), cm->MaterialsList[3])
+        << "the palette's own material, shared";
     EXPECT_EQ(ball->BallTrail->StartColor, cm->ColorsList[3]);
     EXPECT_EQ(ball->ColorId(), 3);
     BallManager* other = w.AddStrayBall({1, 0, 0});
