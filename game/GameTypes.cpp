@@ -12,7 +12,17 @@
 #include "game/drawing/RopeAttachable.h"
 #include "game/drawing/RopeBrain.h"
 #include "game/drawing/RopeSettings.h"
+#include "game/effects/ColorsManager.h"
+#include "game/effects/FXManager.h"
+#include "game/effects/OrvFeedbackColorManagerMaterialChange.h"
+#include "game/effects/OrvFeedbackRecycledPFXCustomColor.h"
+#include "game/effects/OrvFeedbackRecycledSpawnPFX.h"
+#include "game/effects/OrvFeedbackTweenAnim.h"
+#include "game/effects/Orv_ParticleSystem.h"
+#include "game/effects/RecycledSpawnFeedback.h"
 #include "game/effects/ShaderLiquidWobble.h"
+#include "game/effects/TweenAnimationFeedback.h"
+#include "game/effects/TweenPathFeedback.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
@@ -43,6 +53,9 @@ void RegisterGameTypes() {
                   BallSpawnerManager>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
+    RegisterTypes<ColorsManager, FXManager, Orv_ParticleSystem, RecycledSpawnFeedback,
+                  OrvFeedbackRecycledPFXCustomColor, OrvFeedbackRecycledSpawnPFX, OrvFeedbackTweenAnim,
+                  TweenAnimationFeedback, TweenPathFeedback, OrvFeedbackColorManagerMaterialChange>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintButton, HintDrawer, LevelHinter>();
     RegisterTypes<LevelCompleteEfxManager>();

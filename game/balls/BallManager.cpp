@@ -1,7 +1,13 @@
 #include "game/balls/BallManager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/balls/BallCollectorManager.h"
+#include "game/balls/BallSpawnerManager.h"
+#include "game/effects/ColorsManager.h"
+#include "game/effects/FXManager.h"
+#include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Rigidbody.h"
@@ -61,11 +67,54 @@ void BallManager::SetTrail(bool isActive) {
     if (BallTrail) BallTrail->SetEnabled(isActive);
 }
 
-// The palette and the effects hub are not part of the game yet: a ball keeps its template's
-// look and plays no effects.
-void BallManager::SetBallColors(int) {}
-void BallManager::PlayBallSpawnFX() {}
-void BallManager::PlayBallCollectedFX() {}
-void BallManager::PlayBallExplosionFX() {}
+void BallManager::SetBallColors(int RandomColor) {
+    ColorsManager* palette = ColorsManager::cm(GetScene());
+    if (!palette) return;  // no palette: the ball keeps its template's look
+    if (RandomColor == -1) {
+        int ignored = 0;
+        RandomColor = palette->GetNextColor(ColorsManager::Methods::Random, 0, ignored, false, true);
+    }
+    if (RandomColor < 0 || RandomColor >= palette->Size() ||
+        RandomColor >= static_cast<int>(palette->MaterialsList.size()))
+        return;
+    const auto index = static_cast<size_t>(RandomColor);
+    AssignedColor = palette->ColorsList[index];
+    AssignedMaterial = palette->MaterialsList[index];
+    // The palette's material itself, shared by every ball of that colour.
+    if (MeshRenderer* mesh = BallMesh.Get()) mesh->SetSharedMaterial(AssignedMaterial);
+    if (TrailRenderer* trail = BallTrail.Get()) trail->StartColor = AssignedColor;
+}
+
+int BallManager::ColorId() const {
+    const ColorsManager* palette = ColorsManager::cm(GetScene());
+    if (!palette || !AssignedMaterial) return -1;
+    const auto& list = palette->MaterialsList;
+    const auto it = std::find(list.begin(), list.end(), AssignedMaterial);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void BallManager::PlayBallSpawnFX() {
+    FXManager* hub = FXManager::fx(GetScene());
+    InGameManager* round = RGOM ? RGOM->InGameMgr.Get() : nullptr;
+    BallSpawnerManager* spawner = round ? round->GetBallsSpawnerManager() : nullptr;
+    if (!hub || !spawner) return;
+    hub->PlayBallSpawnFX(ColorId(), spawner->GetTransform().Position());
+    if (SceneObject* body = spawner->SpawnerMeshTransform.Get())
+        hub->doShakeScale(body->GetTransform(), 0.2f);
+}
+
+void BallManager::PlayBallCollectedFX() {
+    FXManager* hub = FXManager::fx(GetScene());
+    InGameManager* round = RGOM ? RGOM->InGameMgr.Get() : nullptr;
+    BallCollectorManager* cup = round ? round->GetBallsCollectorManager() : nullptr;
+    if (!hub || !cup) return;
+    hub->PlayBallCollectedFX(ColorId(), cup->GetTransform().Position());
+    if (SceneObject* body = cup->beerCupMesh.Get()) hub->doShakeScale(body->GetTransform(), 0.3f);
+}
+
+void BallManager::PlayBallExplosionFX() {
+    if (FXManager* hub = FXManager::fx(GetScene()))
+        hub->PlayBallExplosionFX(ColorId(), GetTransform().Position());
+}
 
 }  // namespace rc

@@ -50,6 +50,9 @@ public:
     void SetTrail(bool isActive);
     /// Give the ball a palette entry (-1: a random one); without a palette the look stays.
     void SetBallColors(int RandomColor);
+    /// The colour id of the ball: the index of its material in the palette's MaterialsList, -1
+    /// when it is not there (or there is no palette).
+    int ColorId() const;
     /// Spawned effect at the round's spawner.
     void PlayBallSpawnFX();
     /// Collected effect at the round's cup.

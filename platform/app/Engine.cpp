@@ -22,7 +22,8 @@ Engine::Engine(const EngineOptions& options)
       analytics_(options.userDir.empty() || !options.saveState
                      ? AnalyticsQueue(options.version, options.seed)
                      : AnalyticsQueue::Open(options.userDir, options.version)),
-      rng_(options.seed) {
+      rng_(options.seed),
+      fxRng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
     input_.SetScreenSize(options.screenSize);
@@ -36,7 +37,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->AddSystem(pool_.get());
     rendering_ = std::make_unique<RenderSystem>(*renderer_, options.screenSize);
     scene_->AddSystem(rendering_.get());
-    tweens_ = std::make_unique<Tweens>(rng_);
+    tweens_ = std::make_unique<Tweens>(fxRng_);
     scene_->AddSystem(tweens_.get());
     ui_ = std::make_unique<UiSystem>(*scene_, input_, *rendering_);
     scene_->AddSystem(ui_.get());
@@ -58,6 +59,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->Provide(audio_.get());
     scene_->Provide(&rng_);
     scene_->Provide(debugLines_.get());
+    scene_->Provide(&fxRng_);
 }
 
 Engine::~Engine() {

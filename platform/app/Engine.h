@@ -72,6 +72,8 @@ public:
     DebugLines& Debug() { return *debugLines_; }
     /// The engine's random numbers, seeded from the options.
     Random& Rng() { return rng_; }
+    /// Random numbers for looks only, apart from the ones play uses.
+    EffectsRandom& FxRng() { return fxRng_; }
     /// The renderer (a null renderer until the application installs a real one).
     Renderer& GetRenderer() { return *renderer_; }
     void SetRenderer(std::unique_ptr<Renderer> renderer);
@@ -106,6 +108,7 @@ private:
     AnalyticsQueue analytics_;
     Haptics haptics_;
     Random rng_;
+    EffectsRandom fxRng_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RopeColliderSet> ropeColliders_;  // outlives the scene's rope colliders

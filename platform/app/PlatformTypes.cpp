@@ -1,6 +1,8 @@
 #include "platform/app/PlatformTypes.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/feedback/Feedback.h"
+#include "platform/feedback/FeedbackSequence.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
@@ -38,6 +40,7 @@ void RegisterPlatformTypes() {
     RegisterTypes<ExtrudedRenderer, LineActor, ParticleAttachment, RodActor, RopeActor, RopeCollider,
                   RopeFixedUpdater, RopeSolver>();
     RegisterTypes<TweenAnimation, TweenComponent, TweenPath>();
+    RegisterTypes<Feedback, FeedbackSequence>();
     RegisterTypes<Animator, Canvas, CanvasGroup, RectTransform, TextLabel, UiImage>();
     RegisterTypes<AudioSource>();
 }

@@ -22,4 +22,11 @@ private:
     uint32_t s_[4];
 };
 
+/// A second stream for looks alone (particle seeds, shake directions, palette picks), so that
+/// effects never shift the numbers that decide play, whatever the frame rate.
+class EffectsRandom : public Random {
+public:
+    using Random::Random;
+};
+
 }  // namespace rc

@@ -37,6 +37,26 @@ bool Material::HasFloat(std::string_view name) const {
     return FindKey(Key(name)).has_value();
 }
 
+void Material::Blend(const Material& from, const Material& to, float t) {
+    // Read both ends before writing: `from` may be this very material.
+    const glm::vec4 color = from.color_ + (to.color_ - from.color_) * t;
+    std::array<Property, kMaxProperties> blended{};
+    for (int i = 0; i < to.count_; ++i) {
+        const float a = from.FindKey(to.props_[i].key).value_or(to.props_[i].value);
+        blended[i] = {to.props_[i].key, a + (to.props_[i].value - a) * t};
+    }
+    color_ = color;
+    for (int i = 0; i < to.count_; ++i) {
+        bool found = false;
+        for (int k = 0; k < count_ && !found; ++k)
+            if (props_[k].key == blended[i].key) {
+                props_[k].value = blended[i].value;
+                found = true;
+            }
+        if (!found && count_ < kMaxProperties) props_[count_++] = blended[i];
+    }
+}
+
 bool Material::SameLookIgnoringColor(const Material& o) const {
     if (shader_ != o.shader_ || transparent_ != o.transparent_ || doubleSided_ != o.doubleSided_ ||
         drawOrder_ != o.drawOrder_ || count_ != o.count_ || texture_ != o.texture_)

@@ -60,6 +60,10 @@ public:
     /// The float stored under a key, if any.
     std::optional<float> FindKey(uint32_t key) const;
 
+    /// Blend toward another look: the colour and every float property `to` has move from `from`'s
+    /// values (a property `from` lacks starts at `to`'s) by the factor t (0: from, 1: to).
+    void Blend(const Material& from, const Material& to, float t);
+
     /// True when two materials draw alike apart from their colour (so they can share an instanced draw).
     bool SameLookIgnoringColor(const Material& other) const;
 

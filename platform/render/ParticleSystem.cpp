@@ -125,9 +125,9 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Play() {
-    // Each play draws a fresh seed from the scene's random numbers (a bare scene goes on from
-    // the system's own sequence), so seeded runs replay.
-    Random* scene = GetScene().System<Random>();
+    // Each play draws a fresh seed from the scene's random numbers for looks (a bare scene goes on
+    // from the system's own sequence), so seeded runs replay and effects leave play's numbers alone.
+    Random* scene = GetScene().System<EffectsRandom>();
     rng_.Seed(scene ? scene->NextU32() : rng_.NextU32());
     playing_ = emitting_ = true;
     time_ = 0.0f;

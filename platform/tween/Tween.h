@@ -48,7 +48,8 @@ struct Tween {
     // Run state.
     float elapsed = 0.0f;  ///< time since it was (re)started, delay included
     bool paused = false;
-    bool started = false;  ///< past the delay with `from` known
+    bool backwards = false;  ///< runs toward its start value (stops there, paused)
+    bool started = false;    ///< past the delay with `from` known
     bool complete = false;
     bool dead = false;
 

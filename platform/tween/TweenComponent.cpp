@@ -20,7 +20,10 @@ RC_REGISTER(TweenComponent, "TweenComponent") {
         .Op("Rewind", &TweenComponent::Rewind)
         .Op("Complete", &TweenComponent::Complete)
         .Op("Restart", &TweenComponent::Restart)
-        .Op("Kill", &TweenComponent::Kill);
+        .Op("Kill", &TweenComponent::Kill)
+        .Op("TogglePause", &TweenComponent::TogglePause)
+        .Op("PlayBackwards", &TweenComponent::PlayBackwards)
+        .Op("PlayForward", &TweenComponent::PlayForward);
 }
 
 SceneObject* TweenComponent::TargetObject() const {
@@ -54,6 +57,21 @@ void TweenComponent::Play() {
 
 void TweenComponent::Pause() {
     if (Tweens* system = GetScene().System<Tweens>()) system->Pause(id_);
+}
+
+void TweenComponent::TogglePause() {
+    Tweens* system = GetScene().System<Tweens>();
+    if (system && Ensure(*system)) system->TogglePause(id_);
+}
+
+void TweenComponent::PlayBackwards() {
+    Tweens* system = GetScene().System<Tweens>();
+    if (system && Ensure(*system)) system->PlayBackwards(id_);
+}
+
+void TweenComponent::PlayForward() {
+    Tweens* system = GetScene().System<Tweens>();
+    if (system && Ensure(*system)) system->PlayForward(id_);
 }
 
 void TweenComponent::Rewind() {

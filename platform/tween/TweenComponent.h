@@ -25,6 +25,12 @@ public:
     void Play();
     /// Pause where it is.
     void Pause();
+    /// Pause when playing, resume when paused.
+    void TogglePause();
+    /// Run back toward the start from where it is (stops there).
+    void PlayBackwards();
+    /// Run forward toward the end from where it is.
+    void PlayForward();
     /// Back to the start value, paused.
     void Rewind();
     /// Jump to the end value.

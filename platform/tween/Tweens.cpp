@@ -206,12 +206,35 @@ void Tweens::Pause(Id id) {
     if (Tween* t = Find(id)) t->paused = true;
 }
 
+void Tweens::TogglePause(Id id) {
+    if (Tween* t = Find(id)) t->paused = !t->paused;
+}
+
+void Tweens::PlayBackwards(Id id) {
+    Tween* t = Find(id);
+    if (!t) return;
+    StartIfDue(*t);
+    // A completed tween goes back from its end; one that loops forever goes back from where it is.
+    if (t->complete) t->elapsed = t->delay + t->TotalDuration();
+    t->complete = false;
+    t->backwards = true;
+    t->paused = false;
+}
+
+void Tweens::PlayForward(Id id) {
+    Tween* t = Find(id);
+    if (!t) return;
+    t->backwards = false;
+    t->paused = false;
+}
+
 void Tweens::Rewind(Id id) {
     Tween* t = Find(id);
     if (!t) return;
     t->elapsed = 0.0f;
     t->complete = false;
     t->paused = true;
+    t->backwards = false;
     if (t->started) Apply(*t, t->ValueAt(0.0f));
 }
 
@@ -258,7 +281,16 @@ void Tweens::Advance(float dt, float unscaledDt) {
             continue;
         }
         if (t.paused || t.complete) continue;
-        t.elapsed += t.unscaled ? unscaledDt : dt;
+        const float step = t.unscaled ? unscaledDt : dt;
+        if (t.backwards) {
+            // Back toward the start: it stops on the start value, paused, and does not complete.
+            t.elapsed = std::max(t.elapsed - step, t.delay);
+            const float active = t.elapsed - t.delay;
+            Apply(t, t.ValueAt(active));
+            if (active <= 0.0f) t.paused = true;
+            continue;
+        }
+        t.elapsed += step;
         if (t.elapsed < t.delay) continue;
         StartIfDue(t);
         const float active = t.elapsed - t.delay;

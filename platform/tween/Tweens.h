@@ -62,6 +62,12 @@ public:
     void Play(Id id);
     /// Pause a tween where it is.
     void Pause(Id id);
+    /// Pause a playing tween, resume a paused one.
+    void TogglePause(Id id);
+    /// Run a tween back toward its start value from where it is; it stops there, paused.
+    void PlayBackwards(Id id);
+    /// Run a tween forward toward its end value from where it is.
+    void PlayForward(Id id);
     /// Put a tween back on its start value, paused.
     void Rewind(Id id);
     /// Put a tween on its end value and complete it.

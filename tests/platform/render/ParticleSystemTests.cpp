@@ -136,7 +136,7 @@ TEST_F(ParticleSystemTest, StartColourChangesOnlyNewParticles) {
 
 TEST_F(ParticleSystemTest, SeededRunsReplayAndSeedsDiffer) {
     auto positions = [&](uint64_t seed) {
-        engine->Rng().Seed(seed);
+        engine->FxRng().Seed(seed);
         ParticleSystem* ps = Add();
         ps->StartSpeed = {1.0f, 3.0f};
         ps->StartSize = {0.1f, 0.4f};
@@ -150,6 +150,10 @@ TEST_F(ParticleSystemTest, SeededRunsReplayAndSeedsDiffer) {
     };
     EXPECT_EQ(positions(3), positions(3));
     EXPECT_NE(positions(3), positions(4));
+    // Effects draw from their own numbers: the ones play uses are left where they were.
+    Random before = engine->Rng();
+    positions(5);
+    EXPECT_EQ(engine->Rng().NextU32(), before.NextU32());
 }
 
 TEST_F(ParticleSystemTest, ShapesBoundWhereParticlesStartAndFly) {
