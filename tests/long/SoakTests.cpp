@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -16,7 +17,9 @@
 #include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/feedback/NullHapticsBackend.h"
+#include "platform/pool/ObjectPool.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/SceneObject.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
@@ -77,6 +80,28 @@ std::vector<glm::vec2> SolutionLine(GameTestContext& ctx) {
 }
 
 /// Least-squares slope of y over the sample index.
+size_t TreeSize(const SceneObject& o) {
+    size_t n = 1;
+    for (const SceneObject* c : o.Children()) n += TreeSize(*c);
+    return n;
+}
+
+/// Objects of the scene split into the pooled effects (idle in the pool or out playing) and
+/// everything else: a pool grows to the most effects ever playing at once, which a rare peak
+/// can raise late in a run, so its size is checked against a bound instead of a slope.
+struct ObjectCensus {
+    size_t play = 0;
+    size_t pooled = 0;
+};
+ObjectCensus Census(Engine& engine) {
+    ObjectCensus c;
+    for (const SceneObject* root : engine.GetScene().Roots()) {
+        const bool pooled = root->Name() == "[ObjectPool]" || engine.Pool().IsSpawned(root);
+        (pooled ? c.pooled : c.play) += TreeSize(*root);
+    }
+    return c;
+}
+
 double Slope(const std::vector<double>& y) {
     const double n = static_cast<double>(y.size());
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -155,22 +180,32 @@ TEST(Soak, ThreeHundredRoundsLeaveObjectCountAndHeapFlat) {
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
     Session session;
     std::vector<double> objects, heap;
+    size_t mostPooled = 0, mostPooledEarly = 0;
     objects.reserve(kRounds);  // the samples must not grow the heap they measure
     heap.reserve(kRounds);
     for (int i = 0; i < kRounds; ++i) {
         session.Play(mix[static_cast<size_t>(i) % std::size(mix)]);
         if (i < kWarmUp) continue;
-        objects.push_back(static_cast<double>(session.Ctx().GetScene().ObjectCount()));
+        const ObjectCensus census = Census(session.Ctx().GetEngine());
+        EXPECT_EQ(census.play + census.pooled, session.Ctx().GetScene().ObjectCount());
+        mostPooled = std::max(mostPooled, census.pooled);
+        if (i < (kWarmUp + kRounds) / 2) mostPooledEarly = mostPooled;
+        objects.push_back(static_cast<double>(census.play));
         heap.push_back(static_cast<double>(mallinfo2().uordblks));
     }
     std::printf(
-        "objects %.0f -> %.0f (slope %.3f/round), heap %.0f -> %.0f B (slope %.1f B/round), %d wins\n",
-        objects.front(), objects.back(), Slope(objects), heap.front(), heap.back(), Slope(heap),
+        "objects %.0f -> %.0f (slope %.3f/round), pooled effects at most %zu, heap %.0f -> %.0f B (slope "
+        "%.1f "
+        "B/round), %d wins\n",
+        objects.front(), objects.back(), Slope(objects), mostPooled, heap.front(), heap.back(), Slope(heap),
         session.Wins());
     EXPECT_GE(session.Wins(), kRounds / 4) << "the mix must really play whole levels through";
     // One leaked object every fifty rounds, or 32 bytes a round, is already steady growth; the
     // stroke markers a finished round once left behind show as a slope of almost three.
     EXPECT_LT(Slope(objects), 0.02);
+    // The pool holds the most effects ever playing at once: a late peak may add an instance of
+    // each of the three effects (four objects each), effects that never come back add more.
+    EXPECT_LE(mostPooled, mostPooledEarly + 12u);
     EXPECT_LT(Slope(heap), 32.0);
     const auto report = session.Ctx().Report();
     EXPECT_EQ(report["roundsPlayed"], kRounds + 1);
