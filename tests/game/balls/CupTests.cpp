@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BallsWorld.h"
+#include "platform/core/OkLab.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/TextLabel.h"
@@ -20,10 +21,7 @@ TEST(CupLabel, ShowsCountAgainstTargetWithTheBlendedColour) {
         const char* text;
         glm::vec4 color;
     } cases[] = {
-        {0, 20, "0|20", kRed},
-        {10, 20, "10|20", {0.5f, 0.5f, 0, 1}},
-        {5, 20, "5|20", {0.75f, 0.25f, 0, 1}},
-        {20, 20, "20|20", kGreen},
+        {0, 20, "0|20", kRed},     {20, 20, "20|20", kGreen},
         {23, 20, "23|20", kGreen},  // past the target the colour stays
         {0, 0, "0|0", kRed},        // nothing to blend yet
         {1, 0, "1|0", kGreen},
@@ -32,9 +30,46 @@ TEST(CupLabel, ShowsCountAgainstTargetWithTheBlendedColour) {
         EXPECT_EQ(BallCollectorManager::LabelText(c.count, c.target), c.text);
         ExpectColor(BallCollectorManager::LabelColor(c.count, c.target, kRed, kGreen), c.color);
     }
-    // All four channels blend, alpha included.
-    ExpectColor(BallCollectorManager::LabelColor(1, 4, {0, 0, 0, 0}, {1, 1, 1, 1}),
-                {0.25f, 0.25f, 0.25f, 0.25f});
+    EXPECT_EQ(BallCollectorManager::LabelText(10, 20), "10|20");
+    // Alpha blends along; a blend of greys stays grey.
+    const glm::vec4 grey = BallCollectorManager::LabelColor(1, 4, {0, 0, 0, 0}, {1, 1, 1, 1});
+    EXPECT_NEAR(grey.a, 0.25f, 1e-6f);
+    EXPECT_NEAR(grey.r, grey.g, 1e-3f);
+    EXPECT_NEAR(grey.g, grey.b, 1e-3f);
+    EXPECT_GT(grey.r, 0.05f);
+    EXPECT_LT(grey.r, 0.95f);
+}
+
+// Between its two colours the counter never turns muddy: every count up to past the target is at
+// least as light as the darker end and keeps most of the ends' colourfulness, and it moves
+// steadily from one end to the other.
+TEST(CupLabel, StaysBrightAndColourfulAtEveryCount) {
+    struct Case {
+        const char* name;
+        glm::vec4 start, reached;
+        int target;
+    } cases[] = {
+        {"red to green", kRed, kGreen, 20},
+        {"red to green, small target", kRed, kGreen, 3},
+        {"orange to teal", {1.0f, 0.45f, 0.1f, 1}, {0.1f, 0.8f, 0.7f, 1}, 25},
+        {"pink to lime", {0.95f, 0.3f, 0.55f, 1}, {0.6f, 0.95f, 0.2f, 1}, 15},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 a = OkLab::Lch(glm::vec3(c.start)), b = OkLab::Lch(glm::vec3(c.reached));
+        const float minL = std::min(a.x, b.x) - 0.005f, minC = 0.5f * std::min(a.y, b.y);
+        float lastToStart = 0.0f;
+        for (int n = 0; n <= c.target + 5; ++n) {
+            const glm::vec4 col = BallCollectorManager::LabelColor(n, c.target, c.start, c.reached);
+            const glm::vec3 lch = OkLab::Lch(glm::vec3(col));
+            EXPECT_GE(lch.x, minL) << c.name << ": too dark at " << n;
+            EXPECT_GE(lch.y, minC) << c.name << ": too grey at " << n;
+            EXPECT_FLOAT_EQ(col.a, 1.0f);
+            const float toStart =
+                glm::length(OkLab::FromSrgb(glm::vec3(col)) - OkLab::FromSrgb(glm::vec3(c.start)));
+            EXPECT_GE(toStart, lastToStart - 1e-4f) << c.name << ": turns back at " << n;
+            lastToStart = toStart;
+        }
+    }
 }
 
 TEST(Cup, CountsAndRemovesEveryBallThatEnters) {
@@ -50,7 +85,7 @@ TEST(Cup, CountsAndRemovesEveryBallThatEnters) {
     ASSERT_TRUE(w.StepUntil([&] { return cup->GetCollectBallCt() == 10; }, 400));
     w.Step();
     EXPECT_EQ(label->Text, "10|20");
-    ExpectColor(label->Color, {0.5f, 0.5f, 0, 1});
+    ExpectColor(label->Color, BallCollectorManager::LabelColor(10, 20, kRed, kGreen));
     EXPECT_TRUE(w.Registry->AllBallMgrs.empty());
     for (const auto& b : balls) EXPECT_FALSE(b);  // destroyed
 }
