@@ -12,6 +12,8 @@
 #include "game/drawing/RopeAttachable.h"
 #include "game/drawing/RopeBrain.h"
 #include "game/drawing/RopeSettings.h"
+#include "game/effects/CupLiquidLevel.h"
+#include "game/effects/CupSinkingBall.h"
 #include "game/effects/ShaderLiquidWobble.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
@@ -30,6 +32,7 @@ void RegisterGameTypes() {
                   BallSpawnerManager>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
+    RegisterTypes<CupLiquidLevel, CupSinkingBall>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintDrawer, LevelHinter>();
     RegisterTypes<AnimatedButton, LookAtMainCamera, TempScript>();

@@ -5,6 +5,7 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
+#include "game/effects/CupSinkingBall.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/core/OkLab.h"
 #include "platform/physics/Collider.h"
@@ -67,7 +68,11 @@ void BallCollectorManager::OnTriggerEnter(Collider& other) {
     ++CollectBallCt;
     UpdateCollectBallCt();
     ball->PlayBallCollectedFX();
-    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->RemoveBallMgr(ball);
+    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) {
+        // The ball leaves play now; a copy of its look is seen to drop into the liquid.
+        if (reg->IsRegistered(ball)) CupSinkingBall::Spawn(*this, *ball);
+        reg->RemoveBallMgr(ball);
+    }
     LastCollectTime = Now();
 }
 

@@ -22,6 +22,7 @@ constexpr uint32_t kFoamWidth = Material::Key("_FoamWidth");
 constexpr uint32_t kStripes = Material::Key("_Stripes");
 constexpr uint32_t kChevrons = Material::Key("_Chevrons");
 constexpr uint32_t kChevronStrength = Material::Key("_ChevronStrength");
+constexpr uint32_t kSortNearer = Material::Key("_SortNearer");
 
 void* Offset(size_t bytes) {
     return reinterpret_cast<void*>(bytes);
@@ -189,7 +190,9 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     c.firstInstance = firstInstance;
     c.count = count;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
-    c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_);
+    // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
+    c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_) -
+                 material.FindKey(kSortNearer).value_or(0.0f);
     commands_.push_back(c);
 }
 

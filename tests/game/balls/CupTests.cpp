@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "BallsWorld.h"
+#include "game/effects/CupLiquidLevel.h"
+#include "game/effects/CupSinkingBall.h"
 #include "platform/core/OkLab.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc::test {
@@ -90,11 +94,61 @@ TEST(Cup, CountsAndRemovesEveryBallThatEnters) {
     for (const auto& b : balls) EXPECT_FALSE(b);  // destroyed
 }
 
+// The counted ball leaves play in the step it enters; what the player sees is a copy of it
+// that keeps falling inside the glass, meets the liquid (never showing below its surface),
+// shrinks away there and is gone soon after, while the liquid rises.
+TEST(Cup, ACountedBallLeavesPlayAtOnceAndIsSeenToSinkIntoTheLiquid) {
+    BallsWorld w(1.0f / 30.0f);  // long frames: the copy moves far in each
+    BallCollectorManager* cup = w.AddShippedCup(4, {0, -2.5f, 0});
+    CupLiquidLevel* liquid = cup->GetComponentInChildren<CupLiquidLevel>();
+    ASSERT_NE(liquid, nullptr);
+    w.Step();
+    const float emptyLevel = liquid->CurLevel;
+    // Thrown in fast and sideways: the copy still stays inside the glass.
+    Ref<BallManager> ball = w.Registry->SpawnPlayerBall({-1.8f, 1.0f, 0});
+    ball->CurRB->SetVelocity({3.0f, 0, 0});
+    const glm::vec4 colour = ball->BallMesh->DrawnMaterial().Color();
+    ASSERT_TRUE(w.StepUntil([&] { return cup->GetCollectBallCt() == 1; }, 200));
+    w.Step();
+    EXPECT_FALSE(ball);
+    EXPECT_TRUE(w.Registry->AllBallMgrs.empty());
+
+    Ref<CupSinkingBall> sink = cup->GetComponentInChildren<CupSinkingBall>();
+    ASSERT_TRUE(sink);
+    SceneObject& copy = sink->GameObject();
+    EXPECT_EQ(copy.GetComponent<Collider>(), nullptr) << "a look only, out of physics";
+    EXPECT_EQ(copy.GetComponent<Rigidbody>(), nullptr);
+    const glm::vec4 shown = copy.GetComponent<MeshRenderer>()->DrawnMaterial().Color();
+    ExpectColor(glm::vec4(glm::vec3(shown), 1.0f), glm::vec4(glm::vec3(colour), 1.0f));
+
+    float lastY = copy.GetTransform().Position().y;
+    bool fell = false, shrank = false;
+    int frames = 0;
+    for (; sink && frames < 100; ++frames) {
+        const glm::vec3 p = copy.GetTransform().Position();
+        fell = fell || p.y < lastY - 1e-4f;
+        shrank = shrank || copy.GetTransform().LocalScale().x < sink->FullScale.x * 0.5f;
+        EXPECT_GE(p.y, liquid->SurfaceHeight() - sink->Radius * 0.4f - 1e-3f) << "frame " << frames;
+        EXPECT_LE(std::abs(p.x - cup->GetTransform().Position().x) + sink->Radius,
+                  CupSinkingBall::InsideHalfWidth + 1e-4f);
+        lastY = p.y;
+        w.Step();
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_TRUE(shrank);
+    EXPECT_FALSE(sink) << "gone";
+    EXPECT_LE(frames / 30.0f, CupSinkingBall::MaxAge + 0.05f);
+    EXPECT_GT(liquid->CurLevel, emptyLevel + 0.2f) << "a quarter of the target raises the liquid";
+}
+
 TEST(Cup, OnlyBallsCountAndStrayBallsStay) {
     BallsWorld w;
     BallCollectorManager* cup = w.AddCup(20, {0, -1.5f, 0}, {2, 0.5f, 1});
     SceneObject* box = w.AddLooseBox({-0.5f, 0, 0}, {0.2f, 0.2f, 0.2f});
     BallManager* stray = w.AddStrayBall({0.5f, 0, 0});
+    ASSERT_TRUE(w.StepUntil([&] { return cup->GetCollectBallCt() == 1; }, 60));
+    w.Step();
+    EXPECT_EQ(cup->GetComponentInChildren<CupSinkingBall>(), nullptr) << "a ball that stays is not copied";
     w.Step(60);
     EXPECT_EQ(cup->GetCollectBallCt(), 1);  // the stray ball counts, the box does not
     EXPECT_FALSE(box->IsDestroyed());
