@@ -6,6 +6,7 @@
 #include "game/balls/BallKillBoxManager.h"
 #include "game/balls/BallManager.h"
 #include "game/balls/BallSpawnerManager.h"
+#include "game/balls/SleepingBallLook.h"
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
 #include "game/drawing/RodInfo.h"
@@ -30,6 +31,7 @@ namespace rc {
 void RegisterGameTypes() {
     RegisterTypes<AllBallsManager, BallCollectorManager, BallInactiveManager, BallKillBoxManager, BallManager,
                   BallSpawnerManager>();
+    RegisterTypes<SleepingBallLook>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<CupLiquidLevel, CupSinkingBall>();

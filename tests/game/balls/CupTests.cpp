@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BallsWorld.h"
+#include "game/balls/SleepingBallLook.h"
 #include "game/effects/CupLiquidLevel.h"
 #include "game/effects/CupSinkingBall.h"
 #include "platform/core/OkLab.h"
@@ -215,6 +216,40 @@ TEST(DormantBall, HangsFrozenUntilABallTouchesIt) {
     EXPECT_EQ(obj->GetComponent<BallInactiveManager>(), nullptr);
     w.Step(20);
     EXPECT_LT(obj->GetTransform().Position().y, -1.1f);
+}
+
+// Asleep it is greyish, breathes and snores; the ball that wakes it gives it back a ball's look
+// at once (its own colour, its size, no marks).
+TEST(DormantBall, LooksAsleepUntilWokenThenLikeAnyBall) {
+    BallsWorld w;
+    BallInactiveManager* dormant = w.AddDormantBall({0, -1, 0});
+    SceneObject* obj = &dormant->GameObject();
+    MeshRenderer* mesh = obj->GetComponent<BallManager>()->BallMesh.Get();
+    ASSERT_NE(mesh, nullptr);
+    const float awakeChroma = OkLab::Lch(glm::vec3(mesh->GetSharedMaterial()->Color())).y;
+    const glm::vec3 awakeScale = mesh->GetTransform().LocalScale();
+    auto chroma = [&] { return OkLab::Lch(glm::vec3(mesh->DrawnMaterial().Color())).y; };
+    EXPECT_LT(chroma(), 0.3f * awakeChroma) << "asleep it is greyish";
+    const SceneObject* snore = obj->FindChild("Snore");
+    ASSERT_NE(snore, nullptr);
+    float smallest = 10.0f, largest = 0.0f, loudest = 0.0f;
+    for (int i = 0; i < 96; ++i) {  // 3 s
+        w.Step();
+        smallest = std::min(smallest, mesh->GetTransform().LocalScale().x / awakeScale.x);
+        largest = std::max(largest, mesh->GetTransform().LocalScale().x / awakeScale.x);
+        loudest = std::max(loudest, snore->GetComponent<TextLabel>()->Color.a);
+    }
+    EXPECT_GT(largest - smallest, 0.02f) << "it breathes";
+    EXPECT_LE(largest, 1.0f + SleepingBallLook::BreathDepth + 1e-4f);
+    EXPECT_GT(loudest, 0.5f) << "its z shows";
+
+    w.Registry->SpawnPlayerBall({-0.05f, 0, 0});
+    ASSERT_TRUE(w.StepUntil([&] { return w.Registry->IsRegistered(obj->GetComponent<BallManager>()); }, 100));
+    EXPECT_GT(chroma(), 0.8f * awakeChroma) << "awake it has a ball's colour";
+    EXPECT_EQ(mesh->GetTransform().LocalScale(), awakeScale);
+    w.Step();
+    EXPECT_EQ(obj->GetComponent<SleepingBallLook>(), nullptr);
+    EXPECT_EQ(obj->FindChild("Snore"), nullptr);
 }
 
 TEST(DormantBall, WokenBallsWakeOthersInAChain) {
