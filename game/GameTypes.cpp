@@ -6,6 +6,7 @@
 #include "game/balls/BallKillBoxManager.h"
 #include "game/balls/BallManager.h"
 #include "game/balls/BallSpawnerManager.h"
+#include "game/balls/SleepingBallLook.h"
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
 #include "game/drawing/RodInfo.h"
@@ -20,6 +21,8 @@
 #include "game/effects/OrvFeedbackTweenAnim.h"
 #include "game/effects/Orv_ParticleSystem.h"
 #include "game/effects/RecycledSpawnFeedback.h"
+#include "game/effects/CupLiquidLevel.h"
+#include "game/effects/CupSinkingBall.h"
 #include "game/effects/ShaderLiquidWobble.h"
 #include "game/effects/TweenAnimationFeedback.h"
 #include "game/effects/TweenPathFeedback.h"
@@ -51,11 +54,13 @@ namespace rc {
 void RegisterGameTypes() {
     RegisterTypes<AllBallsManager, BallCollectorManager, BallInactiveManager, BallKillBoxManager, BallManager,
                   BallSpawnerManager>();
+    RegisterTypes<SleepingBallLook>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<ColorsManager, FXManager, Orv_ParticleSystem, RecycledSpawnFeedback,
                   OrvFeedbackRecycledPFXCustomColor, OrvFeedbackRecycledSpawnPFX, OrvFeedbackTweenAnim,
                   TweenAnimationFeedback, TweenPathFeedback, OrvFeedbackColorManagerMaterialChange>();
+    RegisterTypes<CupLiquidLevel, CupSinkingBall>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintButton, HintDrawer, LevelHinter>();
     RegisterTypes<LevelCompleteEfxManager>();

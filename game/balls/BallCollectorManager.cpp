@@ -5,8 +5,10 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
+#include "game/effects/CupSinkingBall.h"
 #include "game/flow/RefGOManager.h"
 #include "game/settings/AudioManager.h"
+#include "platform/core/OkLab.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
@@ -36,8 +38,9 @@ glm::vec4 BallCollectorManager::LabelColor(int count, int target, const glm::vec
     float t = static_cast<float>(count) / static_cast<float>(target);
     // A target of 0 before the first ball gives 0/0: show the start colour.
     if (std::isnan(t)) t = 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    return startCol + (reachedCol - startCol) * t;
+    // Blended by how the colours look rather than by their values: a value blend of red and
+    // green passes through a dark olive that is hard to read; this one goes by orange and yellow.
+    return OkLab::Mix(startCol, reachedCol, t);
 }
 
 void BallCollectorManager::Init(RefGOManager* rgom, int targetCollectCt) {
@@ -67,7 +70,11 @@ void BallCollectorManager::OnTriggerEnter(Collider& other) {
     UpdateCollectBallCt();
     ball->PlayBallCollectedFX();
     if (RGOM && RGOM->AudioMgr) RGOM->AudioMgr->PlayCollectAudio();
-    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->RemoveBallMgr(ball);
+    if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) {
+        // The ball leaves play now; a copy of its look is seen to drop into the liquid.
+        if (reg->IsRegistered(ball)) CupSinkingBall::Spawn(*this, *ball);
+        reg->RemoveBallMgr(ball);
+    }
     LastCollectTime = Now();
 }
 

@@ -12,7 +12,7 @@ class RefGOManager;
 class TextLabel;
 
 /// The level's cup: counts every ball entering its trigger volume, shows the count against
-/// the target on its label (colour blending from the start to the reached colour), removes
+/// the target on its label (colour moving from the start to the reached colour), removes
 /// the ball, and tells the win test when collecting has settled.
 class BallCollectorManager : public Component {
     RC_COMPONENT(BallCollectorManager)
@@ -35,7 +35,8 @@ public:
     bool IsFinishedCollecting() const;
     /// The label text for a count and target ("10|20").
     static std::string LabelText(int count, int target);
-    /// The label colour for a count and target: start blended toward reached, clamped.
+    /// The label colour for a count and target: start blended toward reached by the share of
+    /// the target reached (clamped), in lightness, chroma and hue so it stays bright.
     static glm::vec4 LabelColor(int count, int target, const glm::vec4& startCol,
                                 const glm::vec4& reachedCol);
 

@@ -2,6 +2,7 @@
 
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallManager.h"
+#include "game/balls/SleepingBallLook.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -24,6 +25,7 @@ void BallInactiveManager::Init(RefGOManager* rgom) {
     CurRB = GetComponent<Rigidbody>();
     CurRB->IsKinematic = true;
     CurRB->Refresh();
+    SleepingBallLook::Apply(GameObject());
 }
 
 void BallInactiveManager::OnCollisionEnter(const Collision& collision) {
@@ -34,6 +36,8 @@ void BallInactiveManager::OnCollisionEnter(const Collision& collision) {
     CurRB->IsKinematic = false;
     CurRB->Refresh();
     BallMgr->SetEnabled(true);
+    // Its own look back first: Init then gives it its size and colour for play.
+    if (SleepingBallLook* look = GetComponent<SleepingBallLook>()) look->Wake();
     BallMgr->Init(RGOM.Get());
     if (AllBallsManager* reg = RGOM ? RGOM->AllBallsMgr.Get() : nullptr) reg->IncludeBallMgr(BallMgr.Get());
     GetScene().Destroy(this);

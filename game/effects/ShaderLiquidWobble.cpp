@@ -25,6 +25,11 @@ glm::vec3 ShaderLiquidWobble::EulerAngles(const glm::quat& q) {
     return e;
 }
 
+void ShaderLiquidWobble::Stir(const glm::vec3& v) {
+    wobbleAmountToAddX += glm::clamp(v.x * MaxWobble, -MaxWobble, MaxWobble);
+    wobbleAmountToAddZ += glm::clamp(v.z * MaxWobble, -MaxWobble, MaxWobble);
+}
+
 void ShaderLiquidWobble::Start() {
     rend = GetComponent<MeshRenderer>();
 }

@@ -30,6 +30,10 @@ public:
     /// Euler angles in degrees, each in [0, 360), of a rotation.
     static glm::vec3 EulerAngles(const glm::quat& q);
 
+    /// Something falls into the liquid with a velocity: the envelopes take the kick the vessel
+    /// moving the other way at that speed would give, limited to MaxWobble per axis as a frame's is.
+    void Stir(const glm::vec3& velocity);
+
     void Start() override;
     void Update() override;
 };

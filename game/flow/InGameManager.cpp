@@ -160,21 +160,35 @@ void InGameManager::HideSettingsScreen() {
 void InGameManager::Update() {
     const Input& in = Require<Input>();
     bool down = false;
+    bool seen = false;
     glm::vec3 pos(0.0f);
     if (in.IsMousePointer()) {
-        if (in.GetMouseButtonDown(0) || in.GetMouseButton(0))
-            down = true;
-        else if (!in.GetMouseButtonUp(0))
-            return;
+        down = in.GetMouseButtonDown(0) || in.GetMouseButton(0);
+        seen = down || in.GetMouseButtonUp(0);
         pos = in.MousePosition();
-    } else {
-        if (in.TouchCount() == 0) return;
+    } else if (in.TouchCount() > 0) {
         const Touch& t = in.GetTouch(0);
         down =
             t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        seen = true;
         pos = glm::vec3(t.position, 0.0f);
     }
-    if (Constants::EnableTakingVideos) UpdateFingerPointer(down, pos);
+    UpdateDrawPrompt(down);
+    if (seen && Constants::EnableTakingVideos) UpdateFingerPointer(down, pos);
+}
+
+bool InGameManager::HasDrawnStroke() const {
+    const SceneObject* handler = CurDrawHandler.Get();
+    const DrawRod* rod = handler ? handler->GetComponent<DrawRod>() : nullptr;
+    return rod && !rod->CanDrawRod;
+}
+
+// The prompt steps aside while the finger is on the playfield and stays away once this round's
+// stroke has begun; a press the UI took (a button) does not count.
+void InGameManager::UpdateDrawPrompt(bool fingerDown) {
+    if (!InGameDrawingPanelUI) return;
+    const bool show = CurInGameState == InGameState::InGameDrawing && !fingerDown && !HasDrawnStroke();
+    if (InGameDrawingPanelUI->ActiveSelf() != show) InGameDrawingPanelUI->SetActive(show);
 }
 
 void InGameManager::UpdateFingerPointer(bool down, const glm::vec3& position) {

@@ -73,6 +73,9 @@ public:
 private:
     Routine LevelCompleteRoutine();
     void UpdateFingerPointer(bool down, const glm::vec3& position);
+    /// True once the round's drawing handler has begun its rod.
+    bool HasDrawnStroke() const;
+    void UpdateDrawPrompt(bool fingerDown);
 };
 
 }  // namespace rc

@@ -19,6 +19,10 @@ constexpr uint32_t kWobbleX = Material::Key("_WobbleX");
 constexpr uint32_t kWobbleZ = Material::Key("_WobbleZ");
 constexpr uint32_t kFillLevel = Material::Key("_FillLevel");
 constexpr uint32_t kFoamWidth = Material::Key("_FoamWidth");
+constexpr uint32_t kStripes = Material::Key("_Stripes");
+constexpr uint32_t kChevrons = Material::Key("_Chevrons");
+constexpr uint32_t kChevronStrength = Material::Key("_ChevronStrength");
+constexpr uint32_t kSortNearer = Material::Key("_SortNearer");
 
 void* Offset(size_t bytes) {
     return reinterpret_cast<void*>(bytes);
@@ -49,20 +53,23 @@ Status GlRenderer::Init() {
         const char* vs;
         const char* fs;
         bool lighting;
+        bool pattern;
     };
     const Entry entries[] = {
-        {&lit_, "lit", GlShaderSources::kMeshVertex, GlShaderSources::kLitFragment, true},
-        {&unlit_, "unlit", GlShaderSources::kMeshVertex, GlShaderSources::kUnlitFragment, false},
-        {&liquid_, "liquid", GlShaderSources::kMeshVertex, GlShaderSources::kLiquidFragment, true},
-        {&sphere_, "sphere", GlShaderSources::kSphereVertex, GlShaderSources::kSphereFragment, true},
-        {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false},
-        {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false},
-        {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false},
-        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment,
+        {&lit_, "lit", GlShaderSources::kMeshVertex, GlShaderSources::kLitFragment, true, true},
+        {&unlit_, "unlit", GlShaderSources::kMeshVertex, GlShaderSources::kUnlitFragment, false, true},
+        {&liquid_, "liquid", GlShaderSources::kMeshVertex, GlShaderSources::kLiquidFragment, true, false},
+        {&sphere_, "sphere", GlShaderSources::kSphereVertex, GlShaderSources::kSphereFragment, true, false},
+        {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false,
          false},
+        {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false, false},
+        {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false, false},
+        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment,
+         false, false},
     };
     for (const Entry& e : entries) {
-        const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") + e.fs;
+        const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") +
+                                     (e.pattern ? GlShaderSources::kPattern : "") + e.fs;
         std::string why;
         if (!e.program->Build(e.name, e.vs, fragment, es_, &why)) return Fail(why);
         e.program->Use();
@@ -175,6 +182,8 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     }
     c.liquid = {material.FindKey(kWobbleX).value_or(0.0f), material.FindKey(kWobbleZ).value_or(0.0f),
                 material.FindKey(kFillLevel).value_or(0.0f), material.FindKey(kFoamWidth).value_or(0.06f)};
+    c.pattern = {material.FindKey(kStripes).value_or(0.0f), material.FindKey(kChevrons).value_or(0.0f),
+                 material.FindKey(kChevronStrength).value_or(0.45f), 0.0f};
     c.transparent = material.Transparent() || c.shader == ShaderKind::Particle;
     c.doubleSided =
         material.DoubleSided() || c.shader == ShaderKind::Liquid || c.shader == ShaderKind::Particle;
@@ -182,7 +191,9 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     c.count = count;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
     c.drawOrder = material.DrawOrder();
-    c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_);
+    // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
+    c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_) -
+                 material.FindKey(kSortNearer).value_or(0.0f);
     commands_.push_back(c);
 }
 
@@ -296,6 +307,7 @@ void GlRenderer::DrawCommand(const Command& c) {
     glUniform1f(p.Uniform("uUseTex"), c.texture ? 1.0f : 0.0f);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
+    glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);

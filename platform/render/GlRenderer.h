@@ -52,6 +52,7 @@ private:
         GLuint texture;
         glm::vec4 uvRect;
         glm::vec4 liquid;
+        glm::vec4 pattern;  // stripes period, chevrons period, chevron strength
         bool transparent, doubleSided, impostor;
         uint32_t firstInstance, count;
         float distance;

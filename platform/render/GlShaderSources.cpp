@@ -57,6 +57,29 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
 }
 )";
 
+// Surface marks drawn by the material's own floats (uPattern; 0 turns a mark off):
+// x: diagonal stripes in world space, period x (hazards); y: chevrons along the texture's v, period y,
+// pointing toward growing v (a tube's direction), z: how far they lighten the colour.
+const char* const GlShaderSources::kPattern = R"(
+uniform vec4 uPattern;
+// Share of a pixel inside the band [0, width) of a repeating coordinate, anti-aliased over one pixel.
+float Band(float s, float width) {
+    float f = fract(s);
+    float aa = max(fwidth(s), 1e-4);
+    return clamp(min(f, width - f) / aa + 0.5, 0.0, 1.0);
+}
+float Stripes(vec3 worldPos) {
+    return Band((worldPos.x + worldPos.y) / uPattern.x, 0.5);
+}
+// On a tube seen from outside, |n x v| grows from 0 on its middle line to 1 at its silhouette; moving the
+// band back by it bends each ring into a V whose tip points along the tube.
+float Chevrons(float along, vec3 n, vec3 v) {
+    float nv = dot(n, v);
+    float across = sqrt(max(1.0 - nv * nv, 0.0));
+    return Band((along + across * uPattern.y * 0.3) / uPattern.y, 0.22);
+}
+)";
+
 const char* const GlShaderSources::kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -72,6 +95,8 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec4 albedo = vColor;
     if (uUseTex > 0.5) albedo *= texture(uTex, vUv);
+    // The vertex shader flips v for top-row-first textures: along the tube is -vUv.y.
+    if (uPattern.y > 0.0) albedo.rgb = mix(albedo.rgb, vec3(1.0), uPattern.z * Chevrons(-vUv.y, n, v));
     fragColor = vec4(Shade(albedo.rgb, n, v), albedo.a);
 }
 )";
@@ -88,6 +113,14 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 c = vColor;
     if (uUseTex > 0.5) c *= texture(uTex, vUv);
+    if (uPattern.x > 0.0) {
+        // Hazard: dark, denser stripes over the colour and a bright rim a few pixels wide at the box's edge.
+        float stripe = Stripes(vWorldPos);
+        c = mix(c, vec4(c.rgb * 0.22, min(c.a * 2.2, 0.9)), stripe);
+        vec2 edge = (0.5 - abs(vLocalPos.xy)) / max(fwidth(vLocalPos.xy), vec2(1e-5));
+        float rim = 1.0 - clamp(min(edge.x, edge.y) - 2.5, 0.0, 1.0);
+        c = mix(c, vec4(mix(c.rgb, vec3(1.0, 0.35, 0.35), 0.6), 0.95), rim);
+    }
     fragColor = c;
 }
 )";

@@ -9,6 +9,8 @@ namespace rc {
 struct GlShaderSources {
     /// Shared lighting function Shade(albedo, normal, toViewer), placed before the lit and liquid bodies.
     static const char* const kLighting;
+    /// Stripe and chevron marks (uPattern), placed before the lit and unlit bodies.
+    static const char* const kPattern;
     static const char* const kMeshVertex;
     static const char* const kLitFragment;
     static const char* const kUnlitFragment;

@@ -68,6 +68,14 @@ BallCollectorManager* BallsWorld::AddCup(int target, glm::vec3 position, glm::ve
     return cup;
 }
 
+BallCollectorManager* BallsWorld::AddShippedCup(int target, glm::vec3 position) {
+    SceneObject* o = GetScene().Instantiate(*engine_->Assets().GetTemplate("templates/Cup"), Level);
+    o->GetTransform().SetPosition(position);
+    auto* cup = o->GetComponent<BallCollectorManager>();
+    cup->Init(Hub, target);
+    return cup;
+}
+
 BallKillBoxManager* BallsWorld::AddKillBox(glm::vec3 position, glm::vec3 size) {
     SceneObject* o = GetScene().CreateObject("KillBox", Level);
     o->GetTransform().SetPosition(position);

@@ -44,6 +44,8 @@ public:
     BallSpawnerManager* AddSpawner(int count, glm::vec3 position = {0, 0, 0});
     /// A cup: a box trigger with a world label below it, wired with a target.
     BallCollectorManager* AddCup(int target, glm::vec3 position, glm::vec3 size);
+    /// The game's cup template (walls, glass, liquid, label) at a position, wired with a target.
+    BallCollectorManager* AddShippedCup(int target, glm::vec3 position);
     /// A kill volume: a box trigger, wired to the round.
     BallKillBoxManager* AddKillBox(glm::vec3 position, glm::vec3 size);
     /// A static box (floor or obstacle).

@@ -77,5 +77,25 @@ TEST_F(LiquidWobble, LongFrameEmptiesTheEnvelopeBeforeAddingMovement) {
     EXPECT_EQ(w->wobbleAmountToAddX, 0.0f);
 }
 
+// Something falling in kicks the surface as the vessel moving the other way would: toward the
+// side it moves to, by its speed times MaxWobble, never more than MaxWobble at once.
+TEST_F(LiquidWobble, StirKicksTowardTheFallingThingsSideWithinTheLimit) {
+    struct Case {
+        glm::vec3 velocity;
+        float x, z;
+    } cases[] = {
+        {{0.5f, -3.0f, 0.0f}, 0.015f, 0.0f},
+        {{-0.5f, -3.0f, 0.0f}, -0.015f, 0.0f},
+        {{6.0f, -3.0f, -2.0f}, 0.03f, -0.03f},
+        {{0.0f, -9.0f, 0.0f}, 0.0f, 0.0f},  // straight down: no tilt
+    };
+    for (const Case& c : cases) {
+        ShaderLiquidWobble w;
+        w.Stir(c.velocity);
+        EXPECT_FLOAT_EQ(w.wobbleAmountToAddX, c.x) << c.velocity.x;
+        EXPECT_FLOAT_EQ(w.wobbleAmountToAddZ, c.z) << c.velocity.x;
+    }
+}
+
 }  // namespace
 }  // namespace rc::test

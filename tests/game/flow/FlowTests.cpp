@@ -57,6 +57,10 @@ public:
             Add(ScriptedEvent::Kind::PointerMove, glm::vec3(world[i], 0.0f), true);
         Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world.back(), 0.0f), true);
     }
+    /// Down on a world point (held until Up).
+    void Down(glm::vec2 world) { Add(ScriptedEvent::Kind::PointerDown, glm::vec3(world, 0.0f), true); }
+    /// Up on a world point.
+    void Up(glm::vec2 world) { Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world, 0.0f), true); }
     /// Run the frames until every queued event has been delivered.
     void Play() { ctx_.Simulate(static_cast<float>(t_ - ctx_.GetScene().GetTime().unscaledTime) + dt_); }
 
@@ -240,6 +244,45 @@ TEST_F(RoundFlow, HudRetryRebuildsWithoutStateChangeOrEvent) {
     EXPECT_EQ(ctx.GetScene().Find("Main/InGame")->Children().size(), 1u);  // the old container is gone
 }
 
+TEST_F(RoundFlow, DrawPromptHidesForTheFingerAndTheStrokeAndReturnsWithTheNextRound) {
+    SceneObject* prompt = IG()->InGameDrawingPanelUI.Get();
+    ASSERT_TRUE(prompt->ActiveSelf());
+    Finger finger(ctx);
+    finger.Tap(CentreOf(ctx, "Main/Canvas/InGameUI/HintButton"));
+    finger.Play();
+    EXPECT_TRUE(prompt->ActiveSelf()) << "a tap on a button is no stroke";
+
+    // From the press to the drop it never shows, not even in the frames between the release and
+    // the start of the drop.
+    finger.Down({-1.5f, 0.5f});
+    finger.Play();
+    ctx.Simulate(0.2f);
+    finger.Up({1.5f, 0.0f});
+    int frames = 0;
+    for (; frames < 30 && IG()->GetInGameState() == InGameState::InGameDrawing; ++frames) {
+        EXPECT_FALSE(prompt->ActiveSelf()) << "frame " << frames;
+        ctx.Step();
+    }
+    EXPECT_EQ(IG()->GetInGameState(), InGameState::InGameDropping);
+    EXPECT_FALSE(prompt->ActiveSelf());
+
+    ctx.Press("OnRetryButtonPressed");
+    ctx.Step();
+    EXPECT_TRUE(prompt->ActiveSelf()) << "shown again in the new round";
+    // A finger held through a retry draws nothing in the new round, but the prompt waits for it.
+    Finger again(ctx);
+    again.Down({-1.5f, 0.5f});
+    again.Play();
+    ctx.Press("OnRetryButtonPressed");
+    ctx.Step();
+    EXPECT_FALSE(prompt->ActiveSelf()) << "hidden while the finger is down";
+    Finger lift(ctx);
+    lift.Up({-1.5f, 0.5f});
+    lift.Play();
+    EXPECT_EQ(IG()->GetInGameState(), InGameState::InGameDrawing);
+    EXPECT_TRUE(prompt->ActiveSelf());
+}
+
 TEST_F(RoundFlow, ATouchBegunBeforeTheRoundIsBuiltDrawsNothingAndTheNextOneDraws) {
     SceneObject* oldContainer = IG()->InGameContainerGO.Get();
     Finger finger(ctx);
@@ -253,6 +296,7 @@ TEST_F(RoundFlow, ATouchBegunBeforeTheRoundIsBuiltDrawsNothingAndTheNextOneDraws
     EXPECT_FALSE(rod->CurrentRodCreated);
     EXPECT_TRUE(rod->PositionPoints.empty());
     EXPECT_EQ(IG()->GetInGameState(), InGameState::InGameDrawing) << "its release finished a stroke";
+    EXPECT_TRUE(IG()->InGameDrawingPanelUI->ActiveSelf()) << "no stroke was drawn: the prompt is back";
 
     EXPECT_TRUE(rod->CanDrawRod);
 
