@@ -74,11 +74,12 @@ Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     engine.SetScreenSize(glm::vec2(window_->WindowSize()));
     if (!cl.headless) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (auto audio = SdlMixerAudio::Open(engine.Options().dataDir)) engine.SetAudio(std::move(audio));
+            if (auto audio = SdlMixerAudio::Open(engine.GetLog(), engine.Options().dataDir))
+                engine.SetAudio(std::move(audio));
         } else {
-            Log::Warning(std::string("no sound device: ") + SDL_GetError());
+            engine.GetLog().Warning(std::string("no sound device: ") + SDL_GetError());
         }
-        engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
+        engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>(engine.GetLog()));
     }
     return {};
 }
@@ -107,9 +108,9 @@ Status Backends::SaveScreenshot(Engine& engine, const std::string& file) const {
     Status saved = window_ ? engine.GetRenderer().SaveScreenshot(file)
                            : Fail("no renderer to read from (headless without video)");
     if (saved)
-        Log::Info("screenshot written to " + file);
+        engine.GetLog().Info("screenshot written to " + file);
     else
-        Log::Error("screenshot " + file + ": " + saved.error());
+        engine.GetLog().Error("screenshot " + file + ": " + saved.error());
     return saved;
 }
 

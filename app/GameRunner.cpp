@@ -43,6 +43,10 @@ Status GameRunner::Setup() {
     // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
     eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
+    // Headless runs echo errors only; --verbose echoes debug lines too.
+    eo.logEchoLevel = static_cast<int>(cl_.verbose    ? LogLevel::Debug
+                                       : cl_.headless ? LogLevel::Error
+                                                      : LogLevel::Info);
     std::error_code ec;
     if (!fs::is_directory(eo.dataDir, ec))
         return Fail("asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)");
@@ -68,7 +72,7 @@ Status GameRunner::Setup() {
     });
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op))
-            Log::Warning("scripted input: no component has the operation \"" + op + "\"");
+            engine->GetLog().Warning("scripted input: no component has the operation \"" + op + "\"");
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 
@@ -140,7 +144,7 @@ bool GameRunner::ScheduleSolution() {
     LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
     HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
     if (!line || line->HintPoints.empty()) {
-        Log::Warning("--play-solution: the level has no ready hint line");
+        engine_->GetLog().Warning("--play-solution: the level has no ready hint line");
         return false;
     }
     // A finger's pace: about 6 world units a second, at least one frame per point.

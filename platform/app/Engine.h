@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/analytics/AnalyticsQueue.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/feedback/Haptics.h"
 #include "platform/input/Input.h"
@@ -38,6 +39,7 @@ struct EngineOptions {
     bool headless = true;
     glm::vec2 screenSize{float(kDefaultScreenWidth), float(kDefaultScreenHeight)};
     std::string version = ROLLCUP_VERSION;
+    int logEchoLevel = static_cast<int>(LogLevel::Info);  ///< see Log::SetEchoLevel
 };
 
 /// The engine: owns the scene and every system and service (physics, rendering, UI, tweens, audio,
@@ -52,6 +54,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     const EngineOptions& Options() const { return options_; }
+    /// The engine's log; components reach it as GetLog(), systems are made with it.
+    Log& GetLog() { return log_; }
     Scene& GetScene() { return *scene_; }
     AssetDB& Assets() { return assets_; }
     Input& GetInput() { return input_; }
@@ -97,6 +101,7 @@ public:
 
 private:
     EngineOptions options_;
+    Log log_;  // first: every system below logs to it, up to its own destruction
     AssetDB assets_;
     Input input_;
     PrefStore prefs_;

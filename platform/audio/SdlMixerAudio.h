@@ -16,7 +16,7 @@ class SdlMixerAudio final : public AudioSystem {
 public:
     /// Open the audio device (initialising SDL's audio subsystem if needed) with `channels`
     /// mixer channels; empty with a logged error when there is no device.
-    static std::unique_ptr<SdlMixerAudio> Open(std::filesystem::path assetDir, int channels = 16);
+    static std::unique_ptr<SdlMixerAudio> Open(Log& log, std::filesystem::path assetDir, int channels = 16);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
@@ -37,7 +37,7 @@ protected:
     void AdvanceVoices(float dt) override;
 
 private:
-    SdlMixerAudio() = default;
+    explicit SdlMixerAudio(Log& log) : AudioSystem(log) {}
     int FreeChannel();
 
     bool ownsSubsystem_ = false;

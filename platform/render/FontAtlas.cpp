@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/core/Log.h"
 #include "platform/render/AtlasPacker.h"
 
 namespace rc {
@@ -177,7 +176,6 @@ std::shared_ptr<const FontAtlas> FontAtlas::Shared() {
             return shared;
         }
     }
-    Log::Error("FontAtlas: DejaVu Sans not found; text will not draw");
     return nullptr;
 }
 

@@ -36,7 +36,8 @@ public:
     bool Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, std::string* error = nullptr);
     /// Bake from two font files read through SDL's file layer.
     bool LoadFiles(const std::string& regularPath, const std::string& boldPath, std::string* error = nullptr);
-    /// The process-wide atlas of the default fonts, baked on first use; nullptr when no font file was found.
+    /// The process-wide atlas of the default fonts, baked on first use; nullptr when no font file was
+    /// found (the renderer that asked logs it).
     static std::shared_ptr<const FontAtlas> Shared();
     /// Add a folder to search first for DejaVuSans.ttf and DejaVuSans-Bold.ttf.
     static void SetFontDirectory(const std::string& dir);

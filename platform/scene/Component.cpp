@@ -15,6 +15,9 @@ Transform& Component::GetTransform() const {
 Scene& Component::GetScene() const {
     return owner_->GetScene();
 }
+Log& Component::GetLog() const {
+    return owner_->GetScene().GetLog();
+}
 
 Engine& Component::GetEngine() const {
     Engine* e = owner_->GetScene().GetEnginePtr();

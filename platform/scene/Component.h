@@ -15,6 +15,7 @@ class Transform;
 class Collider;
 struct Collision;
 class ComponentType;
+class Log;
 
 /// A behaviour on a scene object. The scene calls its hooks at fixed points of each frame and
 /// physics step; a disabled component, or one on an inactive object, gets no frame hooks.
@@ -29,6 +30,8 @@ public:
     SceneObject& GameObject() const { return *owner_; }
     Transform& GetTransform() const;
     Scene& GetScene() const;
+    /// The log of this component's scene.
+    Log& GetLog() const;
     /// The engine that owns the scene (application settings).
     Engine& GetEngine() const;
     /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts

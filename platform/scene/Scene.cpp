@@ -7,7 +7,8 @@
 
 namespace rc {
 
-Scene::Scene(Engine* engine) : engine_(engine) {}
+Scene::Scene(Engine* engine, Log* log)
+    : engine_(engine), ownLog_(log ? nullptr : std::make_unique<Log>()), log_(log ? log : ownLog_.get()) {}
 
 Scene::~Scene() {
     // Tear down roots last-first; hooks are not run during scene teardown.

@@ -1,5 +1,5 @@
-// Engines share nothing mutable: two in one process play the same rounds as each alone, and a
-// seeded headless run reports the same rounds every time it runs.
+// Engines share nothing mutable: two in one process play the same rounds and log the same lines
+// as each alone, and a seeded headless run reports the same rounds every time it runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,8 +28,10 @@ GameTestContext::Options OptionsFor(const Player& p) {
     return o;
 }
 
+// The rounds and the log lines of a run.
 std::string Rounds(GameTestContext& ctx) {
-    return ctx.Report()["rounds"].dump();
+    const nlohmann::ordered_json report = ctx.Report();
+    return report["rounds"].dump() + "\n" + report["log"].dump();
 }
 
 std::string PlayAlone(const Player& p) {
@@ -50,7 +52,8 @@ TEST(TwoEngines, SteppedInterleavedPlayTheSameRoundsAsEachAlone) {
     }
     EXPECT_EQ(Rounds(ctxA), aloneA);
     EXPECT_EQ(Rounds(ctxB), aloneB);
-    EXPECT_NE(aloneA, "[]");
+    EXPECT_EQ(aloneA.rfind("[]", 0), std::string::npos) << "a round was played";
+    EXPECT_NE(aloneA.find("Rope SelfInitialize"), std::string::npos) << "something was logged";
 }
 
 std::string RunRounds(const std::filesystem::path& dir, const std::string& name) {

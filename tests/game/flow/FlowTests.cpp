@@ -130,7 +130,7 @@ TEST(Launch, CounterCountsEveryLaunch) {
         ctx.Step();
         EXPECT_EQ(ctx.Runner().GameState()->LaunchCount, i);
     }
-    EXPECT_EQ(PrefStore::Open(dir.Path()).GetInt("pp_launch_count", 0), 10);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), dir.Path()).GetInt("pp_launch_count", 0), 10);
 }
 
 TEST(Launch, FirstFrameStartsTheFirstRoundOnAFreshStore) {
@@ -167,7 +167,7 @@ TEST(Levels, NamesAndHudCaptionFollowTheIndex) {
 TEST(Levels, StoredIndexLoopsByRemainder) {
     TempDir dir;
     {
-        PrefStore p = PrefStore::Open(dir.Path());
+        PrefStore p = PrefStore::Open(QuietLog(), dir.Path());
         p.SetInt("pp_levels_cleared", 7);
     }
     GameTestContext ctx({.userDir = dir.Path()});
@@ -185,7 +185,7 @@ protected:
     void SetUp() override { ctx.Step(); }
     GameStateManager* GS() { return ctx.Runner().GameState(); }
     InGameManager* IG() { return ctx.Runner().InGame(); }
-    int Stored() { return PrefStore::Open(ctx.UserDir()).GetInt("pp_levels_cleared", -1); }
+    int Stored() { return PrefStore::Open(QuietLog(), ctx.UserDir()).GetInt("pp_levels_cleared", -1); }
     void Complete() {
         IG()->StartDropping();
         IG()->GotoLevelComplete();
