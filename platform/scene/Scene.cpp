@@ -8,7 +8,10 @@
 namespace rc {
 
 Scene::Scene(Engine* engine, Log* log)
-    : engine_(engine), ownLog_(log ? nullptr : std::make_unique<Log>()), log_(log ? log : ownLog_.get()) {}
+    : engine_(engine),
+      ownLog_(log ? nullptr : std::make_unique<Log>()),
+      log_(log ? log : ownLog_.get()),
+      routines_(handles_) {}
 
 Scene::~Scene() {
     // Tear down roots last-first; hooks are not run during scene teardown.

@@ -48,6 +48,9 @@ public:
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
     RoutineScheduler& Routines() { return routines_; }
+    /// The slots behind the handles of this scene's objects and components.
+    HandleTable& Handles() { return handles_; }
+    const HandleTable& Handles() const { return handles_; }
     /// Time spent in the phases of the last frame.
     const FrameTimings& Timings() const { return timings_; }
 
@@ -111,6 +114,7 @@ private:
     template <class Fn>
     void ForEachReady(Fn&& fn);
 
+    HandleTable handles_;  // first: it outlives every object of the scene
     Engine* engine_;
     std::unique_ptr<Log> ownLog_;
     Log* log_;

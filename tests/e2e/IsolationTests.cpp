@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Engine.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
@@ -54,6 +55,31 @@ TEST(TwoEngines, SteppedInterleavedPlayTheSameRoundsAsEachAlone) {
     EXPECT_EQ(Rounds(ctxB), aloneB);
     EXPECT_EQ(aloneA.rfind("[]", 0), std::string::npos) << "a round was played";
     EXPECT_NE(aloneA.find("Rope SelfInitialize"), std::string::npos) << "something was logged";
+}
+
+TEST(TwoEngines, AHandleFromOneNeverFindsAnObjectOfTheOther) {
+    EngineOptions o;
+    o.dataDir = ROLLCUP_TEST_ASSET_DIR;
+    o.logEchoLevel = Log::kEchoNothing;
+    Engine engineA(o), engineB(o);
+    Scene& sceneA = engineA.GetScene();
+    SceneObject* a = sceneA.CreateObject("A");
+    SceneObject* b = engineB.GetScene().CreateObject("B");
+    // Each scene numbers its own slots, so both objects sit in the same slot of their tables.
+    ASSERT_EQ(a->HandleIndex(), b->HandleIndex());
+    ASSERT_EQ(a->HandleGeneration(), b->HandleGeneration());
+
+    const Ref<SceneObject> fromA(a), fromB(b);
+    EXPECT_EQ(fromA.Get(), a);
+    EXPECT_EQ(fromB.Get(), b);
+    EXPECT_FALSE(fromA == fromB);
+
+    sceneA.Destroy(a);
+    engineA.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(fromA) << "gone in A, though B still has an object in that slot";
+    EXPECT_EQ(fromB.Get(), b);
+    sceneA.CreateObject("A2");  // takes the freed slot with its next generation
+    EXPECT_FALSE(fromA) << "the slot's new object is not the one the handle named";
 }
 
 std::string RunRounds(const std::filesystem::path& dir, const std::string& name) {
