@@ -129,7 +129,8 @@ int GameRunner::RunWindowed() {
         if (RenderWindow* w = backends_.Window()) w->Present();
         if (stop) break;
         // Keep to the target frame rate when the display does not pace us.
-        const int target = engine_->targetFrameRate > 0 ? engine_->targetFrameRate : 60;
+        const int frameRate = engine_->Settings().targetFrameRate;
+        const int target = frameRate > 0 ? frameRate : 60;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         const double budget = 1.0 / target;
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));

@@ -63,8 +63,9 @@ void GameStateManager::Awake() {
 
 void GameStateManager::Start() {
     SetGameState(GameState::InGame);
-    GetEngine().targetFrameRate = 300;
-    GetEngine().sleepTimeout = Engine::kNeverSleep;
+    AppSettings& app = Require<AppSettings>();
+    app.targetFrameRate = 300;
+    app.sleepTimeout = AppSettings::kNeverSleep;
 }
 
 void GameStateManager::SetGameState(GameState state) {

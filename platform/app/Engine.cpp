@@ -30,7 +30,7 @@ Engine::Engine(const EngineOptions& options)
     renderer_->SetLog(&log_);
     audio_ = std::make_unique<NullAudio>(log_, options.dataDir);
     ropeColliders_ = std::make_unique<RopeColliderSet>();
-    scene_ = std::make_unique<Scene>(this, &log_);
+    scene_ = std::make_unique<Scene>(&log_);
     physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
@@ -55,6 +55,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->Provide(ui_.get());
     scene_->Provide(audio_.get());
     scene_->Provide(&rng_);
+    scene_->Provide(&settings_);
 }
 
 Engine::~Engine() {

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/analytics/AnalyticsQueue.h"
+#include "platform/app/AppSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/feedback/Haptics.h"
@@ -86,11 +87,8 @@ public:
     /// The scene's main camera, or nullptr.
     Camera* MainCamera() const;
 
-    /// Application settings the game sets (applied by the window backend).
-    int targetFrameRate = -1;
-    static constexpr int kNeverSleep = -1;          ///< sleepTimeout: keep the screen on
-    static constexpr int kSystemSleepSetting = -2;  ///< sleepTimeout: as the system's setting says
-    int sleepTimeout = kSystemSleepSetting;
+    /// Application settings the game sets (applied by the run loop and the window backend).
+    AppSettings& Settings() { return settings_; }
 
     /// Load the main scene template by id and instantiate it (throws DataError on bad data).
     SceneObject* LoadMainScene(const std::string& id);
@@ -108,6 +106,7 @@ private:
     AnalyticsQueue analytics_;
     Haptics haptics_;
     Random rng_;
+    AppSettings settings_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RopeColliderSet> ropeColliders_;  // outlives the scene's rope colliders

@@ -19,15 +19,6 @@ Log& Component::GetLog() const {
     return owner_->GetScene().GetLog();
 }
 
-Engine& Component::GetEngine() const {
-    Engine* e = owner_->GetScene().GetEnginePtr();
-    if (!e) {
-        std::fprintf(stderr, "component used engine services in a scene without an engine\n");
-        std::abort();
-    }
-    return *e;
-}
-
 void* Component::RequireSystem(const std::type_info& type) const {
     void* system = owner_->GetScene().FindSystem(std::type_index(type));
     if (!system) {

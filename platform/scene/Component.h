@@ -10,7 +10,6 @@ namespace rc {
 
 class SceneObject;
 class Scene;
-class Engine;
 class Transform;
 class Collider;
 struct Collision;
@@ -32,8 +31,6 @@ public:
     Scene& GetScene() const;
     /// The log of this component's scene.
     Log& GetLog() const;
-    /// The engine that owns the scene (application settings).
-    Engine& GetEngine() const;
     /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts
     /// when the scene has none, which only a bare scene without an engine can lack.
     template <class T>

@@ -7,9 +7,8 @@
 
 namespace rc {
 
-Scene::Scene(Engine* engine, Log* log)
-    : engine_(engine),
-      ownLog_(log ? nullptr : std::make_unique<Log>()),
+Scene::Scene(Log* log)
+    : ownLog_(log ? nullptr : std::make_unique<Log>()),
       log_(log ? log : ownLog_.get()),
       routines_(handles_) {}
 

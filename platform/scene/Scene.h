@@ -15,7 +15,6 @@
 
 namespace rc {
 
-class Engine;
 class Component;
 class Template;
 
@@ -36,13 +35,11 @@ struct FrameTimings {
 class Scene {
 public:
     /// A scene logs to `log` (not owned); without one it keeps a log of its own.
-    explicit Scene(Engine* engine = nullptr, Log* log = nullptr);
+    explicit Scene(Log* log = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// The engine that owns this scene (nullptr for a bare scene in tests).
-    Engine* GetEnginePtr() const { return engine_; }
     /// The log components of this scene write to.
     Log& GetLog() const { return *log_; }
     Time& GetTime() { return time_; }
@@ -115,7 +112,6 @@ private:
     void ForEachReady(Fn&& fn);
 
     HandleTable handles_;  // first: it outlives every object of the scene
-    Engine* engine_;
     std::unique_ptr<Log> ownLog_;
     Log* log_;
     Time time_;

@@ -141,7 +141,7 @@ TEST(Launch, FirstFrameStartsTheFirstRoundOnAFreshStore) {
     EXPECT_EQ(gs->GetGameState(), GameState::InGame);
     EXPECT_EQ(EventNames(ctx.Analytics()), (std::vector<std::string>{"game_started:Level_0001"}));
     EXPECT_EQ(gs->RGOM->LevelText->Text, "level : 1");
-    EXPECT_EQ(ctx.GetEngine().targetFrameRate, 300);
+    EXPECT_EQ(ctx.GetEngine().Settings().targetFrameRate, 300);
     EXPECT_TRUE(gs->InGameUI->ActiveSelf());
     EXPECT_FALSE(gs->LevelCompleteUI->ActiveSelf());
     EXPECT_EQ(ctx.Runner().InGame()->GetInGameState(), InGameState::InGameDrawing);
