@@ -22,6 +22,8 @@ struct LogLine {
 ///   - a system or service:  the Log& it was made with, e.g. log_.Error("...")
 ///   - the application:      engine.GetLog()
 /// Code that runs before any engine exists (command line parsing) writes to stderr itself.
+/// There is no static Log::Info(...) any more: in a component it becomes GetLog().Info(...), in a
+/// system log_.Info(...) with a Log& taken in its constructor.
 class Log {
 public:
     Log() = default;
