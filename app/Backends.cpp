@@ -72,21 +72,22 @@ Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     if (Status started = gl->Init(); !started) return Fail("cannot start the renderer: " + started.error());
     engine.SetRenderer(std::move(gl));
     engine.SetScreenSize(glm::vec2(window_->WindowSize()));
-    if (!cl.headless) engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>());
+    if (!cl.headless)
+        engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>(engine.GetLog()));
     return {};
 }
 
 void Backends::StartAudio(Engine& engine, const CommandLine& cl) {
     if (cl.headless) {
-        Log::Info("audio: headless run, sounds go to the null audio backend (no device)");
+        engine.GetLog().Info("audio: headless run, sounds go to the null audio backend (no device)");
         return;
     }
     std::string why;
-    if (auto audio = SdlMixerAudio::Open(engine.Options().dataDir, 16, &why)) {
+    if (auto audio = SdlMixerAudio::Open(engine.GetLog(), engine.Options().dataDir, 16, &why)) {
         engine.SetAudio(std::move(audio));
         return;
     }
-    Log::Warning("audio: no sound device (" + why + "); sounds go to the null audio backend");
+    engine.GetLog().Warning("audio: no sound device (" + why + "); sounds go to the null audio backend");
 }
 
 void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script) {
@@ -113,9 +114,9 @@ Status Backends::SaveScreenshot(Engine& engine, const std::string& file) const {
     Status saved = window_ ? engine.GetRenderer().SaveScreenshot(file)
                            : Fail("no renderer to read from (headless without video)");
     if (saved)
-        Log::Info("screenshot written to " + file);
+        engine.GetLog().Info("screenshot written to " + file);
     else
-        Log::Error("screenshot " + file + ": " + saved.error());
+        engine.GetLog().Error("screenshot " + file + ": " + saved.error());
     return saved;
 }
 

@@ -46,6 +46,10 @@ Status GameRunner::Setup() {
     // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
     eo.saveState = !cl_.level;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
+    // Headless runs echo errors only; --verbose echoes debug lines too.
+    eo.logEchoLevel = static_cast<int>(cl_.verbose    ? LogLevel::Debug
+                                       : cl_.headless ? LogLevel::Error
+                                                      : LogLevel::Info);
     std::error_code ec;
     if (!fs::is_directory(eo.dataDir, ec))
         return Fail("asset folder " + eo.dataDir.string() + " does not exist (use --data DIR)");
@@ -73,7 +77,7 @@ Status GameRunner::Setup() {
     });
     script_->SetInvokeHandler([engine](const std::string& op) {
         if (!engine->InvokeOperation(op))
-            Log::Warning("scripted input: no component has the operation \"" + op + "\"");
+            engine->GetLog().Warning("scripted input: no component has the operation \"" + op + "\"");
     });
     script_->SetUiToScreen([engine](const std::string& path) -> std::optional<glm::vec2> {
         // Paths start below the scene's root ("Canvas/InGameUI/HintButton").
@@ -81,7 +85,7 @@ Status GameRunner::Setup() {
             if (SceneObject* o = root->FindPath(path))
                 for (const UiNode& n : engine->Ui().Relayout())
                     if (n.object == o) return n.rect.Center();
-        Log::Warning("scripted input: no UI element \"" + path + "\" on the screen");
+        engine->GetLog().Warning("scripted input: no UI element \"" + path + "\" on the screen");
         return std::nullopt;
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
@@ -139,7 +143,8 @@ int GameRunner::RunWindowed() {
         if (RenderWindow* w = backends_.Window()) w->Present();
         if (stop) break;
         // Keep to the target frame rate when the display does not pace us.
-        const int target = engine_->targetFrameRate > 0 ? engine_->targetFrameRate : 60;
+        const int frameRate = engine_->Settings().targetFrameRate;
+        const int target = frameRate > 0 ? frameRate : 60;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         const double budget = 1.0 / target;
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
@@ -188,7 +193,7 @@ void GameRunner::ScriptStroke(const std::vector<glm::vec3>& points) {
 bool GameRunner::ScheduleSolution() {
     const auto lines = SolutionLines();
     if (lines.empty()) {
-        Log::Warning("--play-solution: the level has no ready hint line");
+        engine_->GetLog().Warning("--play-solution: the level has no ready hint line");
         return false;
     }
     ScriptStroke(lines.front());

@@ -36,7 +36,8 @@ nlohmann::ordered_json RunReport::ToJson(const GameRunner& runner) const {
     r["sceneObjects"] = engine.GetScene().ObjectCount();
     r["analytics"] = engine.Analytics().SentThisRun();
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
-    for (const auto& l : Log::Lines()) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
+    for (const auto& l : engine.GetLog().Lines())
+        log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
     r["log"] = log;
     if (!runner.Screenshots().empty()) {
         nlohmann::ordered_json shots = nlohmann::ordered_json::array();

@@ -6,7 +6,6 @@
 #include "app/CommandLine.h"
 #include "app/GameRunner.h"
 #include "app/RunReport.h"
-#include "platform/core/Log.h"
 #include "platform/scene/DataError.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +23,6 @@ int main(int argc, char** argv) {
         std::printf("rollcup %s\n", ROLLCUP_VERSION);
         return 0;
     }
-    rc::Log::SetEchoLevel(cl->verbose ? 0 : (cl->headless ? 3 : 1));
     try {
         rc::GameRunner runner(*cl);
         if (rc::Status started = runner.Setup(); !started) {

@@ -70,18 +70,23 @@ const fs::path& AssetCopy() {
 /// One headless engine on the asset copy; each input is built in its scene and then removed.
 Engine& SharedEngine() {
     static Engine* engine = [] {
-        Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
         RegisterGameTypes();
         EngineOptions o;
         o.dataDir = AssetCopy();
+        o.logEchoLevel = Log::kEchoNothing;
         return new Engine(o);
     }();
     return *engine;
 }
 
+/// The log of the entries that need no engine; it echoes nothing.
+Log& QuietLog() {
+    static Log log(Log::kEchoNothing);
+    return log;
+}
+
 void Quiet() {
-    Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
-    Log::Clear();
+    QuietLog().Clear();
 }
 
 }  // namespace
@@ -111,7 +116,7 @@ void LoadPrefs(const uint8_t* data, size_t size) {
     const fs::path dir = Scratch() / "prefs";
     fs::remove_all(dir);
     Write(dir / "prefs.json", data, size);
-    PrefStore prefs = PrefStore::Open(dir);
+    PrefStore prefs = PrefStore::Open(QuietLog(), dir);
     (void)prefs.GetInt("pp_launch_count", 0);
     (void)prefs.GetFloat("pp_music", 1.0f);
     prefs.SetInt("pp_launch_count", prefs.GetInt("pp_launch_count", 0) + 1);

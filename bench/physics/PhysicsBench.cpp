@@ -5,13 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace rc {
 namespace {
 
 void OverlapSphereInGrid(benchmark::State& state) {
-    PhysicsWorld world;
+    Log log;
+    PhysicsWorld world(log);
     for (int x = 0; x < 32; ++x)
         for (int z = 0; z < 32; ++z) {
             ColliderDesc d;
@@ -35,7 +37,8 @@ BENCHMARK(OverlapSphereInGrid);
 
 void StepThirtyBalls(benchmark::State& state) {
     const int substeps = static_cast<int>(state.range(0));
-    PhysicsWorld world;
+    Log log;
+    PhysicsWorld world(log);
     ColliderDesc floor;
     floor.shape = ColliderShape::Box({20.0f, 0.5f, 5.0f});
     floor.position = {0.0f, -0.5f, 0.0f};

@@ -124,6 +124,7 @@ public:
             return false;
         }
         Engine& engine = runner_->GetEngine();
+        engine.GetLog().SetEchoLevel(Log::kEchoNothing);
         engine.SetRenderer(std::move(gl));
         engine.SetScreenSize(glm::vec2(g_window->WindowSize()));
         if (drop == Drop::ThirtyBalls) DrawCradle();
@@ -223,7 +224,6 @@ BENCHMARK_CAPTURE(BM_Level1MidDrop, ThirtyBalls, Drop::ThirtyBalls)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    rc::Log::SetEchoLevel(4);
     rc::RenderWindowOptions wo;
     wo.offscreen = true;
     wo.vsync = false;

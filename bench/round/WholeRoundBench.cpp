@@ -15,7 +15,6 @@ namespace rc::bench {
 namespace {
 
 void BM_WholeRoundLevel1(benchmark::State& state) {
-    Log::SetEchoLevel(4);
     const std::filesystem::path user = std::filesystem::temp_directory_path() / "rollcup-bench-round";
     // The UI's font and sprite atlases are built once per process; build them before timing.
     FontAtlas::Shared();
@@ -36,6 +35,7 @@ void BM_WholeRoundLevel1(benchmark::State& state) {
             state.SkipWithError(started.error().c_str());
             return;
         }
+        runner.GetEngine().GetLog().SetEchoLevel(Log::kEchoNothing);
         const auto t0 = std::chrono::steady_clock::now();
         runner.RunHeadless();
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -68,7 +68,7 @@ void DrawRod::CalculateMinimumDisplacement() {
     const glm::vec3 pos = dp->CurrentMousePosition;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) {
         // No such point can be part of a rod: the solver would spread it to every particle.
-        Log::Warning("stroke sample dropped: not a finite position");
+        GetLog().Warning("stroke sample dropped: not a finite position");
         return;
     }
     if (glm::distance(pos, LastCachedPos) <= rs->RopeMinimumDrawDistance) {

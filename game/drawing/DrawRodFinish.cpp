@@ -147,7 +147,7 @@ void DrawRod::ActivateAllRods() {
         if (!record) continue;
         RodActor* actor = record->rod.Get();
         if (!actor || !actor->GameObject().ActiveInHierarchy())
-            Log::Error("Crit Error, rope is stupid + " + std::to_string(record->rodNumber));
+            GetLog().Error("Crit Error, rope is stupid + " + std::to_string(record->rodNumber));
         if (actor) {
             actor->SetEnabled(true);
             actor->SetEnabled(false);

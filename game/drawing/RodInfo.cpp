@@ -24,7 +24,7 @@ void RodInfo::SelfInitialize() {
 
 void RodInfo::AssingRopeInfo(int RopeNumber, RodActor* actor, MeshRenderer* active_RopeMeshRenderer,
                              ParticleAttachment* start_Attachment, ParticleAttachment* End_Attachment) {
-    Log::Info("Rope SelfInitialize");
+    GetLog().Info("Rope SelfInitialize");
     SelfInitialize();
     rod = actor;
     rodNumber = RopeNumber;

@@ -86,12 +86,12 @@ void OrvFeedbackColorManagerMaterialChange::CustomPlayFeedback(const glm::vec3&,
     const std::string prefix = "[MaterialSwapper on " + GameObject().Name() + "] ";
     const auto& list = PickList();
     if (list.empty()) {
-        Log::Error(prefix + "The Materials array is empty.");
+        GetLog().Error(prefix + "The Materials array is empty.");
         return;
     }
     const int i = DetermineNextIndex();
     if (i < 0 || i >= static_cast<int>(list.size()) || !list[static_cast<size_t>(i)]) {
-        Log::Error(prefix + "Attempting to switch to a null material.");
+        GetLog().Error(prefix + "Attempting to switch to a null material.");
         return;
     }
     const std::shared_ptr<const Material> next = list[static_cast<size_t>(i)];

@@ -22,7 +22,7 @@ void OrvFeedbackRecycledPFXCustomColor::SetCustomColor(int Color) {
     const ColorsManager* palette = ColorsManager::cm(GetScene());
     const int n = palette ? palette->Size() : 0;
     if (Color < 0 || Color >= n) {
-        Log::Warning("Set color does not exist in color manager");
+        GetLog().Warning("Set color does not exist in color manager");
         return;
     }
     ColorToSet = Color;
@@ -47,7 +47,7 @@ int OrvFeedbackRecycledPFXCustomColor::GetValidColor() {
     const ColorsManager* shared = ColorsManager::cm(GetScene());
     const int n = shared ? shared->Size() : 0;
     if (ColorToSet < n) return ColorToSet;
-    Log::Warning("Color to set does not exist in color manager");
+    GetLog().Warning("Color to set does not exist in color manager");
     return palette->GetNextColor(ColorsManager::Methods::Random, CurrentIndex, CurrentIndex, false, true);
 }
 

@@ -54,7 +54,7 @@ void RecycledSpawnFeedback::PositionParticleSystem(SceneObject& system, const gl
             if (SceneObject* anchor = InstantiatedPosition.Get())
                 system.SetParent(anchor, true);
             else
-                Log::Warning("Set Parent Transform in Inspector");
+                GetLog().Warning("Set Parent Transform in Inspector");
         }
     }
     system.GetTransform().SetPosition(GetPosition(FeedbackPos));

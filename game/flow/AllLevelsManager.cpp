@@ -48,9 +48,9 @@ RC_REGISTER(AllLevelsManager, "AllLevelsManager") {
 namespace {
 
 // The index after `idx`; at the largest index it stays put rather than wrap.
-int32_t NextIdx(int32_t idx) {
+int32_t NextIdx(int32_t idx, Log& log) {
     if (idx < std::numeric_limits<int32_t>::max()) return idx + 1;
-    Log::Warning("levels: the level index is at its largest value; it stays there");
+    log.Warning("levels: the level index is at its largest value; it stays there");
     return idx;
 }
 
@@ -59,8 +59,8 @@ int32_t NextIdx(int32_t idx) {
 void AllLevelsManager::Awake() {
     int32_t stored = Require<PrefStore>().GetInt(Constants::PPLevelClearedKey, 0);
     if (stored < 0) {  // only a hand-edited file holds one
-        Log::Warning(std::string("prefs: ") + Constants::PPLevelClearedKey + " " + std::to_string(stored) +
-                     " is out of range; starting from the first level");
+        GetLog().Warning(std::string("prefs: ") + Constants::PPLevelClearedKey + " " +
+                         std::to_string(stored) + " is out of range; starting from the first level");
         stored = 0;
     }
     SetCurLevelIdx(stored);
@@ -80,11 +80,11 @@ std::shared_ptr<const Template> AllLevelsManager::GetLevelTemplate() const {
 }
 
 void AllLevelsManager::OnLevelComplete() {
-    Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx));
+    Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, NextIdx(CurLevelIdx, GetLog()));
 }
 
 void AllLevelsManager::GotoNextLevel() {
-    SetCurLevelIdx(NextIdx(CurLevelIdx));
+    SetCurLevelIdx(NextIdx(CurLevelIdx, GetLog()));
     Require<PrefStore>().SetInt(Constants::PPLevelClearedKey, CurLevelIdx);
 }
 

@@ -49,13 +49,13 @@ void GameStateManager::Awake() {
     PrefStore& prefs = Require<PrefStore>();
     if (prefs.HasKey(Constants::PPLaunchCount)) LaunchCount = prefs.GetInt(Constants::PPLaunchCount, 0);
     if (LaunchCount < 0) {
-        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount + " " + std::to_string(LaunchCount) +
-                     " is out of range; counting from 0");
+        GetLog().Warning(std::string("prefs: ") + Constants::PPLaunchCount + " " +
+                         std::to_string(LaunchCount) + " is out of range; counting from 0");
         LaunchCount = 0;
     }
     if (LaunchCount == std::numeric_limits<int32_t>::max())
-        Log::Warning(std::string("prefs: ") + Constants::PPLaunchCount +
-                     " is at its largest value; it stays there");
+        GetLog().Warning(std::string("prefs: ") + Constants::PPLaunchCount +
+                         " is at its largest value; it stays there");
     else
         ++LaunchCount;
     prefs.SetInt(Constants::PPLaunchCount, LaunchCount);
@@ -63,8 +63,9 @@ void GameStateManager::Awake() {
 
 void GameStateManager::Start() {
     SetGameState(GameState::InGame);
-    GetEngine().targetFrameRate = 300;
-    GetEngine().sleepTimeout = Engine::kNeverSleep;
+    AppSettings& app = Require<AppSettings>();
+    app.targetFrameRate = 300;
+    app.sleepTimeout = AppSettings::kNeverSleep;
 }
 
 void GameStateManager::SetGameState(GameState state) {

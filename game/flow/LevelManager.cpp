@@ -87,8 +87,9 @@ void LevelManager::FixedUpdate() {
     TrackQuiet();
     if (!IsLost()) return;
     const std::string level = RGOM->GameStateMgr ? RGOM->GameStateMgr->GetLevelString() : GameObject().Name();
-    Log::Info("Level failed: " + level + " (" +
-              BallCollectorManager::LabelText(BallCollectorMgr->GetCollectBallCt(), TargetCollectCt) + ")");
+    GetLog().Info("Level failed: " + level + " (" +
+                  BallCollectorManager::LabelText(BallCollectorMgr->GetCollectBallCt(), TargetCollectCt) +
+                  ")");
     round->GotoLevelFailed();
 }
 

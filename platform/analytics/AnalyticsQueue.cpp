@@ -57,13 +57,14 @@ bool EndsMidLine(const fs::path& path) {
 
 }  // namespace
 
-AnalyticsQueue::AnalyticsQueue(std::string version, std::optional<uint64_t> seed)
-    : version_(std::move(version)), rng_(MakeRng(seed)), clock_(SystemUnixMs) {
+AnalyticsQueue::AnalyticsQueue(Log& log, std::string version, std::optional<uint64_t> seed)
+    : log_(&log), version_(std::move(version)), rng_(MakeRng(seed)), clock_(SystemUnixMs) {
     sessionId_ = NewId();
 }
 
-AnalyticsQueue AnalyticsQueue::Open(const fs::path& dir, std::string version, std::optional<uint64_t> seed) {
-    AnalyticsQueue q(std::move(version), seed);
+AnalyticsQueue AnalyticsQueue::Open(Log& log, const fs::path& dir, std::string version,
+                                    std::optional<uint64_t> seed) {
+    AnalyticsQueue q(log, std::move(version), seed);
     const fs::path folder = dir / "analytics";
     q.path_ = folder / "events.jsonl";
     std::error_code ec;
@@ -72,8 +73,8 @@ AnalyticsQueue AnalyticsQueue::Open(const fs::path& dir, std::string version, st
     const bool partial = EndsMidLine(q.path_);
     q.file_.reset(std::fopen(q.path_.c_str(), "ab"));
     if (!q.file_) {
-        Log::Error("analytics: cannot open " + q.path_.string() + " (" + std::strerror(errno) +
-                   "); events are kept in memory only");
+        log.Error("analytics: cannot open " + q.path_.string() + " (" + std::strerror(errno) +
+                  "); events are kept in memory only");
         return q;
     }
     q.midLine_ = partial;
@@ -96,7 +97,7 @@ void AnalyticsQueue::GameFinished(bool won, int score, std::string_view level, c
     if (props.is_object() && !props.empty()) {
         fields["props"] = nlohmann::ordered_json::parse(props.dump());
     } else if (!props.is_null() && !(props.is_object() && props.empty())) {
-        Log::Warning("analytics: game_finished props must be an object; dropped " + props.dump());
+        log_->Warning("analytics: game_finished props must be an object; dropped " + props.dump());
     }
     Send("game_finished", std::move(fields));
 }
@@ -128,13 +129,13 @@ void AnalyticsQueue::Append(const std::string& line) {
     Status written;
     while (!waiting_.empty() && (written = WriteLine(waiting_.front()))) waiting_.pop_front();
     if (waiting_.empty()) {
-        if (writeFailed_) Log::Info("analytics: writing to " + path_.string() + " again");
+        if (writeFailed_) log_->Info("analytics: writing to " + path_.string() + " again");
         writeFailed_ = false;
         return;
     }
     if (!writeFailed_)
-        Log::Error("analytics: cannot write " + path_.string() + ": " + written.error() +
-                   "; events not written are tried again with the next one");
+        log_->Error("analytics: cannot write " + path_.string() + ": " + written.error() +
+                    "; events not written are tried again with the next one");
     writeFailed_ = true;
 }
 
@@ -170,13 +171,13 @@ nlohmann::json AnalyticsQueue::SentThisRun() const {
     return out;
 }
 
-std::vector<nlohmann::json> AnalyticsQueue::ReadFile(const fs::path& path) {
+std::vector<nlohmann::json> AnalyticsQueue::ReadFile(Log& log, const fs::path& path) {
     std::vector<nlohmann::json> events;
     std::error_code ec;
     if (!fs::exists(path, ec)) return events;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
-        Log::Error("analytics: cannot read " + path.string() + ": " + std::strerror(errno));
+        log.Error("analytics: cannot read " + path.string() + ": " + std::strerror(errno));
         return events;
     }
     std::vector<std::string> lines;
@@ -190,9 +191,9 @@ std::vector<nlohmann::json> AnalyticsQueue::ReadFile(const fs::path& path) {
         if (!e.is_discarded() && e.is_object()) {
             events.push_back(std::move(e));
         } else if (i + 1 == last) {
-            Log::Info("analytics: skipped a truncated last line in " + path.string());
+            log.Info("analytics: skipped a truncated last line in " + path.string());
         } else {
-            Log::Warning("analytics: skipped corrupt line " + std::to_string(i + 1) + " of " + path.string());
+            log.Warning("analytics: skipped corrupt line " + std::to_string(i + 1) + " of " + path.string());
         }
     }
     return events;

@@ -16,6 +16,8 @@
 
 namespace rc {
 
+class Log;
+
 /// Game analytics events, appended one JSON object a line to `analytics/events.jsonl` and flushed
 /// as they are sent.
 ///
@@ -26,10 +28,12 @@ namespace rc {
 /// line, so a line cut short (a crash, a full disk) spoils only itself.
 class AnalyticsQueue {
 public:
-    /// A queue that keeps events in memory only; `seed` makes the ids repeatable.
-    explicit AnalyticsQueue(std::string version = "0.0.0", std::optional<uint64_t> seed = std::nullopt);
+    /// A queue that keeps events in memory only; `seed` makes the ids repeatable. Problems go
+    /// to `log`.
+    explicit AnalyticsQueue(Log& log, std::string version = "0.0.0",
+                            std::optional<uint64_t> seed = std::nullopt);
     /// A queue appending to `dir/analytics/events.jsonl` (folders created as needed).
-    static AnalyticsQueue Open(const std::filesystem::path& dir, std::string version,
+    static AnalyticsQueue Open(Log& log, const std::filesystem::path& dir, std::string version,
                                std::optional<uint64_t> seed = std::nullopt);
 
     AnalyticsQueue(AnalyticsQueue&&) noexcept = default;
@@ -57,7 +61,7 @@ public:
 
     /// Read an events file: a broken line anywhere is skipped (logged unless it is a truncated
     /// last line). A missing file reads as no events.
-    static std::vector<nlohmann::json> ReadFile(const std::filesystem::path& path);
+    static std::vector<nlohmann::json> ReadFile(Log& log, const std::filesystem::path& path);
 
 private:
     struct FileCloser {
@@ -68,6 +72,7 @@ private:
     void Append(const std::string& line);
     Status WriteLine(const std::string& line);
 
+    Log* log_;
     std::string version_;
     std::mt19937_64 rng_;
     std::string sessionId_;

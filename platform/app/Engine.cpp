@@ -17,21 +17,22 @@ namespace rc {
 
 Engine::Engine(const EngineOptions& options)
     : options_(options),
+      log_(options.logEchoLevel),
       assets_(options.dataDir),
-      prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir)),
+      prefs_(options.userDir.empty() ? PrefStore(log_) : PrefStore::Open(log_, options.userDir)),
       analytics_(options.userDir.empty() || !options.saveState
-                     ? AnalyticsQueue(options.version, options.seed)
-                     : AnalyticsQueue::Open(options.userDir, options.version)),
+                     ? AnalyticsQueue(log_, options.version, options.seed)
+                     : AnalyticsQueue::Open(log_, options.userDir, options.version)),
       rng_(options.seed),
       fxRng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
     input_.SetScreenSize(options.screenSize);
     renderer_ = std::make_unique<NullRenderer>();
-    audio_ = std::make_unique<NullAudio>();
-    audio_->SetAssetDir(options.dataDir);
+    renderer_->SetLog(&log_);
+    audio_ = std::make_unique<NullAudio>(log_, options.dataDir);
     ropeColliders_ = std::make_unique<RopeColliderSet>();
-    scene_ = std::make_unique<Scene>(this);
+    scene_ = std::make_unique<Scene>(&log_);
     physics_ = std::make_unique<PhysicsSystem>(*scene_);
     pool_ = std::make_unique<ObjectPool>(*scene_);
     scene_->AddSystem(pool_.get());
@@ -60,6 +61,7 @@ Engine::Engine(const EngineOptions& options)
     scene_->Provide(&rng_);
     scene_->Provide(debugLines_.get());
     scene_->Provide(&fxRng_);
+    scene_->Provide(&settings_);
 }
 
 Engine::~Engine() {
@@ -77,6 +79,7 @@ Engine::~Engine() {
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
     renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+    renderer_->SetLog(&log_);
     rendering_->SetRenderer(*renderer_);
 }
 
@@ -95,8 +98,7 @@ Camera* Engine::MainCamera() const {
 
 void Engine::SetAudio(std::unique_ptr<AudioSystem> audio) {
     if (!audio) {
-        audio = std::make_unique<NullAudio>();
-        audio->SetAssetDir(options_.dataDir);
+        audio = std::make_unique<NullAudio>(log_, options_.dataDir);
     }
     audio_ = std::move(audio);
     scene_->Provide(audio_.get());

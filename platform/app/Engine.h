@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/analytics/AnalyticsQueue.h"
+#include "platform/app/AppSettings.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/feedback/Haptics.h"
 #include "platform/input/Input.h"
@@ -39,6 +41,7 @@ struct EngineOptions {
     bool headless = true;
     glm::vec2 screenSize{float(kDefaultScreenWidth), float(kDefaultScreenHeight)};
     std::string version = ROLLCUP_VERSION;
+    int logEchoLevel = static_cast<int>(LogLevel::Info);  ///< see Log::SetEchoLevel
 };
 
 /// The engine: owns the scene and every system and service (physics, rendering, UI, tweens, audio,
@@ -53,6 +56,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     const EngineOptions& Options() const { return options_; }
+    /// The engine's log; components reach it as GetLog(), systems are made with it.
+    Log& GetLog() { return log_; }
     Scene& GetScene() { return *scene_; }
     AssetDB& Assets() { return assets_; }
     Input& GetInput() { return input_; }
@@ -87,11 +92,8 @@ public:
     /// The scene's main camera, or nullptr.
     Camera* MainCamera() const;
 
-    /// Application settings the game sets (applied by the window backend).
-    int targetFrameRate = -1;
-    static constexpr int kNeverSleep = -1;          ///< sleepTimeout: keep the screen on
-    static constexpr int kSystemSleepSetting = -2;  ///< sleepTimeout: as the system's setting says
-    int sleepTimeout = kSystemSleepSetting;
+    /// Application settings the game sets (applied by the run loop and the window backend).
+    AppSettings& Settings() { return settings_; }
 
     /// Load the main scene template by id and instantiate it (throws DataError on bad data).
     SceneObject* LoadMainScene(const std::string& id);
@@ -102,6 +104,7 @@ public:
 
 private:
     EngineOptions options_;
+    Log log_;  // first: every system below logs to it, up to its own destruction
     AssetDB assets_;
     Input input_;
     PrefStore prefs_;
@@ -109,6 +112,7 @@ private:
     Haptics haptics_;
     Random rng_;
     EffectsRandom fxRng_;
+    AppSettings settings_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<RopeColliderSet> ropeColliders_;  // outlives the scene's rope colliders

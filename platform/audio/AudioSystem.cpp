@@ -29,9 +29,9 @@ AudioClipPtr AudioSystem::GetClip(std::string_view id) {
     if (auto it = clips_.find(id); it != clips_.end()) return it->second;
     AudioClipPtr result;
     if (!IsValidClipId(id)) {
-        Log::Error("audio: bad clip id \"" + std::string(id) + "\" (letters, digits, '_', '-', '.' only)");
+        log_.Error("audio: bad clip id \"" + std::string(id) + "\" (letters, digits, '_', '-', '.' only)");
     } else if (assetDir_.empty()) {
-        Log::Error("audio: cannot load clip \"" + std::string(id) + "\": no asset folder set");
+        log_.Error("audio: cannot load clip \"" + std::string(id) + "\": no asset folder set");
     } else {
         const std::filesystem::path file = assetDir_ / "sounds" / (std::string(id) + ".wav");
         AudioClip clip;
@@ -40,9 +40,9 @@ AudioClipPtr AudioSystem::GetClip(std::string_view id) {
         SDL_RWops* probe = SDL_RWFromFile(file.c_str(), "rb");
         if (probe) SDL_RWclose(probe);
         if (!probe) {
-            Log::Error("audio: missing clip file " + file.string());
+            log_.Error("audio: missing clip file " + file.string());
         } else if (Status loaded = LoadClipFile(file, clip); !loaded) {
-            Log::Error("audio: cannot load clip file " + file.string() + ": " + loaded.error());
+            log_.Error("audio: cannot load clip file " + file.string() + ": " + loaded.error());
         } else {
             result = std::make_shared<const AudioClip>(std::move(clip));
         }

@@ -12,6 +12,8 @@
 
 namespace rc {
 
+class Log;
+
 /// Handle of an audio source; 0 is none. Ids are never reused, so a destroyed source's id
 /// stays dead.
 using AudioSourceId = uint32_t;
@@ -25,6 +27,8 @@ inline constexpr AudioSourceId kNoAudioSource = 0;
 class AudioSystem {
 public:
     virtual ~AudioSystem() = default;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
 
     /// Folder holding `sounds/<id>.wav`.
     void SetAssetDir(std::filesystem::path dir) { assetDir_ = std::move(dir); }
@@ -78,6 +82,10 @@ public:
     virtual const char* Name() const = 0;
 
 protected:
+    /// Problems (bad ids, missing files, busy channels) go to `log`.
+    explicit AudioSystem(Log& log) : log_(log) {}
+    Log& log_;
+
     /// Load a clip file: fill in `clip.duration` and `clip.slot`, or fail saying why.
     virtual Status LoadClipFile(const std::filesystem::path& file, AudioClip& clip) = 0;
     /// Start the source's clip from its beginning at the given volume.

@@ -8,7 +8,7 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
-NullAudio::NullAudio(std::filesystem::path assetDir) {
+NullAudio::NullAudio(Log& log, std::filesystem::path assetDir) : AudioSystem(log) {
     SetAssetDir(std::move(assetDir));
 }
 

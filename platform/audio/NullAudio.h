@@ -19,7 +19,7 @@ public:
     };
 
     /// Null audio loading clip headers from `assetDir/sounds` (none when empty).
-    explicit NullAudio(std::filesystem::path assetDir = {});
+    explicit NullAudio(Log& log, std::filesystem::path assetDir = {});
 
     /// Make a clip of a given length without a file (replaces any clip of that id).
     AudioClipPtr AddClip(const std::string& id, float durationSeconds);

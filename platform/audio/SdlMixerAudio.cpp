@@ -16,15 +16,15 @@ int MixVolume(float v) {
 }
 }  // namespace
 
-std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDir, int channels,
+std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(Log& log, std::filesystem::path assetDir, int channels,
                                                    std::string* error) {
-    auto fail = [error](const std::string& why) {
+    auto fail = [&log, error](const std::string& why) {
         if (error)
             *error = why;
         else
-            Log::Error("audio: " + why);
+            log.Error("audio: " + why);
     };
-    std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio());
+    std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio(log));
     audio->SetAssetDir(std::move(assetDir));
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -34,7 +34,7 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDi
         audio->ownsSubsystem_ = true;
     }
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
-        Log::Warning(std::string("audio: no OGG support: ") + Mix_GetError());
+        log.Warning(std::string("audio: no OGG support: ") + Mix_GetError());
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         fail(std::string("cannot open the audio device: ") + Mix_GetError());
         Mix_Quit();
@@ -48,8 +48,8 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::filesystem::path assetDi
     audio->frameBytes_ = outChannels * (SDL_AUDIO_BITSIZE(format) / 8);
     const int n = channels < 1 ? 1 : (channels > kMaxChannels ? kMaxChannels : channels);
     audio->owners_.assign(static_cast<size_t>(Mix_AllocateChannels(n)), kNoAudioSource);
-    Log::Info("audio: SDL_mixer open at " + std::to_string(audio->frequency_) + " Hz, " +
-              std::to_string(audio->owners_.size()) + " channels");
+    log.Info("audio: SDL_mixer open at " + std::to_string(audio->frequency_) + " Hz, " +
+             std::to_string(audio->owners_.size()) + " channels");
     return audio;
 }
 
@@ -82,18 +82,18 @@ int SdlMixerAudio::FreeChannel() {
 
 void SdlMixerAudio::StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) {
     if (state.clip->slot < 0 || state.clip->slot >= static_cast<int>(chunks_.size())) {
-        Log::Error("audio: clip \"" + state.clip->id + "\" was not loaded by this audio system");
+        log_.Error("audio: clip \"" + state.clip->id + "\" was not loaded by this audio system");
         return;
     }
     const int ch = FreeChannel();
     if (ch < 0) {
-        Log::Warning("audio: all " + std::to_string(owners_.size()) + " channels busy; dropped \"" +
+        log_.Warning("audio: all " + std::to_string(owners_.size()) + " channels busy; dropped \"" +
                      state.clip->id + "\"");
         return;
     }
     Mix_Volume(ch, MixVolume(volume));
     if (Mix_PlayChannel(ch, chunks_[static_cast<size_t>(state.clip->slot)], state.loop ? -1 : 0) < 0) {
-        Log::Error("audio: cannot play \"" + state.clip->id + "\": " + Mix_GetError());
+        log_.Error("audio: cannot play \"" + state.clip->id + "\": " + Mix_GetError());
         return;
     }
     owners_[static_cast<size_t>(ch)] = id;

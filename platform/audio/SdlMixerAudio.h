@@ -18,7 +18,7 @@ public:
     /// Open the audio device (initialising SDL's audio subsystem if needed) with `channels`
     /// mixer channels; empty when there is no device, with the reason in `error` when given and
     /// logged otherwise.
-    static std::unique_ptr<SdlMixerAudio> Open(std::filesystem::path assetDir, int channels = 16,
+    static std::unique_ptr<SdlMixerAudio> Open(Log& log, std::filesystem::path assetDir, int channels = 16,
                                                std::string* error = nullptr);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
@@ -40,7 +40,7 @@ protected:
     void AdvanceVoices(float dt) override;
 
 private:
-    SdlMixerAudio() = default;
+    explicit SdlMixerAudio(Log& log) : AudioSystem(log) {}
     int FreeChannel();
 
     bool ownsSubsystem_ = false;

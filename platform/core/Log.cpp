@@ -5,14 +5,6 @@
 
 namespace rc {
 namespace {
-std::deque<LogLine>& Store() {
-    static std::deque<LogLine> lines;
-    return lines;
-}
-int& EchoLevel() {
-    static int level = static_cast<int>(LogLevel::Info);
-    return level;
-}
 // Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is not one
 // (stray continuation bytes, overlong forms, surrogates, code points past U+10FFFF, cut short).
 size_t Utf8SequenceLength(std::string_view s) {
@@ -55,26 +47,15 @@ std::string ValidUtf8(std::string_view text) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
-    auto& lines = Store();
-    if (lines.size() >= kKeptLines) lines.pop_front();
-    lines.push_back({level, ValidUtf8(text)});
-    if (static_cast<int>(level) >= EchoLevel()) {
+    if (lines_.size() >= kKeptLines) lines_.pop_front();
+    lines_.push_back({level, ValidUtf8(text)});
+    if (static_cast<int>(level) >= echoLevel_) {
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
     }
 }
 
-const std::deque<LogLine>& Log::Lines() {
-    return Store();
-}
-void Log::Clear() {
-    Store().clear();
-}
-void Log::SetEchoLevel(int level) {
-    EchoLevel() = level;
-}
-
-bool Log::Contains(std::string_view text) {
-    for (const auto& l : Store())
+bool Log::Contains(std::string_view text) const {
+    for (const auto& l : lines_)
         if (l.text.find(text) != std::string::npos) return true;
     return false;
 }

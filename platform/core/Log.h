@@ -1,6 +1,5 @@
 #pragma once
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,31 +13,51 @@ struct LogLine {
     std::string text;
 };
 
-/// The engine log: levelled lines, echoed to stderr; the latest lines are kept for reports and
-/// tests, so a long session holds a bounded log. Kept lines are always valid UTF-8: bytes that
-/// are not are replaced by U+FFFD.
+/// A log: levelled lines, echoed to stderr; the latest lines are kept for reports and tests, so a
+/// long session holds a bounded log. Kept lines are always valid UTF-8: bytes that are not are
+/// replaced by U+FFFD.
+///
+/// Each engine owns one, so two engines in a process keep their own lines. How code reaches it:
+///   - a component:          GetLog().Warning("...")   (the log of its scene)
+///   - a system or service:  the Log& it was made with, e.g. log_.Error("...")
+///   - the application:      engine.GetLog()
+/// Code that runs before any engine exists (command line parsing) writes to stderr itself.
+/// There is no static Log::Info(...) any more: in a component it becomes GetLog().Info(...), in a
+/// system log_.Info(...) with a Log& taken in its constructor.
 class Log {
 public:
+    Log() = default;
+    /// A log echoing lines at or above `echoLevel` (see SetEchoLevel).
+    explicit Log(int echoLevel) : echoLevel_(echoLevel) {}
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
     /// Write one line at a level.
-    static void Write(LogLevel level, std::string_view text);
-    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
-    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    void Write(LogLevel level, std::string_view text);
+    void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
+    void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
     /// Lines kept in memory at most; older ones are dropped first.
     static constexpr size_t kKeptLines = 256;
+    /// Echo level that echoes nothing.
+    static constexpr int kEchoNothing = static_cast<int>(LogLevel::Error) + 1;
 
     /// The latest lines written since the last Clear (all levels), oldest first.
-    static const std::deque<LogLine>& Lines();
+    const std::deque<LogLine>& Lines() const { return lines_; }
     /// Forget the recorded lines.
-    static void Clear();
-    /// Lines at or above this level are echoed to stderr (default Info; Error+1 silences).
-    static void SetEchoLevel(int level);
+    void Clear() { lines_.clear(); }
+    /// Lines at or above this level are echoed to stderr (default Info; kEchoNothing silences).
+    void SetEchoLevel(int level) { echoLevel_ = level; }
     /// True when some recorded line contains the text.
-    static bool Contains(std::string_view text);
+    bool Contains(std::string_view text) const;
     /// Name of a level ("debug", "info", "warning", "error").
     static const char* LevelName(LogLevel level);
+
+private:
+    std::deque<LogLine> lines_;
+    int echoLevel_ = static_cast<int>(LogLevel::Info);
 };
 
 }  // namespace rc

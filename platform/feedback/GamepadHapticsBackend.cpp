@@ -8,7 +8,7 @@
 
 namespace rc {
 
-GamepadHapticsBackend::GamepadHapticsBackend() {
+GamepadHapticsBackend::GamepadHapticsBackend(Log& log) : log_(log) {
     EnsureController();
 }
 
@@ -51,7 +51,7 @@ bool GamepadHapticsBackend::EnsureController() {
         controller_ = nullptr;
     }
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
-        if (!warnedNoSubsystem_) Log::Warning("haptics: SDL game controllers are not initialised; no rumble");
+        if (!warnedNoSubsystem_) log_.Warning("haptics: SDL game controllers are not initialised; no rumble");
         warnedNoSubsystem_ = true;
         return false;
     }
@@ -60,7 +60,7 @@ bool GamepadHapticsBackend::EnsureController() {
         controller_ = SDL_GameControllerOpen(i);
         if (controller_) {
             const char* name = SDL_GameControllerName(controller_);
-            Log::Info(std::string("haptics: rumble on ") + (name ? name : "a controller"));
+            log_.Info(std::string("haptics: rumble on ") + (name ? name : "a controller"));
             return true;
         }
     }

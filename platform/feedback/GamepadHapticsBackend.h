@@ -7,6 +7,8 @@ struct _SDL_GameController;
 
 namespace rc {
 
+class Log;
+
 /// Haptics as gamepad rumble through SDL: one short low/high-motor shape per pulse type.
 ///
 /// Uses the first game controller found (looked for again on a pulse when none is attached);
@@ -20,8 +22,8 @@ public:
         uint32_t ms;
     };
 
-    /// Open the first game controller, if any.
-    GamepadHapticsBackend();
+    /// Open the first game controller, if any; what it finds goes to `log`.
+    explicit GamepadHapticsBackend(Log& log);
     ~GamepadHapticsBackend() override;
     GamepadHapticsBackend(const GamepadHapticsBackend&) = delete;
     GamepadHapticsBackend& operator=(const GamepadHapticsBackend&) = delete;
@@ -38,6 +40,7 @@ public:
 private:
     bool EnsureController();
 
+    Log& log_;
     _SDL_GameController* controller_ = nullptr;
     bool warnedNoSubsystem_ = false;
 };

@@ -112,7 +112,8 @@ void PhysicsBody::RebuildShape() {
     for (PhysicsCollider* c : colliders_) {
         if (!c->enabled_ || c->trigger_ || !c->btShape_) continue;
         if (dynamic && c->Type() == ShapeType::Mesh) {
-            Log::Warning("physics: a mesh collider on a dynamic body takes no part in its collisions");
+            world_->log_.Warning(
+                "physics: a mesh collider on a dynamic body takes no part in its collisions");
             continue;
         }
         solids_.push_back(c);

@@ -93,7 +93,8 @@ void PhysicsCollider::BuildShape() {
                                std::all_of(m->indices.begin(), m->indices.end(),
                                            [m](uint32_t i) { return i < m->vertices.size(); });
             if (!valid) {
-                if (m != nullptr && !m->indices.empty()) Log::Error("mesh collider: bad triangle indices");
+                if (m != nullptr && !m->indices.empty())
+                    world_->log_.Error("mesh collider: bad triangle indices");
                 break;
             }
             // Bullet reads through non-const pointers but never writes.

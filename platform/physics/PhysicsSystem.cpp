@@ -29,7 +29,7 @@ int ParseLayer(const nlohmann::json& j, const CollisionLayers& layers, ParseCont
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(&scene) {
+PhysicsSystem::PhysicsSystem(Scene& scene) : scene_(&scene), world_(scene.GetLog()) {
     scene.AddSystem(this);
     scene.Provide(this);
     scratch_.resize(64);

@@ -61,8 +61,8 @@ struct PhysicsWorld::Parts {
     }
 };
 
-PhysicsWorld::PhysicsWorld()
-    : parts_(std::make_unique<Parts>()), contacts_(std::make_unique<ContactTracker>()) {
+PhysicsWorld::PhysicsWorld(Log& log)
+    : log_(log), parts_(std::make_unique<Parts>()), contacts_(std::make_unique<ContactTracker>()) {
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
     btDiscreteDynamicsWorld& w = parts_->world;
@@ -103,7 +103,7 @@ PhysicsBody* PhysicsWorld::CreateBody(const BodyDesc& desc) {
 void PhysicsWorld::DestroyBody(PhysicsBody* body) {
     if (body == nullptr) return;
     if (stepping_) {
-        Log::Error("physics: a body cannot be destroyed during the step");
+        log_.Error("physics: a body cannot be destroyed during the step");
         return;
     }
     // Its colliders stay where they are, as static colliders.
@@ -138,7 +138,7 @@ PhysicsCollider* PhysicsWorld::CreateCollider(const ColliderDesc& desc, PhysicsB
 void PhysicsWorld::DestroyCollider(PhysicsCollider* collider) {
     if (collider == nullptr) return;
     if (stepping_) {
-        Log::Error("physics: a collider cannot be destroyed during the step");
+        log_.Error("physics: a collider cannot be destroyed during the step");
         return;
     }
     Forget(*collider);

@@ -15,13 +15,15 @@ class btCollisionObject;
 namespace rc {
 
 class ContactTracker;
+class Log;
 
 /// The rigid-body world on Bullet: owns bodies and colliders, steps them in sub-steps with the
 /// registered sub-step listeners in between, collects trigger and collision entry events after
 /// the step, and answers queries. Nothing is acted on from inside a Bullet callback.
 class PhysicsWorld {
 public:
-    PhysicsWorld();
+    /// A world whose misuse (destroying during the step, bad meshes) is reported to `log`.
+    explicit PhysicsWorld(Log& log);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -96,6 +98,7 @@ private:
     static PhysicsCollider* Resolve(const btCollisionObject* object, int childIndex);
     void Forget(const PhysicsCollider& collider);
 
+    Log& log_;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<ContactTracker> contacts_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;

@@ -141,7 +141,8 @@ bool IsValidUtf8(std::string_view s) {
 }  // namespace
 
 PrefStore::PrefStore(PrefStore&& other) noexcept
-    : dir_(std::move(other.dir_)),
+    : log_(other.log_),
+      dir_(std::move(other.dir_)),
       values_(std::move(other.values_)),
       kept_(std::move(other.kept_)),
       dirty_(other.dirty_),
@@ -158,6 +159,7 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
         } catch (...) {
         }
     }
+    log_ = other.log_;
     dir_ = std::move(other.dir_);
     values_ = std::move(other.values_);
     kept_ = std::move(other.kept_);
@@ -177,12 +179,12 @@ PrefStore::~PrefStore() {
     }
 }
 
-PrefStore PrefStore::Open(const fs::path& dir) {
-    PrefStore store;
+PrefStore PrefStore::Open(Log& log, const fs::path& dir) {
+    PrefStore store(log);
     store.dir_ = dir;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) Log::Error("prefs: cannot create folder " + dir.string() + ": " + ec.message());
+    if (ec) log.Error("prefs: cannot create folder " + dir.string() + ": " + ec.message());
     RemoveStaleTemps(dir);
     store.Load();
     return store;
@@ -221,20 +223,20 @@ void PrefStore::Load() {
             kept_.values.clear();
             kept_.problems.clear();
             if (kept_.version > PrefDocument::kVersion)
-                Log::Info("prefs: " + file.string() + " was written by a newer version (" +
-                          std::to_string(kept_.version) +
-                          "); reading what this version knows and keeping the rest as it is");
+                log_->Info("prefs: " + file.string() + " was written by a newer version (" +
+                           std::to_string(kept_.version) +
+                           "); reading what this version knows and keeping the rest as it is");
             if (problems.empty()) return;
-            for (const auto& p : problems) Log::Warning("prefs: " + file.string() + ": " + p);
+            for (const auto& p : problems) log_->Warning("prefs: " + file.string() + ": " + p);
             // Keep the original for a look later; then write the repaired file.
             const auto copy = PutAside(file, true);
             if (!copy) {
-                Log::Error("prefs: could not copy " + file.string() +
-                           " aside; it stays as it is until the next change");
+                log_->Error("prefs: could not copy " + file.string() +
+                            " aside; it stays as it is until the next change");
                 return;
             }
-            Log::Warning("prefs: kept the other entries of " + file.string() +
-                         "; the original is copied to " + copy->string());
+            log_->Warning("prefs: kept the other entries of " + file.string() +
+                          "; the original is copied to " + copy->string());
             dirty_ = true;
             Write();
             return;
@@ -242,9 +244,9 @@ void PrefStore::Load() {
         problem = doc.unusable;
     }
     const auto aside = PutAside(file, false);
-    Log::Error("prefs: " + file.string() + " is unusable (" + problem + "); " +
-               (aside ? "moved it aside to " + aside->string() : std::string("could not move it aside")) +
-               "; starting from defaults");
+    log_->Error("prefs: " + file.string() + " is unusable (" + problem + "); " +
+                (aside ? "moved it aside to " + aside->string() : std::string("could not move it aside")) +
+                "; starting from defaults");
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
@@ -271,7 +273,7 @@ void PrefStore::SetInt(std::string_view key, int value) {
 
 void PrefStore::SetFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
-        Log::Error("prefs: refused a non-finite float for key \"" + std::string(key) + "\"");
+        log_->Error("prefs: refused a non-finite float for key \"" + std::string(key) + "\"");
         return;
     }
     Set(key, value);
@@ -279,7 +281,7 @@ void PrefStore::SetFloat(std::string_view key, float value) {
 
 void PrefStore::Set(std::string_view key, Value value) {
     if (!IsValidUtf8(key)) {
-        Log::Error("prefs: refused a key that is not valid UTF-8");
+        log_->Error("prefs: refused a key that is not valid UTF-8");
         return;
     }
     auto it = values_.find(key);
@@ -326,14 +328,14 @@ bool PrefStore::Write() {
     if (Status saved = ReplaceFile(file, kept_.Dump(values_)); !saved) {
         // Said once; the next change, Save and the store's end all try again.
         if (failedWrites_++ == 0)
-            Log::Error("prefs: could not save " + file.string() + " (" + saved.error() +
-                       "); the change is kept in memory and saving is tried again on the next change, on "
-                       "going to the background and on quit");
+            log_->Error("prefs: could not save " + file.string() + " (" + saved.error() +
+                        "); the change is kept in memory and saving is tried again on the next change, on "
+                        "going to the background and on quit");
         return false;
     }
     if (failedWrites_ > 0)
-        Log::Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) +
-                  " failed attempts");
+        log_->Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) +
+                   " failed attempts");
     failedWrites_ = 0;
     dirty_ = false;
     return true;

@@ -9,6 +9,8 @@
 
 namespace rc {
 
+class Log;
+
 /// The player's saved key-value settings (ints and floats) in `prefs.json`.
 ///
 /// Every change is written at once: the whole store goes to `prefs.json.tmp`, which is synced
@@ -19,8 +21,8 @@ namespace rc {
 /// directory lives in memory only.
 class PrefStore {
 public:
-    /// An in-memory store that never touches the disk.
-    PrefStore() = default;
+    /// An in-memory store that never touches the disk; problems go to `log`.
+    explicit PrefStore(Log& log) : log_(&log) {}
     PrefStore(PrefStore&& other) noexcept;
     PrefStore& operator=(PrefStore&& other) noexcept;
     PrefStore(const PrefStore&) = delete;
@@ -32,7 +34,7 @@ public:
     /// not JSON at all is renamed aside and the store starts empty. A file with some bad
     /// entries keeps the rest: a copy of it is put aside and the repaired file written. Either
     /// way the problem is logged, naming the file.
-    static PrefStore Open(const std::filesystem::path& dir);
+    static PrefStore Open(Log& log, const std::filesystem::path& dir);
 
     /// The directory the store writes to; empty for an in-memory store.
     const std::filesystem::path& Dir() const { return dir_; }
@@ -76,6 +78,7 @@ private:
     void Set(std::string_view key, Value value);
     bool Write();
 
+    Log* log_;
     std::filesystem::path dir_;
     PrefDocument::Values values_;
     PrefDocument kept_;  // what the file held beyond values_, written back with them

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/core/Log.h"
 #include "platform/render/AtlasPacker.h"
 
 namespace rc {
@@ -44,16 +43,14 @@ struct FontAtlas::Fonts {
 FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
-bool FontAtlas::LoadFiles(const std::string& regularPath, const std::string& boldPath, std::string* error) {
+Status FontAtlas::LoadFiles(const std::string& regularPath, const std::string& boldPath) {
     std::vector<uint8_t> regular, bold;
-    if (!ReadFile(regularPath, regular) || !ReadFile(boldPath, bold)) {
-        if (error) *error = "cannot read font files " + regularPath + " / " + boldPath;
-        return false;
-    }
-    return Load(std::move(regular), std::move(bold), error);
+    if (!ReadFile(regularPath, regular) || !ReadFile(boldPath, bold))
+        return Fail("cannot read font files " + regularPath + " / " + boldPath);
+    return Load(std::move(regular), std::move(bold));
 }
 
-bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, std::string* error) {
+Status FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold) {
     auto fonts = std::make_unique<Fonts>();
     fonts->data[0] = std::move(regular);
     fonts->data[1] = std::move(bold);
@@ -69,9 +66,8 @@ bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, st
         const auto& bytes = fonts->data[f];
         if (bytes.empty() ||
             !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
-            if (error) *error = "not a TrueType font";
             for (auto& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
-            return false;
+            return Fail("not a TrueType font");
         }
         const float em = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
         fonts->emScale[f] = em;
@@ -126,8 +122,7 @@ bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, st
     }
     if (!fits) {
         for (auto& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
-        if (error) *error = "font atlas overflow";
-        return false;
+        return Fail("font atlas overflow");
     }
     height = (packer.UsedHeight() + 3) & ~3;
     std::vector<uint8_t> pixels(size_t(width) * height, 0);
@@ -147,7 +142,7 @@ bool FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, st
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
-    return true;
+    return {};
 }
 
 void FontAtlas::SetFontDirectory(const std::string& dir) {
@@ -171,13 +166,11 @@ std::shared_ptr<const FontAtlas> FontAtlas::Shared() {
     dirs.push_back("/usr/share/fonts/truetype/dejavu");
     auto atlas = std::make_shared<FontAtlas>();
     for (const auto& dir : dirs) {
-        std::string err;
-        if (atlas->LoadFiles(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf", &err)) {
+        if (atlas->LoadFiles(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf")) {
             shared = atlas;
             return shared;
         }
     }
-    Log::Error("FontAtlas: DejaVu Sans not found; text will not draw");
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Result.h"
 #include "platform/render/RenderTypes.h"
 
 namespace rc {
@@ -32,11 +33,12 @@ public:
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
-    /// Bake from TrueType font bytes (regular and bold); false with a message on failure.
-    bool Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold, std::string* error = nullptr);
-    /// Bake from two font files read through SDL's file layer.
-    bool LoadFiles(const std::string& regularPath, const std::string& boldPath, std::string* error = nullptr);
-    /// The process-wide atlas of the default fonts, baked on first use; nullptr when no font file was found.
+    /// Bake from TrueType font bytes (regular and bold); fails saying why, leaving the atlas as it was.
+    Status Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold);
+    /// Bake from two font files read through SDL's file layer; a file that cannot be read is named.
+    Status LoadFiles(const std::string& regularPath, const std::string& boldPath);
+    /// The process-wide atlas of the default fonts, baked on first use; nullptr when no font file was
+    /// found (the renderer that asked logs it).
     static std::shared_ptr<const FontAtlas> Shared();
     /// Add a folder to search first for DejaVuSans.ttf and DejaVuSans-Bold.ttf.
     static void SetFontDirectory(const std::string& dir);

@@ -48,19 +48,15 @@ std::string GlProgram::Prefix(bool es, bool fragment) {
     return p;
 }
 
-bool GlProgram::Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
-                      bool es, std::string* error) {
+Status GlProgram::Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
+                        bool es) {
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, Prefix(es, false) + std::string(vertexBody), &log);
-    if (!vs) {
-        if (error) *error = std::string(name) + " vertex shader: " + log;
-        return false;
-    }
+    if (!vs) return Fail(std::string(name) + " vertex shader: " + log);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, Prefix(es, true) + std::string(fragmentBody), &log);
     if (!fs) {
         glDeleteShader(vs);
-        if (error) *error = std::string(name) + " fragment shader: " + log;
-        return false;
+        return Fail(std::string(name) + " fragment shader: " + log);
     }
     GLuint prog = glCreateProgram();
     glAttachShader(prog, vs);
@@ -76,13 +72,12 @@ bool GlProgram::Build(std::string_view name, std::string_view vertexBody, std::s
         std::string text(size_t(len > 1 ? len : 1), '\0');
         glGetProgramInfoLog(prog, len, nullptr, text.data());
         glDeleteProgram(prog);
-        if (error) *error = std::string(name) + " link: " + text;
-        return false;
+        return Fail(std::string(name) + " link: " + text);
     }
     if (id_) glDeleteProgram(id_);
     id_ = prog;
     uniforms_.clear();
-    return true;
+    return {};
 }
 
 GLint GlProgram::Uniform(const char* name) {

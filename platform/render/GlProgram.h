@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/core/Result.h"
+
 namespace rc {
 
 /// A linked GL shader program with cached uniform locations. Shader bodies are written once and get a
@@ -20,9 +22,9 @@ public:
     GlProgram(GlProgram&& o) noexcept { *this = std::move(o); }
     GlProgram& operator=(GlProgram&& o) noexcept;
 
-    /// Compile and link; false with the compiler's message on failure.
-    bool Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody, bool es,
-               std::string* error);
+    /// Compile and link; fails with the program's name and the compiler's message. A failed build
+    /// keeps the program as it was.
+    Status Build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody, bool es);
     /// The version line and precision header prepended to every shader body.
     static std::string Prefix(bool es, bool fragment);
     /// Bind the program.

@@ -70,8 +70,7 @@ Status GlRenderer::Init() {
     for (const Entry& e : entries) {
         const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") +
                                      (e.pattern ? GlShaderSources::kPattern : "") + e.fs;
-        std::string why;
-        if (!e.program->Build(e.name, e.vs, fragment, es_, &why)) return Fail(why);
+        if (Status built = e.program->Build(e.name, e.vs, fragment, es_); !built) return built;
         e.program->Use();
         glUniform1i(e.program->Uniform("uTex"), 0);
         glUniform1i(e.program->Uniform("uSprites"), 0);

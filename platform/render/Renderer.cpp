@@ -1,7 +1,9 @@
 #include "platform/render/Renderer.h"
 
 #include <atomic>
+#include <cstdio>
 
+#include "platform/core/Log.h"
 #include "platform/render/BuiltinMeshes.h"
 
 namespace rc {
@@ -64,6 +66,13 @@ const FontAtlas* Renderer::Fonts() const {
     if (!fontsTried_) {
         fontsTried_ = true;
         fonts_ = FontAtlas::Shared();
+        if (!fonts_) {
+            const char* line = "FontAtlas: DejaVu Sans not found; text will not draw";
+            if (log_)
+                log_->Error(line);
+            else
+                std::fprintf(stderr, "[error] %s\n", line);
+        }
     }
     return fonts_.get();
 }

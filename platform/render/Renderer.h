@@ -17,6 +17,8 @@
 
 namespace rc {
 
+class Log;
+
 /// The renderer interface: GPU resources (meshes, textures), then per frame BeginFrame, any number of draws,
 /// EndFrame. Draws are recorded and executed in EndFrame (opaque first, sorted by state; then transparent
 /// back to front; lines; world text; then the 2D UI in submission order). Materials are read at the call.
@@ -86,6 +88,8 @@ public:
     const FrameStats& Stats() const { return stats_; }
     /// Parameters of the current frame.
     const FrameParams& Frame() const { return frame_; }
+    /// Where the renderer reports problems (the engine hands over its log); none: stderr.
+    void SetLog(Log* log) { log_ = log; }
     /// The UI font, loaded on first use (nullptr when no font was found).
     const FontAtlas* Fonts() const;
     /// The UI sprites, generated on first use.
@@ -98,6 +102,7 @@ protected:
     FrameParams frame_;
 
 private:
+    Log* log_ = nullptr;
     mutable std::shared_ptr<const FontAtlas> fonts_;
     mutable std::shared_ptr<const SpriteAtlas> sprites_;
     mutable bool fontsTried_ = false;

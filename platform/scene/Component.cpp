@@ -15,14 +15,8 @@ Transform& Component::GetTransform() const {
 Scene& Component::GetScene() const {
     return owner_->GetScene();
 }
-
-Engine& Component::GetEngine() const {
-    Engine* e = owner_->GetScene().GetEnginePtr();
-    if (!e) {
-        std::fprintf(stderr, "component used engine services in a scene without an engine\n");
-        std::abort();
-    }
-    return *e;
+Log& Component::GetLog() const {
+    return owner_->GetScene().GetLog();
 }
 
 void* Component::RequireSystem(const std::type_info& type) const {

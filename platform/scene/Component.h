@@ -10,11 +10,11 @@ namespace rc {
 
 class SceneObject;
 class Scene;
-class Engine;
 class Transform;
 class Collider;
 struct Collision;
 class ComponentType;
+class Log;
 
 /// A behaviour on a scene object. The scene calls its hooks at fixed points of each frame and
 /// physics step; a disabled component, or one on an inactive object, gets no frame hooks.
@@ -29,8 +29,8 @@ public:
     SceneObject& GameObject() const { return *owner_; }
     Transform& GetTransform() const;
     Scene& GetScene() const;
-    /// The engine that owns the scene (application settings).
-    Engine& GetEngine() const;
+    /// The log of this component's scene.
+    Log& GetLog() const;
     /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts
     /// when the scene has none, which only a bare scene without an engine can lack.
     template <class T>

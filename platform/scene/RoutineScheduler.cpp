@@ -29,9 +29,9 @@ void RoutineScheduler::DestroyAll(std::vector<Entry>& list) {
     list.clear();
 }
 
-bool RoutineScheduler::OwnerAlive(Routine::Handle h) {
+bool RoutineScheduler::OwnerAlive(Routine::Handle h) const {
     auto& p = h.promise();
-    auto* owner = static_cast<Component*>(Object::Resolve(p.ownerIndex, p.ownerGeneration));
+    auto* owner = static_cast<Component*>(handles_.Resolve(p.ownerIndex, p.ownerGeneration));
     return owner && !owner->IsDestroyed();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/scene/HandleTable.h"
 #include "platform/scene/Routine.h"
 
 namespace rc {
@@ -13,7 +14,8 @@ class RoutineScheduler {
 public:
     enum class Wait { Time, Frame, PhysicsStep, EndOfFrame };
 
-    RoutineScheduler() = default;
+    /// A scheduler for routines whose owners have slots in `handles` (its scene's table).
+    explicit RoutineScheduler(const HandleTable& handles) : handles_(handles) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -48,7 +50,7 @@ private:
         double resumeAt;
         uint64_t mark;  // frame or physics step at suspension
     };
-    static bool OwnerAlive(Routine::Handle h);
+    bool OwnerAlive(Routine::Handle h) const;
     static bool OwnedBy(Routine::Handle h, const Component& owner);
     void ResumeOrDrop(Routine::Handle h);
     void DestroyAll(std::vector<Entry>& list);
@@ -57,6 +59,7 @@ private:
     template <class Due>
     void RunPass(std::vector<Entry>& list, Due&& due);
 
+    const HandleTable& handles_;
     std::vector<Entry> time_, frame_list_, physics_, endOfFrame_;
     // Lists taken out for a pass and the routines running now: StopAll reaches into both, so a
     // routine stopped during a pass never resumes.

@@ -7,7 +7,10 @@
 
 namespace rc {
 
-Scene::Scene(Engine* engine) : engine_(engine) {}
+Scene::Scene(Log* log)
+    : ownLog_(log ? nullptr : std::make_unique<Log>()),
+      log_(log ? log : ownLog_.get()),
+      routines_(handles_) {}
 
 Scene::~Scene() {
     // Tear down roots last-first; hooks are not run during scene teardown.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/RoutineScheduler.h"
@@ -14,7 +15,6 @@
 
 namespace rc {
 
-class Engine;
 class Component;
 class Template;
 
@@ -34,16 +34,20 @@ struct FrameTimings {
 /// then removal of destroyed objects.
 class Scene {
 public:
-    explicit Scene(Engine* engine = nullptr);
+    /// A scene logs to `log` (not owned); without one it keeps a log of its own.
+    explicit Scene(Log* log = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    /// The engine that owns this scene (nullptr for a bare scene in tests).
-    Engine* GetEnginePtr() const { return engine_; }
+    /// The log components of this scene write to.
+    Log& GetLog() const { return *log_; }
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
     RoutineScheduler& Routines() { return routines_; }
+    /// The slots behind the handles of this scene's objects and components.
+    HandleTable& Handles() { return handles_; }
+    const HandleTable& Handles() const { return handles_; }
     /// Time spent in the phases of the last frame.
     const FrameTimings& Timings() const { return timings_; }
 
@@ -107,7 +111,9 @@ private:
     template <class Fn>
     void ForEachReady(Fn&& fn);
 
-    Engine* engine_;
+    HandleTable handles_;  // first: it outlives every object of the scene
+    std::unique_ptr<Log> ownLog_;
+    Log* log_;
     Time time_;
     FrameTimings timings_;
     double accumulator_ = 0.0;

@@ -7,7 +7,9 @@
 namespace rc {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    scene.Handles().Add(*this);
+}
 
 SceneObject::~SceneObject() {
     // Components go before the object's slot is released, last added first.
@@ -114,6 +116,7 @@ std::string SceneObject::HierarchyPath() const {
 Component* SceneObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    scene_->Handles().Add(*raw);
     components_.push_back(std::move(c));
     scene_->OnComponentAttached(raw);
     return raw;

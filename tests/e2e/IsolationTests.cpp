@@ -1,5 +1,5 @@
-// Engines share nothing mutable: two in one process play the same rounds as each alone, and a
-// seeded headless run reports the same rounds every time it runs.
+// Engines share nothing mutable: two in one process play the same rounds and log the same lines
+// as each alone, and a seeded headless run reports the same rounds every time it runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Engine.h"
 #include "support/GameTestContext.h"
 
 namespace rc::test {
@@ -28,8 +29,10 @@ GameTestContext::Options OptionsFor(const Player& p) {
     return o;
 }
 
+// The rounds and the log lines of a run.
 std::string Rounds(GameTestContext& ctx) {
-    return ctx.Report()["rounds"].dump();
+    const nlohmann::ordered_json report = ctx.Report();
+    return report["rounds"].dump() + "\n" + report["log"].dump();
 }
 
 std::string PlayAlone(const Player& p) {
@@ -50,7 +53,33 @@ TEST(TwoEngines, SteppedInterleavedPlayTheSameRoundsAsEachAlone) {
     }
     EXPECT_EQ(Rounds(ctxA), aloneA);
     EXPECT_EQ(Rounds(ctxB), aloneB);
-    EXPECT_NE(aloneA, "[]");
+    EXPECT_EQ(aloneA.rfind("[]", 0), std::string::npos) << "a round was played";
+    EXPECT_NE(aloneA.find("Rope SelfInitialize"), std::string::npos) << "something was logged";
+}
+
+TEST(TwoEngines, AHandleFromOneNeverFindsAnObjectOfTheOther) {
+    EngineOptions o;
+    o.dataDir = ROLLCUP_TEST_ASSET_DIR;
+    o.logEchoLevel = Log::kEchoNothing;
+    Engine engineA(o), engineB(o);
+    Scene& sceneA = engineA.GetScene();
+    SceneObject* a = sceneA.CreateObject("A");
+    SceneObject* b = engineB.GetScene().CreateObject("B");
+    // Each scene numbers its own slots, so both objects sit in the same slot of their tables.
+    ASSERT_EQ(a->HandleIndex(), b->HandleIndex());
+    ASSERT_EQ(a->HandleGeneration(), b->HandleGeneration());
+
+    const Ref<SceneObject> fromA(a), fromB(b);
+    EXPECT_EQ(fromA.Get(), a);
+    EXPECT_EQ(fromB.Get(), b);
+    EXPECT_FALSE(fromA == fromB);
+
+    sceneA.Destroy(a);
+    engineA.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(fromA) << "gone in A, though B still has an object in that slot";
+    EXPECT_EQ(fromB.Get(), b);
+    sceneA.CreateObject("A2");  // takes the freed slot with its next generation
+    EXPECT_FALSE(fromA) << "the slot's new object is not the one the handle named";
 }
 
 std::string RunRounds(const std::filesystem::path& dir, const std::string& name) {

@@ -101,7 +101,10 @@ TEST(LevelTool, SetUpAttachableStoresItsResultsInTheFile) {
         std::ofstream(data.Path() / "levels/Peg.json") << R"({"root": {"name": "Peg", "children": [
             {"name": "Box", "components": [{"type": "BoxCollider"}, {"type": "RopeAttachable", "Mass": 3}]}]}})";
     }
-    ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Peg", {"SetUpAttachable"}), "");
+    {
+        const Status set = leveltool::RunSetup(data.Path(), "levels/Peg", {"SetUpAttachable"});
+        ASSERT_TRUE(set) << set.error();
+    }
     std::ifstream in(data.Path() / "levels/Peg.json");
     nlohmann::json doc = nlohmann::json::parse(in);
     const auto& comps = doc["root"]["children"][0]["components"];
@@ -115,9 +118,26 @@ TEST(LevelTool, SetUpAttachableStoresItsResultsInTheFile) {
     EXPECT_EQ(att["Mass"], 3);
     // The rewritten file loads again, and a second set-up changes nothing.
     EXPECT_TRUE(leveltool::ValidateAll(data.Path()).empty());
-    ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Peg", {"SetUpAttachable"}), "");
+    {
+        const Status set = leveltool::RunSetup(data.Path(), "levels/Peg", {"SetUpAttachable"});
+        ASSERT_TRUE(set) << set.error();
+    }
     std::ifstream in2(data.Path() / "levels/Peg.json");
     EXPECT_EQ(nlohmann::json::parse(in2), doc);
+}
+
+TEST(LevelTool, SetUpOfAMissingOrBrokenTemplateFailsNamingItAndWritesNothing) {
+    TempDir data;
+    fs::create_directories(data.Path() / "levels");
+    const std::string broken = R"({"root": {"name": "Peg", "components": [{"type": "NoSuchType"}]}})";
+    std::ofstream(data.Path() / "levels/Broken.json") << broken;
+    for (const char* id : {"levels/Missing", "levels/Broken"}) {
+        SCOPED_TRACE(id);
+        const Status set = leveltool::RunSetup(data.Path(), id, {"SetUpAttachable"});
+        EXPECT_FALSE(set);
+        EXPECT_NE(set.error().find(id), std::string::npos) << set.error();
+    }
+    EXPECT_EQ(ReadText(data.Path() / "levels/Broken.json"), broken);
 }
 
 TEST(LevelTool, SetUpOfAShippedLevelChangesOnlyWhatItSetsUp) {
@@ -142,7 +162,10 @@ TEST(LevelTool, SetUpOfAShippedLevelChangesOnlyWhatItSetsUp) {
         if (child["name"] == "Hints") ComponentOf(child, "LevelHinter")["PerPointDuration"] = 0.050000001;
     std::ofstream(file, std::ios::binary) << doc.dump(2) << "\n";
 
-    ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Level_05", {"SetUpAttachable"}), "");
+    {
+        const Status set = leveltool::RunSetup(data.Path(), "levels/Level_05", {"SetUpAttachable"});
+        ASSERT_TRUE(set) << set.error();
+    }
 
     // Exactly the set-up's results are added; every other value, numbers included, reads as
     // it was written, and the weights handed to the body are written as short as they read.
@@ -168,7 +191,8 @@ TEST(LevelTool, ANewHintLineGoesFirstUnderTheHinterAndIsListedOnce) {
     ASSERT_TRUE(hints);
 
     for (int run = 1; run <= 2; ++run) {
-        ASSERT_EQ(leveltool::RunSetup(data.Path(), "levels/Level_01", {"SpawnNewRopeHintDrawer"}), "");
+        const Status set = leveltool::RunSetup(data.Path(), "levels/Level_01", {"SpawnNewRopeHintDrawer"});
+        ASSERT_TRUE(set) << set.error();
         const std::string name = "Hint Drawer " + std::to_string(run);
         auto& kids = (*hints)["children"];
         kids.insert(kids.begin(),

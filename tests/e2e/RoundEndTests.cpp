@@ -42,9 +42,9 @@ std::vector<glm::vec2> Solution(GameTestContext& ctx) {
     return out;
 }
 
-int LogLinesWith(const std::string& text) {
+int LogLinesWith(const Log& log, const std::string& text) {
     int n = 0;
-    for (const auto& l : Log::Lines())
+    for (const auto& l : log.Lines())
         if (l.text.find(text) != std::string::npos) ++n;
     return n;
 }
@@ -106,7 +106,7 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         auto round = ctx.Report()["rounds"].back();
         EXPECT_EQ(round["result"], "failed") << round.dump();
         const std::string line = "Level failed: Level_0001 (" + round["cupText"].get<std::string>() + ")";
-        EXPECT_EQ(LogLinesWith(line), 1) << line;
+        EXPECT_EQ(LogLinesWith(ctx.GetLog(), line), 1) << line;
         const nlohmann::json events = ctx.Analytics();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back()["event"], "game_finished") << events.dump();
@@ -118,7 +118,7 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         // It stays failed: no second ending.
         ctx.Simulate(5.0f);
         EXPECT_EQ(w.State(), GameState::LevelFailed);
-        EXPECT_EQ(LogLinesWith("Level failed"), 1);
+        EXPECT_EQ(LogLinesWith(ctx.GetLog(), "Level failed"), 1);
     }
 }
 
@@ -172,7 +172,7 @@ TEST(LostRound, RetryDuringTheDropStartsARoundThatWaitsForItsStroke) {
     ctx.Simulate(15.0f);  // far past the time a dropped round takes to fail
     EXPECT_EQ(w.State(), GameState::InGame);
     EXPECT_EQ(w.Round()->GetInGameState(), InGameState::InGameDrawing);
-    EXPECT_EQ(LogLinesWith("Level failed"), 0);
+    EXPECT_EQ(LogLinesWith(ctx.GetLog(), "Level failed"), 0);
 }
 
 class WonLevel : public ::testing::TestWithParam<int> {};
@@ -183,7 +183,7 @@ TEST_P(WonLevel, NeverFails) {
     ASSERT_TRUE(ctx.SimulateUntil([&] { return w.State() == GameState::LevelComplete; }, 40.0f));
     ctx.Simulate(20.0f);  // the balls left over come to rest meanwhile
     EXPECT_EQ(w.State(), GameState::LevelComplete);
-    EXPECT_EQ(LogLinesWith("Level failed"), 0);
+    EXPECT_EQ(LogLinesWith(ctx.GetLog(), "Level failed"), 0);
     EXPECT_EQ(ctx.Haptics().Count(HapticType::Failure), 0);
     EXPECT_EQ(ctx.Report()["rounds"].back()["result"], "won");
 }

@@ -68,9 +68,9 @@ TEST(Runner, FreshFolderStartsLevelOneAndCountsLaunches) {
     ASSERT_EQ(rep["analytics"].size(), 1u);
     EXPECT_EQ(rep["analytics"][0]["event"], "game_started");
     EXPECT_EQ(rep["analytics"][0]["level"], "Level_0001");
-    EXPECT_EQ(PrefStore::Open(user.Path()).GetInt("pp_launch_count", 0), 1);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), user.Path()).GetInt("pp_launch_count", 0), 1);
     ASSERT_EQ(RunGame(base).status, 0);
-    EXPECT_EQ(PrefStore::Open(user.Path()).GetInt("pp_launch_count", 0), 2);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), user.Path()).GetInt("pp_launch_count", 0), 2);
 }
 
 TEST(Runner, NextLevelIsStoredForTheNextRun) {
@@ -81,7 +81,7 @@ TEST(Runner, NextLevelIsStoredForTheNextRun) {
     }
     const std::string base = "--headless --frames 10 --user-dir " + user.Path().string();
     ASSERT_EQ(RunGame(base + " --input " + (user.Path() / "in.json").string()).status, 0);
-    EXPECT_EQ(PrefStore::Open(user.Path()).GetInt("pp_levels_cleared", 0), 1);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), user.Path()).GetInt("pp_levels_cleared", 0), 1);
     RunResult r = RunGame(base + " --report " + (user.Path() / "r.json").string());
     ASSERT_EQ(r.status, 0) << r.out;
     auto rep = Report(user.Path() / "r.json");
@@ -177,10 +177,10 @@ TEST(Runner, WinWithoutLevelFlagIsStored) {
     auto rep = Report(user.Path() / "r.json");
     EXPECT_EQ(rep["gameState"], "LevelComplete");
     EXPECT_EQ(rep["levelIndex"], 1);
-    PrefStore prefs = PrefStore::Open(user.Path());
+    PrefStore prefs = PrefStore::Open(QuietLog(), user.Path());
     EXPECT_EQ(prefs.GetInt("pp_levels_cleared", -1), 2);
     EXPECT_EQ(prefs.GetInt("pp_launch_count", -1), 8);
-    const auto events = AnalyticsQueue::ReadFile(user.Path() / "analytics/events.jsonl");
+    const auto events = AnalyticsQueue::ReadFile(QuietLog(), user.Path() / "analytics/events.jsonl");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1]["event"], "game_finished");
     EXPECT_EQ(events[1]["won"], true);
@@ -201,7 +201,7 @@ TEST(Runner, CorruptPrefsDoNotStopTheGame) {
     for (const auto& l : rep["log"])
         logged |= l["text"].get<std::string>().find("prefs.json") != std::string::npos;
     EXPECT_TRUE(logged);
-    EXPECT_EQ(PrefStore::Open(user.Path()).GetInt("pp_launch_count", 0), 1);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), user.Path()).GetInt("pp_launch_count", 0), 1);
 }
 
 TEST(Runner, BadFlagsAndBadDataExitWithStatusTwo) {

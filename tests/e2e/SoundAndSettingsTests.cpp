@@ -83,7 +83,8 @@ TEST(SoundAndSettings, AHeadlessRunSaysOnceThatTheNullAudioPlays) {
     GameTestContext ctx;
     ctx.Simulate(0.5f);
     int lines = 0;
-    for (const auto& l : Log::Lines()) lines += l.text.find("null audio") != std::string::npos;
+    for (const auto& l : ctx.GetEngine().GetLog().Lines())
+        lines += l.text.find("null audio") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

@@ -34,6 +34,11 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+Log& QuietLog() {
+    static Log log(Log::kEchoNothing);
+    return log;
+}
+
 fs::path GameTestContext::BuildAssetDir() {
     return ROLLCUP_TEST_ASSET_DIR;
 }
@@ -41,8 +46,6 @@ fs::path GameTestContext::BuildAssetDir() {
 GameTestContext::GameTestContext() : GameTestContext(Options{}) {}
 
 GameTestContext::GameTestContext(Options options) {
-    Log::Clear();
-    Log::SetEchoLevel(3);
     if (options.userDir.empty()) {
         tempUser_ = std::make_unique<TempDir>();
         userDir_ = tempUser_->Path();

@@ -24,6 +24,9 @@ private:
     std::filesystem::path path_;
 };
 
+/// A log for reading saved state outside any engine (prefs, analytics files); it echoes nothing.
+Log& QuietLog();
+
 /// The real game, headless: the main scene on the build's assets, a fixed frame step, a
 /// seeded Random, scripted input, recorded haptics, and helpers to drive a round.
 class GameTestContext {
@@ -44,6 +47,8 @@ public:
     GameRunner& Runner() { return *runner_; }
     Engine& GetEngine() { return runner_->GetEngine(); }
     Scene& GetScene() { return GetEngine().GetScene(); }
+    /// The engine's log (what the report's "log" holds).
+    Log& GetLog() { return GetEngine().GetLog(); }
     const std::filesystem::path& UserDir() const { return userDir_; }
     /// True when frames are drawn by a GL renderer (asked for with Options::video and a context could be
     /// made); VideoError says why not otherwise.

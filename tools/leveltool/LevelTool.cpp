@@ -226,8 +226,7 @@ void WriteBack(nlohmann::ordered_json& node, SceneObject& obj, AssetDB& db, cons
 
 }  // namespace
 
-std::string RunSetup(const fs::path& dataDir, const std::string& id,
-                     const std::vector<std::string>& operations) {
+Status RunSetup(const fs::path& dataDir, const std::string& id, const std::vector<std::string>& operations) {
     RegisterAllTypes();
     try {
         EngineOptions eo;
@@ -261,14 +260,14 @@ std::string RunSetup(const fs::path& dataDir, const std::string& id,
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
             out << doc.dump(2) << "\n";
-            if (!out) return "cannot write " + tmp;
+            if (!out) return Fail("cannot write " + tmp);
         }
         fs::rename(tmp, tmpl->file);
-        return "";
+        return {};
     } catch (const DataError& e) {
-        return e.what();
+        return Fail(e.what());
     } catch (const std::exception& e) {
-        return id + ": " + e.what();
+        return Fail(id + ": " + e.what());
     }
 }
 

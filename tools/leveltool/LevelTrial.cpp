@@ -54,6 +54,11 @@ CommandLine TrialCommandLine(const TrialSpec& spec, const std::string& userDir) 
     return cl;
 }
 
+/// Trials run by the hundred: their engines' lines stay in their own logs.
+void Quiet(GameRunner& runner) {
+    runner.GetEngine().GetLog().SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
+}
+
 glm::vec3 PositionOf(const Component* c) {
     return c ? c->GameObject().GetTransform().Position() : glm::vec3(0.0f);
 }
@@ -70,13 +75,13 @@ glm::vec3 Vec(const nlohmann::json& j) {
 TrialResult PlayTrial(const TrialSpec& spec) {
     TrialResult r;
     ScratchUserDir user;
-    Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
     try {
         GameRunner runner(TrialCommandLine(spec, user.Path()));
         if (Status s = runner.Setup(); !s) {
             r.error = s.error();
             return r;
         }
+        Quiet(runner);
         const float dt = runner.Options().dt;
         bool scheduled = false;
         while (!runner.ShouldStop()) {
@@ -120,7 +125,6 @@ TrialResult PlayTrial(const TrialSpec& spec) {
 LevelLayout ReadLayout(const std::string& dataDir, int level, std::string& error) {
     LevelLayout l;
     ScratchUserDir user;
-    Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
     try {
         TrialSpec spec;
         spec.dataDir = dataDir;
@@ -130,6 +134,7 @@ LevelLayout ReadLayout(const std::string& dataDir, int level, std::string& error
             error = s.error();
             return l;
         }
+        Quiet(runner);
         for (int i = 0; i < 10; ++i) {
             runner.Frame(runner.Options().dt);
             InGameManager* ig = runner.InGame();
@@ -151,7 +156,6 @@ LevelLayout ReadLayout(const std::string& dataDir, int level, std::string& error
 
 int LevelCount(const std::string& dataDir, std::string& error) {
     ScratchUserDir user;
-    Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
     try {
         CommandLine cl;
         cl.headless = true;
@@ -163,6 +167,7 @@ int LevelCount(const std::string& dataDir, std::string& error) {
             error = s.error();
             return 0;
         }
+        Quiet(runner);
         if (AllLevelsManager* lv = runner.Levels()) return static_cast<int>(lv->LevelTemplates.size());
         error = "the main scene has no level list";
     } catch (const DataError& e) {

@@ -85,9 +85,8 @@ int main(int argc, char** argv) {
             }
         }
         if (ops.empty()) ops.push_back("SetUpAttachable");
-        std::string err = rc::leveltool::RunSetup(data, rest[1], ops);
-        if (!err.empty()) {
-            std::fprintf(stderr, "rollcup_leveltool: %s\n", err.c_str());
+        if (rc::Status set = rc::leveltool::RunSetup(data, rest[1], ops); !set) {
+            std::fprintf(stderr, "rollcup_leveltool: %s\n", set.error().c_str());
             return 2;
         }
         std::printf("rewrote %s\n", rest[1].c_str());

@@ -95,7 +95,7 @@ TEST_F(RodFinish, ALoneTapIsDiscardedAndTheDropStartsThreeStepsAfterTheRelease) 
     EXPECT_FALSE(rod->CanDrawRod);
     EXPECT_EQ(rod->active_blueprint, nullptr);
     EXPECT_TRUE(rod->PositionPoints.empty());
-    EXPECT_FALSE(Log::Contains("Crit Error"));
+    EXPECT_FALSE(engine->GetLog().Contains("Crit Error"));
 }
 
 TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
@@ -105,7 +105,7 @@ TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
     ParticleAttachment* last = rod->active_attachment2.Get();
     int raised = 0;
     const int sub = rod->SubscribeOnNewRodDrawn([&] { ++raised; });
-    Log::Clear();
+    engine->GetLog().Clear();
     Release();
     rod->UnsubscribeOnNewRodDrawn(sub);
 
@@ -117,7 +117,7 @@ TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
     EXPECT_EQ(info->rodNumber, 1);
     EXPECT_TRUE(info->isInitialized);
     int selfInit = 0;
-    for (const LogLine& l : Log::Lines()) selfInit += l.text == "Rope SelfInitialize";
+    for (const LogLine& l : engine->GetLog().Lines()) selfInit += l.text == "Rope SelfInitialize";
     EXPECT_EQ(selfInit, 2);
 
     // Floating pins: four targets, the attachments bound to the second pair.
@@ -149,7 +149,7 @@ TEST_F(RodFinish, TheFinishRunsTwiceOnTheReleaseFrame) {
     EXPECT_EQ(round->GetInGameState(), InGameState::InGameDropping);
     EXPECT_TRUE(info->rod->Enabled());
     EXPECT_TRUE(dp->StartPointTransform) << "a retained rod leaves the stroke's markers in place";
-    EXPECT_FALSE(Log::Contains("Crit Error"));
+    EXPECT_FALSE(engine->GetLog().Contains("Crit Error"));
 }
 
 TEST_F(RodFinish, FloatingEndsHoldStillOnceTheRodIsActive) {
@@ -192,7 +192,7 @@ TEST_F(RodFinish, SpaceKeyActivatesTheListedRods) {
     debug->dr = rod;
     pointer->space = true;
     Frame();  // nothing listed yet: nothing happens
-    EXPECT_FALSE(Log::Contains("Crit Error"));
+    EXPECT_FALSE(engine->GetLog().Contains("Crit Error"));
 
     DrawWithoutRelease(Line({-1.5f, 1.0f}, {1.5f, 1.0f}, 0.1f));
     Release();
@@ -201,7 +201,7 @@ TEST_F(RodFinish, SpaceKeyActivatesTheListedRods) {
     info->GameObject().SetActive(false);
     pointer->space = true;
     Frame();
-    EXPECT_TRUE(Log::Contains("Crit Error, rope is stupid + 1"));
+    EXPECT_TRUE(engine->GetLog().Contains("Crit Error, rope is stupid + 1"));
     EXPECT_TRUE(info->rod->Enabled()) << "its actor is toggled on all the same";
 }
 

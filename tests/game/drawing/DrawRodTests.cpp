@@ -76,10 +76,10 @@ TEST_F(RodBuilder, DropsSamplesThatAreNotFinitePositions) {
     const float length = rod->active_Rod->GetRestLength();
     const float inf = std::numeric_limits<float>::infinity();
     for (glm::vec3 bad : {glm::vec3(std::nanf(""), 1, 0), glm::vec3(inf, 1, 0), glm::vec3(1, -inf, 0)}) {
-        Log::Clear();
+        engine->GetLog().Clear();
         SampleAt(*rod, *dp, bad);
         EXPECT_EQ(rod->PositionPoints.size(), 2u);
-        EXPECT_TRUE(Log::Contains("stroke sample dropped"));
+        EXPECT_TRUE(engine->GetLog().Contains("stroke sample dropped"));
     }
     EXPECT_EQ(rod->active_Rod->GetRestLength(), length);
     SampleAt(*rod, *dp, {2.0f, 1.0f, 0.0f});

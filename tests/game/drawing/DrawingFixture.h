@@ -50,10 +50,9 @@ public:
 class DrawingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(LogLevel::Error) + 1);
         EngineOptions o;
         o.dataDir = ROLLCUP_TEST_ASSET_DIR;
+        o.logEchoLevel = Log::kEchoNothing;
         engine = std::make_unique<Engine>(o);
         physics = &engine->Physics();
         auto backend = std::make_unique<TestPointer>();

@@ -29,7 +29,7 @@ public:
             palette->MaterialsList.push_back(
                 std::make_shared<const Material>("P" + std::to_string(i), ShaderKind::Lit, c));
         }
-        Log::Clear();
+        engine->GetLog().Clear();
     }
     Scene& GetScene() { return engine->GetScene(); }
     double Now() { return GetScene().GetTime().time; }
@@ -41,9 +41,9 @@ public:
         while (Now() - from < seconds - 1e-9) Step();
     }
     /// Number of log lines containing a text.
-    static int LogCount(const std::string& text) {
+    int LogCount(const std::string& text) {
         int n = 0;
-        for (const auto& line : Log::Lines())
+        for (const auto& line : engine->GetLog().Lines())
             if (line.text.find(text) != std::string::npos) ++n;
         return n;
     }

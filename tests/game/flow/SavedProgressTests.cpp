@@ -66,11 +66,10 @@ TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         {
-            PrefStore p = PrefStore::Open(dir.Path());
+            PrefStore p = PrefStore::Open(QuietLog(), dir.Path());
             if (c.launches) p.SetInt("pp_launch_count", *c.launches);
             if (c.cleared) p.SetInt("pp_levels_cleared", *c.cleared);
         }
-        Log::Clear();
         GameTestContext ctx({.userDir = dir.Path()});
         ctx.Step();
         EXPECT_EQ(ctx.Runner().GameState()->LaunchCount, c.launchCount);
@@ -78,8 +77,8 @@ TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
         EXPECT_EQ(ctx.Runner().GameState()->GetLevelString(), c.level);
         WinTheRound(ctx);
         EXPECT_EQ(StoredOnDisk(dir.Path()), c.storedAfterWin);
-        EXPECT_TRUE(Log::Contains(c.logged));
-        EXPECT_EQ(PrefStore::Open(dir.Path()).GetInt("pp_launch_count"), c.launchCount);
+        EXPECT_TRUE(ctx.GetLog().Contains(c.logged));
+        EXPECT_EQ(PrefStore::Open(QuietLog(), dir.Path()).GetInt("pp_launch_count"), c.launchCount);
     }
 }
 

@@ -41,7 +41,7 @@ struct Launch {
 
 void Store(const std::filesystem::path& dir, std::optional<float> music, std::optional<float> sfx,
            std::optional<int> vibrate) {
-    PrefStore prefs = PrefStore::Open(dir);
+    PrefStore prefs = PrefStore::Open(QuietLog(), dir);
     if (music) prefs.SetFloat(SettingsManager::MusicVolumeKey, *music);
     if (sfx) prefs.SetFloat(SettingsManager::SFXVolumeKey, *sfx);
     if (vibrate) prefs.SetInt(SettingsManager::VibrateKey, *vibrate);

@@ -26,10 +26,7 @@ protected:
     void SetUp() override {
         // A folder that does not exist yet, inside a fresh temporary one that goes with the test.
         dir_ = tmp_.Path() / "store";
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
-    void TearDown() override { Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info)); }
 
     fs::path EventsFile() const { return dir_ / "analytics" / "events.jsonl"; }
     static std::vector<std::string> RawLines(const fs::path& p) {
@@ -43,13 +40,14 @@ protected:
         std::ofstream(EventsFile(), std::ios::binary) << text;
     }
 
+    Log log_{Log::kEchoNothing};
     rc::test::TempDir tmp_;
 
     fs::path dir_;
 };
 
 TEST_F(AnalyticsQueueTest, EventsAreFlushedAsOneObjectPerLineWithCommonFields) {
-    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "0.1.0", 42);
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "0.1.0", 42);
     int64_t now = 1714566896789;  // 2024-05-01T12:34:56.789Z
     q.SetClock([&] { return now; });
     q.GameStarted("Level_0001");
@@ -87,19 +85,19 @@ TEST_F(AnalyticsQueueTest, EventsAreFlushedAsOneObjectPerLineWithCommonFields) {
     EXPECT_EQ(events[2]["props"], json({{"moves", 2}}));
 
     EXPECT_EQ(q.SentThisRun(), json(events));
-    EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()), events);
-    EXPECT_TRUE(Log::Lines().empty());
+    EXPECT_EQ(AnalyticsQueue::ReadFile(log_, EventsFile()), events);
+    EXPECT_TRUE(log_.Lines().empty());
 }
 
 TEST_F(AnalyticsQueueTest, SessionIdsFollowTheSeedAndSequenceRestartsPerSession) {
-    EXPECT_EQ(AnalyticsQueue("v", 7).SessionId(), AnalyticsQueue("v", 7).SessionId());
-    EXPECT_NE(AnalyticsQueue("v", 7).SessionId(), AnalyticsQueue("v", 8).SessionId());
-    EXPECT_NE(AnalyticsQueue("v").SessionId(), AnalyticsQueue("v").SessionId());
+    EXPECT_EQ(AnalyticsQueue(log_, "v", 7).SessionId(), AnalyticsQueue(log_, "v", 7).SessionId());
+    EXPECT_NE(AnalyticsQueue(log_, "v", 7).SessionId(), AnalyticsQueue(log_, "v", 8).SessionId());
+    EXPECT_NE(AnalyticsQueue(log_, "v").SessionId(), AnalyticsQueue(log_, "v").SessionId());
 
-    AnalyticsQueue::Open(dir_, "v").GameStarted("Level_0001");
-    AnalyticsQueue second = AnalyticsQueue::Open(dir_, "v");
+    AnalyticsQueue::Open(log_, dir_, "v").GameStarted("Level_0001");
+    AnalyticsQueue second = AnalyticsQueue::Open(log_, dir_, "v");
     second.GameStarted("Level_0002");
-    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    const auto events = AnalyticsQueue::ReadFile(log_, EventsFile());
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["seq"], 1);
     EXPECT_EQ(events[1]["seq"], 1);
@@ -108,14 +106,14 @@ TEST_F(AnalyticsQueueTest, SessionIdsFollowTheSeedAndSequenceRestartsPerSession)
 }
 
 TEST_F(AnalyticsQueueTest, MemoryKeepsTheLatestEventsAndTheFileKeepsThemAll) {
-    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "v");
     const int sent = static_cast<int>(AnalyticsQueue::kKeptEvents) + 10;
     for (int i = 0; i < sent; ++i) q.GameStarted("Level_" + std::to_string(i));
     const json kept = q.SentThisRun();
     ASSERT_EQ(kept.size(), AnalyticsQueue::kKeptEvents);
     EXPECT_EQ(kept.front()["seq"], 11);
     EXPECT_EQ(kept.back()["seq"], sent);
-    EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()).size(), static_cast<size_t>(sent));
+    EXPECT_EQ(AnalyticsQueue::ReadFile(log_, EventsFile()).size(), static_cast<size_t>(sent));
 }
 
 TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptLinesAnywhere) {
@@ -129,24 +127,24 @@ TEST_F(AnalyticsQueueTest, ReadSkipsTruncatedLastLineAndLogsCorruptLinesAnywhere
         "{\"event\":\"c\xff\"}\n"                  // not UTF-8
         "{\"event\":\"game_fi{\"event\":\"d\"}\n"  // cut short, then glued
         "{\"event\":\"game_sta");
-    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    const auto events = AnalyticsQueue::ReadFile(log_, EventsFile());
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["seq"], 1);
     EXPECT_EQ(events[1]["seq"], 2);
     for (int line : {2, 3, 6, 7, 8})
-        EXPECT_TRUE(Log::Contains("corrupt line " + std::to_string(line))) << line;
-    EXPECT_FALSE(Log::Contains("corrupt line 9"));
-    EXPECT_TRUE(Log::Contains("truncated last line"));
+        EXPECT_TRUE(log_.Contains("corrupt line " + std::to_string(line))) << line;
+    EXPECT_FALSE(log_.Contains("corrupt line 9"));
+    EXPECT_TRUE(log_.Contains("truncated last line"));
 
-    EXPECT_TRUE(AnalyticsQueue::ReadFile(dir_ / "missing.jsonl").empty());
+    EXPECT_TRUE(AnalyticsQueue::ReadFile(log_, dir_ / "missing.jsonl").empty());
 }
 
 TEST_F(AnalyticsQueueTest, AppendingAfterACrashStartsOnAFreshLine) {
     WriteRaw("{\"event\":\"game_started\",\"seq\":1}\n{\"event\":\"game_fin");
-    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "v");
     q.GameStarted("Level_0003");
 
-    const auto events = AnalyticsQueue::ReadFile(EventsFile());
+    const auto events = AnalyticsQueue::ReadFile(log_, EventsFile());
     ASSERT_EQ(events.size(), 2u) << "the new event is not glued onto the cut-off line";
     EXPECT_EQ(events[1]["level"], "Level_0003");
 }
@@ -164,16 +162,16 @@ TEST_F(AnalyticsQueueTest, FullDiskCutsOnlyItsOwnLineAndUnwrittenEventsFollowInO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
-        Log::Clear();
+        log_.Clear();
         const auto clock = [] { return int64_t{1714566896789}; };
         // A twin in memory with the same seed and clock writes the very same lines.
-        AnalyticsQueue twin("v", 42);
+        AnalyticsQueue twin(log_, "v", 42);
         twin.SetClock(clock);
         twin.GameStarted("Level_0001");
         twin.GameFinished(true, 0, "Level_0001");
         const long secondLength = static_cast<long>(twin.SentThisRun()[1].dump().size()) + 1;
 
-        AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v", 42);
+        AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "v", 42);
         q.SetClock(clock);
         q.GameStarted("Level_0001");
         const long firstSize = static_cast<long>(fs::file_size(EventsFile()));
@@ -186,7 +184,7 @@ TEST_F(AnalyticsQueueTest, FullDiskCutsOnlyItsOwnLineAndUnwrittenEventsFollowInO
         q.GameFinished(false, 0, "Level_0002");
 
         size_t said = 0;
-        for (const auto& l : Log::Lines()) said += l.text.find("cannot write") != std::string::npos;
+        for (const auto& l : log_.Lines()) said += l.text.find("cannot write") != std::string::npos;
         EXPECT_EQ(said, 1u) << "one line for the whole run of failures";
 
         const auto lines = RawLines(EventsFile());
@@ -200,7 +198,7 @@ TEST_F(AnalyticsQueueTest, FullDiskCutsOnlyItsOwnLineAndUnwrittenEventsFollowInO
         }
         EXPECT_EQ(seqs, (std::vector<int>{1, 2, 3, 4})) << "every event once, in order";
         EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
-        EXPECT_EQ(AnalyticsQueue::ReadFile(EventsFile()).size(), 4u);
+        EXPECT_EQ(AnalyticsQueue::ReadFile(log_, EventsFile()).size(), 4u);
         EXPECT_EQ(q.SentThisRun().size(), 4u);
     }
 }
@@ -208,16 +206,16 @@ TEST_F(AnalyticsQueueTest, FullDiskCutsOnlyItsOwnLineAndUnwrittenEventsFollowInO
 TEST_F(AnalyticsQueueTest, UnwritableFolderIsLoggedAndEventsStillReported) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "analytics") << "a file where the folder should be";
-    AnalyticsQueue q = AnalyticsQueue::Open(dir_, "v");
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "v");
     q.GameStarted("Level_0001");
-    EXPECT_TRUE(Log::Contains("analytics: cannot open"));
+    EXPECT_TRUE(log_.Contains("analytics: cannot open"));
     EXPECT_EQ(q.SentThisRun().size(), 1u);
 }
 
 TEST_F(AnalyticsQueueTest, MissingFoldersAreCreated) {
-    AnalyticsQueue q = AnalyticsQueue::Open(dir_ / "a" / "b", "v");
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_ / "a" / "b", "v");
     q.GameStarted("Level_0001");
-    EXPECT_EQ(AnalyticsQueue::ReadFile(dir_ / "a" / "b" / "analytics" / "events.jsonl").size(), 1u);
+    EXPECT_EQ(AnalyticsQueue::ReadFile(log_, dir_ / "a" / "b" / "analytics" / "events.jsonl").size(), 1u);
 }
 
 }  // namespace

@@ -25,13 +25,8 @@ protected:
                ("rollcup-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "sounds");
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
-    void TearDown() override {
-        fs::remove_all(dir_);
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     // A quiet sine clip of the given length in sounds/<id>.wav.
     void WriteClip(const std::string& id, double seconds) const {
         std::vector<int16_t> s(static_cast<size_t>(seconds * 44100));
@@ -39,11 +34,12 @@ protected:
         ASSERT_TRUE(rc::WavFile::WritePcm16Mono(dir_ / "sounds" / (id + ".wav"), s, 44100));
     }
 
+    Log log_{Log::kEchoNothing};
     fs::path dir_;
 };
 
 TEST_F(AudioTest, NullSourcePlaysForItsClipLengthOfUpdateTime) {
-    rc::NullAudio audio;
+    rc::NullAudio audio(log_);
     const auto clip = audio.AddClip("pop", 1.0f);
     const auto once = audio.CreateSource({clip});
     const auto loop = audio.CreateSource({clip, 1.0f, /*loop=*/true});
@@ -80,7 +76,7 @@ TEST_F(AudioTest, NullSourcePlaysForItsClipLengthOfUpdateTime) {
 }
 
 TEST_F(AudioTest, ListenerVolumeScalesSourcesThatDoNotIgnoreIt) {
-    rc::NullAudio audio;
+    rc::NullAudio audio(log_);
     const auto clip = audio.AddClip("music", 8.0f);
     const auto sfx = audio.CreateSource({clip, 0.5f});
     const auto music = audio.CreateSource({clip, 0.1f, true, /*ignoreListenerVolume=*/true});
@@ -102,13 +98,13 @@ TEST_F(AudioTest, ListenerVolumeScalesSourcesThatDoNotIgnoreIt) {
 TEST_F(AudioTest, ClipsLoadByIdFromTheSoundsFolderAndMissingOnesAreLogged) {
     WriteClip("beep", 0.25);
     std::ofstream(dir_ / "sounds" / "broken.wav") << "RIFF....garbage";
-    rc::NullAudio audio(dir_);
+    rc::NullAudio audio(log_, dir_);
 
     const auto beep = audio.GetClip("beep");
     ASSERT_TRUE(beep);
     EXPECT_NEAR(beep->duration, 0.25f, 1e-4);
     EXPECT_EQ(audio.GetClip("beep"), beep) << "clips are shared";
-    EXPECT_TRUE(Log::Lines().empty());
+    EXPECT_TRUE(log_.Lines().empty());
 
     struct Case {
         const char* id;
@@ -122,10 +118,10 @@ TEST_F(AudioTest, ClipsLoadByIdFromTheSoundsFolderAndMissingOnesAreLogged) {
         {"", "bad clip id"},
     };
     for (const Case& c : cases) {
-        Log::Clear();
+        log_.Clear();
         EXPECT_EQ(audio.GetClip(c.id), nullptr) << c.id;
-        EXPECT_TRUE(Log::Contains(c.logged))
-            << c.id << ": " << (Log::Lines().empty() ? "" : Log::Lines()[0].text);
+        EXPECT_TRUE(log_.Contains(c.logged))
+            << c.id << ": " << (log_.Lines().empty() ? "" : log_.Lines()[0].text);
     }
 }
 
@@ -168,14 +164,14 @@ TEST_F(AudioTest, WavHeadersAreParsedAcrossChunksAndBadOnesRejected) {
 TEST_F(AudioTest, SdlMixerSourcesTakeChannelsWithTheirEffectiveVolume) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     WriteClip("tone", 0.5);
-    auto audio = rc::SdlMixerAudio::Open(dir_, 4);
+    auto audio = rc::SdlMixerAudio::Open(log_, dir_, 4);
     ASSERT_TRUE(audio) << "the dummy audio driver always opens";
 
     const auto tone = audio->GetClip("tone");
     ASSERT_TRUE(tone);
     EXPECT_NEAR(tone->duration, 0.5f, 1e-3);
     EXPECT_EQ(audio->GetClip("missing"), nullptr);
-    EXPECT_TRUE(Log::Contains("missing clip file"));
+    EXPECT_TRUE(log_.Contains("missing clip file"));
 
     // Looping, so nothing ends on its own while the test runs.
     const auto sfx = audio->CreateSource({tone, 0.5f, true});

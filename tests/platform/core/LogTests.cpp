@@ -12,14 +12,7 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
-    }
-    void TearDown() override {
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
-    }
+    Log log{Log::kEchoNothing};
 };
 
 TEST_F(LogTest, KeptLinesAreValidUtf8WithBadBytesReplaced) {
@@ -47,21 +40,21 @@ TEST_F(LogTest, KeptLinesAreValidUtf8WithBadBytesReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Log::Warning(c.text);
-        ASSERT_FALSE(Log::Lines().empty());
-        EXPECT_EQ(Log::Lines().back().text, c.kept);
-        EXPECT_NO_THROW((void)nlohmann::json(Log::Lines().back().text).dump()) << "a report can hold it";
+        log.Warning(c.text);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines().back().text, c.kept);
+        EXPECT_NO_THROW((void)nlohmann::json(log.Lines().back().text).dump()) << "a report can hold it";
     }
 }
 
 TEST_F(LogTest, KeepsTheLatestLinesOldestFirst) {
     const size_t written = Log::kKeptLines + 5;
-    for (size_t i = 0; i < written; ++i) Log::Info("line " + std::to_string(i));
-    ASSERT_EQ(Log::Lines().size(), Log::kKeptLines);
-    EXPECT_EQ(Log::Lines().front().text, "line 5");
-    EXPECT_EQ(Log::Lines().back().text, "line " + std::to_string(written - 1));
-    Log::Clear();
-    EXPECT_TRUE(Log::Lines().empty());
+    for (size_t i = 0; i < written; ++i) log.Info("line " + std::to_string(i));
+    ASSERT_EQ(log.Lines().size(), Log::kKeptLines);
+    EXPECT_EQ(log.Lines().front().text, "line 5");
+    EXPECT_EQ(log.Lines().back().text, "line " + std::to_string(written - 1));
+    log.Clear();
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 }  // namespace

@@ -54,19 +54,18 @@ TEST(HapticsTest, PulsesThatRefuseGamepadRumbleSkipGamepadBackends) {
 }
 
 TEST(HapticsTest, GamepadBackendWithoutControllerDoesNothing) {
-    rc::Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
+    rc::Log log(rc::Log::kEchoNothing);
     {
-        rc::GamepadHapticsBackend pad;  // controllers not initialised: warns once, never crashes
+        rc::GamepadHapticsBackend pad(log);  // controllers not initialised: warns once, never crashes
         pad.Pulse(HapticType::Success);
         pad.Pulse(HapticType::Failure);
         EXPECT_FALSE(pad.HasController());
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-        rc::GamepadHapticsBackend pad;
+        rc::GamepadHapticsBackend pad(log);
         pad.Pulse(HapticType::HeavyImpact);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    rc::Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info));
 
     for (int t = 0; t <= static_cast<int>(HapticType::RigidImpact); ++t) {
         const auto s = rc::GamepadHapticsBackend::ShapeOf(static_cast<HapticType>(t));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace rc::test {
@@ -11,7 +12,8 @@ namespace rc::test {
 class PhysicsTestWorld : public ::testing::Test {
 protected:
     static constexpr float kStep = 0.02f;
-    PhysicsWorld world;
+    Log log;
+    PhysicsWorld world{log};
 
     /// A static floor whose top face is at height y.
     PhysicsCollider* CreateFloor(float y = 0.0f, int layer = 0) {

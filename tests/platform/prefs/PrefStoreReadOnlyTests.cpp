@@ -25,7 +25,7 @@ TEST(PrefStoreReadOnly, ChangesStayInMemoryUntilWritingIsAllowedAgain) {
     const std::string stored = R"({"version":1,"ints":{"pp_levels_cleared":3},"floats":{}})";
     std::ofstream(file, std::ios::binary) << stored;
 
-    PrefStore s = PrefStore::Open(tmp.Path());
+    PrefStore s = PrefStore::Open(rc::test::QuietLog(), tmp.Path());
     s.SetReadOnly(true);
     s.SetInt("pp_levels_cleared", 4);
     s.SetFloat("music_volume", 0.5f);
@@ -35,11 +35,11 @@ TEST(PrefStoreReadOnly, ChangesStayInMemoryUntilWritingIsAllowedAgain) {
     EXPECT_EQ(s.GetFloat("music_volume"), 0.5f);
     EXPECT_TRUE(s.Save());
     EXPECT_EQ(ReadRaw(file), stored);
-    EXPECT_EQ(PrefStore::Open(tmp.Path()).GetInt("pp_levels_cleared"), 3);
+    EXPECT_EQ(PrefStore::Open(rc::test::QuietLog(), tmp.Path()).GetInt("pp_levels_cleared"), 3);
 
     s.SetReadOnly(false);
     EXPECT_TRUE(s.Save());
-    EXPECT_EQ(PrefStore::Open(tmp.Path()).GetInt("pp_levels_cleared"), 5);
+    EXPECT_EQ(PrefStore::Open(rc::test::QuietLog(), tmp.Path()).GetInt("pp_levels_cleared"), 5);
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ protected:
     void SetUp() override {
         // A folder that does not exist yet, inside a fresh temporary one that goes with the test.
         dir_ = tmp_.Path() / "store";
-        Log::Clear();
-        Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Error) + 1);
     }
-    void TearDown() override { Log::SetEchoLevel(static_cast<int>(rc::LogLevel::Info)); }
 
     fs::path File() const { return dir_ / "prefs.json"; }
     void WriteRaw(const std::string& text) const {
@@ -47,6 +44,7 @@ protected:
         return out;
     }
 
+    Log log_{Log::kEchoNothing};
     rc::test::TempDir tmp_;
 
     fs::path dir_;
@@ -55,7 +53,7 @@ protected:
 TEST_F(PrefStoreTest, ValuesSurviveReopenWithEscapedKeysAndKindsKeptApart) {
     const std::vector<std::string> keys = {"plain", "quote\"d", "back\\slash", "new\nline", "ünïcødé ✓", ""};
     {
-        PrefStore s = PrefStore::Open(dir_);
+        PrefStore s = PrefStore::Open(log_, dir_);
         for (size_t i = 0; i < keys.size(); ++i) s.SetInt(keys[i], static_cast<int>(i) * 7 - 3);
         s.SetFloat("music_volume", 0.1f);
         s.SetFloat("neg", -3.25f);
@@ -64,7 +62,7 @@ TEST_F(PrefStoreTest, ValuesSurviveReopenWithEscapedKeysAndKindsKeptApart) {
         s.SetInt("gone", 9);
         s.DeleteKey("gone");
     }
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     for (size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(s.GetInt(keys[i], -99), static_cast<int>(i) * 7 - 3) << keys[i];
     EXPECT_EQ(s.GetFloat("music_volume"), 0.1f);
@@ -74,21 +72,21 @@ TEST_F(PrefStoreTest, ValuesSurviveReopenWithEscapedKeysAndKindsKeptApart) {
     EXPECT_EQ(s.GetFloat("plain", 0.5f), 0.5f) << "an int key reads as absent for floats";
     EXPECT_FALSE(s.HasKey("gone"));
     EXPECT_TRUE(s.HasKey("music_volume"));
-    EXPECT_FALSE(Log::Contains("prefs"));
+    EXPECT_FALSE(log_.Contains("prefs"));
 
     const auto doc = nlohmann::json::parse(ReadRaw(File()));
     EXPECT_EQ(doc["version"], 1);
     EXPECT_EQ(doc["floats"]["music_volume"].dump(), "0.1") << "floats are written in their shortest form";
 
     s.DeleteAll();
-    EXPECT_EQ(PrefStore::Open(dir_).Size(), 0u);
+    EXPECT_EQ(PrefStore::Open(log_, dir_).Size(), 0u);
 }
 
 TEST_F(PrefStoreTest, EveryChangeReplacesTheFileAtomicallyAndStaleTempIsIgnored) {
     WriteRaw(R"({"version": 1, "ints": {"pp_launch_count": 4}, "floats": {}})");
     std::ofstream(dir_ / "prefs.json.tmp") << "{ half-written garbage from a crash";
 
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     EXPECT_EQ(s.GetInt("pp_launch_count"), 4);
     s.SetInt("pp_launch_count", 5);
 
@@ -96,11 +94,11 @@ TEST_F(PrefStoreTest, EveryChangeReplacesTheFileAtomicallyAndStaleTempIsIgnored)
     const auto doc = nlohmann::json::parse(ReadRaw(File()));
     EXPECT_EQ(doc, nlohmann::json::parse(R"({"version": 1, "ints": {"pp_launch_count": 5}, "floats": {}})"));
     EXPECT_TRUE(AsideFiles().empty());
-    EXPECT_FALSE(Log::Contains("prefs"));
+    EXPECT_FALSE(log_.Contains("prefs"));
 }
 
 TEST_F(PrefStoreTest, InMemoryStoreTouchesNoDisk) {
-    PrefStore s;
+    PrefStore s(log_);
     s.SetInt("a", 1);
     s.SetFloat("b", 2.0f);
     EXPECT_EQ(s.GetInt("a"), 1);
@@ -130,14 +128,14 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideLoggedAndReplacedByDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
-        Log::Clear();
+        log_.Clear();
         WriteRaw(c.content);
 
-        PrefStore s = PrefStore::Open(dir_);
+        PrefStore s = PrefStore::Open(log_, dir_);
         EXPECT_EQ(s.Size(), 0u);
         EXPECT_EQ(s.GetInt("vibrate", 7), 7);
-        ASSERT_EQ(Log::Lines().size(), 1u);
-        const auto& line = Log::Lines()[0];
+        ASSERT_EQ(log_.Lines().size(), 1u);
+        const auto& line = log_.Lines()[0];
         EXPECT_EQ(line.level, rc::LogLevel::Error);
         EXPECT_NE(line.text.find(File().string()), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(c.problem), std::string::npos) << line.text;
@@ -148,7 +146,7 @@ TEST_F(PrefStoreTest, UnreadableFileIsMovedAsideLoggedAndReplacedByDefaults) {
         EXPECT_EQ(ReadRaw(aside[0]), c.content) << "the bad file is kept byte for byte";
 
         s.SetInt("vibrate", 0);
-        EXPECT_EQ(PrefStore::Open(dir_).GetInt("vibrate", 7), 0);
+        EXPECT_EQ(PrefStore::Open(log_, dir_).GetInt("vibrate", 7), 0);
     }
 }
 
@@ -195,16 +193,16 @@ TEST_F(PrefStoreTest, BadEntriesAreDroppedOrClampedAndTheRestKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
-        Log::Clear();
+        log_.Clear();
         WriteRaw(c.content);
 
         {
-            PrefStore s = PrefStore::Open(dir_);
+            PrefStore s = PrefStore::Open(log_, dir_);
             EXPECT_EQ(s.GetInt("pp_launch_count"), 4) << "the good entries are kept";
             EXPECT_EQ(s.Size(), 1 + c.ints.size());
             for (const auto& [key, value] : c.ints) EXPECT_EQ(s.GetInt(key), value) << key;
-            EXPECT_TRUE(Log::Contains(File().string() + ": ")) << "the file is named";
-            EXPECT_TRUE(Log::Contains(c.problem));
+            EXPECT_TRUE(log_.Contains(File().string() + ": ")) << "the file is named";
+            EXPECT_TRUE(log_.Contains(c.problem));
             EXPECT_FALSE(s.Unsaved()) << "the repaired file is written at once";
         }
         const auto aside = AsideFiles();
@@ -212,26 +210,26 @@ TEST_F(PrefStoreTest, BadEntriesAreDroppedOrClampedAndTheRestKept) {
         EXPECT_EQ(ReadRaw(aside[0]), c.content) << "the original is kept byte for byte";
 
         // The repaired file reads cleanly: no second copy, nothing more to say.
-        Log::Clear();
-        PrefStore again = PrefStore::Open(dir_);
+        log_.Clear();
+        PrefStore again = PrefStore::Open(log_, dir_);
         EXPECT_EQ(again.GetInt("pp_launch_count"), 4);
-        EXPECT_TRUE(Log::Lines().empty()) << Log::Lines()[0].text;
+        EXPECT_TRUE(log_.Lines().empty()) << log_.Lines()[0].text;
         EXPECT_EQ(AsideFiles().size(), 1u);
     }
     // A float beyond float range is clamped the same way.
     fs::remove_all(dir_);
     WriteRaw(R"({"version": 1, "floats": {"v": -1e39}})");
-    EXPECT_EQ(PrefStore::Open(dir_).GetFloat("v"), -std::numeric_limits<float>::max());
+    EXPECT_EQ(PrefStore::Open(log_, dir_).GetFloat("v"), -std::numeric_limits<float>::max());
 }
 
 TEST_F(PrefStoreTest, MissingSectionsAndUnknownFieldsAreFineAndUnknownFieldsRoundTrip) {
     WriteRaw(R"({"version": 1, "ints": {"pp_levels_cleared": 6}, "cloud": {"token": "abc", "n": [1, 2]}})");
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     EXPECT_EQ(s.GetInt("pp_levels_cleared"), 6);
     s.SetFloat("music_volume", 0.5f);
 
     EXPECT_TRUE(AsideFiles().empty());
-    EXPECT_FALSE(Log::Contains("prefs"));
+    EXPECT_FALSE(log_.Contains("prefs"));
     const auto doc = nlohmann::json::parse(ReadRaw(File()));
     EXPECT_EQ(doc, nlohmann::json::parse(R"({"version": 1, "ints": {"pp_levels_cleared": 6},
         "floats": {"music_volume": 0.5}, "cloud": {"token": "abc", "n": [1, 2]}})"));
@@ -245,13 +243,13 @@ TEST_F(PrefStoreTest, NewerFileIsReadAsFarAsUnderstoodAndNeverWrittenWithLess) {
         "cloud": {"slot": 2}})");
     WriteRaw(original.dump());
 
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     EXPECT_EQ(s.GetInt("pp_levels_cleared"), 12) << "progress is not lost to a newer file";
     EXPECT_EQ(s.GetFloat("music_volume"), 0.25f);
     EXPECT_FALSE(s.HasKey("wide"));
     EXPECT_FALSE(s.HasKey("named"));
     EXPECT_TRUE(AsideFiles().empty());
-    EXPECT_TRUE(Log::Contains("newer version (3)"));
+    EXPECT_TRUE(log_.Contains("newer version (3)"));
     EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), original) << "reading alone does not rewrite it";
 
     s.SetInt("pp_launch_count", 31);
@@ -276,9 +274,9 @@ TEST_F(PrefStoreTest, DamagedBytesQuotedInTheLogStillGiveAReport) {
 
 TEST_F(PrefStoreTest, SecondCorruptionKeepsTheFirstAsideCopy) {
     WriteRaw("first bad");
-    PrefStore::Open(dir_);
+    PrefStore::Open(log_, dir_);
     WriteRaw("second bad");
-    PrefStore::Open(dir_);
+    PrefStore::Open(log_, dir_);
 
     const auto aside = AsideFiles();
     ASSERT_EQ(aside.size(), 2u);
@@ -288,7 +286,7 @@ TEST_F(PrefStoreTest, SecondCorruptionKeepsTheFirstAsideCopy) {
 }
 
 TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     s.SetInt("pp_levels_cleared", 1);
     {
         rc::test::FileSizeLimit full(8);  // the next file is cut off after 8 bytes
@@ -298,9 +296,9 @@ TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
         EXPECT_FALSE(s.Save());
     }
     size_t said = 0;
-    for (const auto& l : Log::Lines()) said += l.text.find("could not save") != std::string::npos;
+    for (const auto& l : log_.Lines()) said += l.text.find("could not save") != std::string::npos;
     EXPECT_EQ(said, 1u) << "one line for the whole run of failures";
-    EXPECT_TRUE(Log::Contains("File too large")) << "the cause is named";
+    EXPECT_TRUE(log_.Contains("File too large")) << "the cause is named";
     EXPECT_EQ(s.GetInt("pp_levels_cleared"), 2);
     EXPECT_TRUE(s.Unsaved());
     EXPECT_EQ(nlohmann::json::parse(ReadRaw(File()))["ints"]["pp_levels_cleared"], 1)
@@ -311,8 +309,8 @@ TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
     // Retried by the next change...
     s.SetFloat("sfx_volume", 1.0f);
     EXPECT_FALSE(s.Unsaved());
-    EXPECT_TRUE(Log::Contains("after 4 failed attempts"));
-    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_launch_count"), 3);
+    EXPECT_TRUE(log_.Contains("after 4 failed attempts"));
+    EXPECT_EQ(PrefStore::Open(log_, dir_).GetInt("pp_launch_count"), 3);
 
     // ...by Save...
     {
@@ -321,7 +319,7 @@ TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
         full.Lift();
         EXPECT_TRUE(s.Save());
     }
-    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 3);
+    EXPECT_EQ(PrefStore::Open(log_, dir_).GetInt("pp_levels_cleared"), 3);
 
     // ...and when the store goes, as the game quits.
     {
@@ -329,7 +327,7 @@ TEST_F(PrefStoreTest, FailedWritesOnAFullDiskAreLoggedOnceAndRetried) {
         s.SetInt("pp_levels_cleared", 4);
     }
     { PrefStore gone = std::move(s); }
-    EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 4);
+    EXPECT_EQ(PrefStore::Open(log_, dir_).GetInt("pp_levels_cleared"), 4);
 }
 
 TEST_F(PrefStoreTest, BlockedTemporaryNameIsWorkedAround) {
@@ -352,15 +350,15 @@ TEST_F(PrefStoreTest, BlockedTemporaryNameIsWorkedAround) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         std::ofstream(outside) << "untouched";
-        Log::Clear();
-        PrefStore s = PrefStore::Open(dir_);
+        log_.Clear();
+        PrefStore s = PrefStore::Open(log_, dir_);
         c.block();  // after opening, which clears what it can of a killed run's leftovers
 
         s.SetInt("pp_levels_cleared", 5);
         s.SetInt("pp_levels_cleared", 6);
         EXPECT_FALSE(s.Unsaved());
-        EXPECT_FALSE(Log::Contains("could not save"));
-        EXPECT_EQ(PrefStore::Open(dir_).GetInt("pp_levels_cleared"), 6);
+        EXPECT_FALSE(log_.Contains("could not save"));
+        EXPECT_EQ(PrefStore::Open(log_, dir_).GetInt("pp_levels_cleared"), 6);
         EXPECT_EQ(ReadRaw(outside), "untouched") << "a link is never written through";
         for (const auto& e : fs::directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
@@ -370,7 +368,7 @@ TEST_F(PrefStoreTest, BlockedTemporaryNameIsWorkedAround) {
 }
 
 TEST_F(PrefStoreTest, RefusesValuesAndKeysJsonCannotHold) {
-    PrefStore s = PrefStore::Open(dir_);
+    PrefStore s = PrefStore::Open(log_, dir_);
     s.SetFloat("v", 0.5f);
     s.SetFloat("v", std::numeric_limits<float>::infinity());
     s.SetFloat("n", std::nanf(""));
@@ -378,7 +376,7 @@ TEST_F(PrefStoreTest, RefusesValuesAndKeysJsonCannotHold) {
     EXPECT_EQ(s.GetFloat("v"), 0.5f);
     EXPECT_FALSE(s.HasKey("n"));
     EXPECT_EQ(s.Size(), 1u);
-    EXPECT_EQ(PrefStore::Open(dir_).GetFloat("v"), 0.5f);
+    EXPECT_EQ(PrefStore::Open(log_, dir_).GetFloat("v"), 0.5f);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/render/FontAtlas.h"
 
@@ -120,6 +123,33 @@ TEST_F(FontAtlasTest, AtlasHoldsDistanceGlyphs) {
     EXPECT_LT(sample(0.5f, 0.5f), FontAtlas::kOnEdge) << "the hole of the O is outside";
     EXPECT_LT(sample(0.02f, 0.02f), 40) << "padding corner is far outside";
     EXPECT_GT(sample(0.5f, 0.22f), FontAtlas::kOnEdge) << "the top stroke is inside";
+}
+
+TEST(FontAtlasLoad, FailuresSayWhyAndLeaveTheAtlasAsItWas) {
+    const std::string dir = std::string(ROLLCUP_TEST_ASSET_DIR) + "/fonts";
+    FontAtlas atlas;
+    struct Case {
+        const char* name;
+        std::function<Status()> load;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"no bytes", [&] { return atlas.Load({}, {}); }, "not a TrueType font"},
+        {"missing file", [&] { return atlas.LoadFiles(dir + "/Missing.ttf", dir + "/DejaVuSans-Bold.ttf"); },
+         dir + "/Missing.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Status s = c.load();
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.error().find(c.said), std::string::npos) << s.error();
+        EXPECT_FALSE(atlas.Loaded());
+    }
+    ASSERT_TRUE(atlas.LoadFiles(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf"));
+    const size_t baked = atlas.Pixels().size();
+    EXPECT_FALSE(atlas.Load({}, {}));
+    EXPECT_TRUE(atlas.Loaded()) << "a failed load keeps the baked atlas";
+    EXPECT_EQ(atlas.Pixels().size(), baked);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -108,7 +109,8 @@ public:
     }
 
 private:
-    PhysicsWorld physics_;
+    Log log_;
+    PhysicsWorld physics_{log_};
     RopeWorld rope_;
     int substeps_ = 1;
     int index_ = 0;

@@ -47,7 +47,7 @@ class PointerProbe : public Component {
 public:
     int downs = 0, helds = 0, ups = 0;
     void Update() override {
-        const Input& in = GetEngine().GetInput();
+        const Input& in = Require<Input>();
         downs += in.GetMouseButtonDown(0);
         helds += in.GetMouseButton(0);
         ups += in.GetMouseButtonUp(0);

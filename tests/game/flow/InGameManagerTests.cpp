@@ -2,91 +2,21 @@
 
 #include <fstream>
 
+#include "FlowTestKit.h"
 #include "game/drawing/DrawRod.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Template.h"
-#include "platform/ui/TextLabel.h"
-#include "platform/ui/UiSystem.h"
-#include "support/GameTestContext.h"
 
 namespace rc::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> EventNames(const nlohmann::json& events) {
-    std::vector<std::string> out;
-    for (const auto& e : events) {
-        std::string s = e["event"].get<std::string>() + ":" + e["level"].get<std::string>();
-        if (e.contains("won")) s += e["won"].get<bool>() ? ":won" : ":lost";
-        out.push_back(s);
-    }
-    return out;
-}
-
-// The centre of a UI element on screen, in pixels.
-glm::vec2 CentreOf(GameTestContext& ctx, const std::string& path) {
-    const SceneObject* o = ctx.GetScene().Find(path);
-    for (const UiNode& n : ctx.GetEngine().Ui().Relayout())
-        if (o && n.object == o) return n.rect.Center();
-    ADD_FAILURE() << path << " is not on screen";
-    return {};
-}
-
-// One finger through the scripted pointer: every event one frame after the one before.
-class Finger {
-public:
-    explicit Finger(GameTestContext& ctx)
-        : ctx_(ctx), dt_(ctx.Runner().Options().dt), t_(ctx.GetScene().GetTime().unscaledTime) {}
-    /// Down and up on a screen point (a click on what lies there).
-    void Tap(glm::vec2 screen) {
-        Add(ScriptedEvent::Kind::PointerDown, glm::vec3(screen, 0.0f), false);
-        Add(ScriptedEvent::Kind::PointerUp, glm::vec3(screen, 0.0f), false);
-    }
-    /// Down on the first world point, through the others, up on the last.
-    void Drag(const std::vector<glm::vec2>& world) {
-        Add(ScriptedEvent::Kind::PointerDown, glm::vec3(world.front(), 0.0f), true);
-        for (size_t i = 1; i < world.size(); ++i)
-            Add(ScriptedEvent::Kind::PointerMove, glm::vec3(world[i], 0.0f), true);
-        Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world.back(), 0.0f), true);
-    }
-    /// Down on a world point (held until Up).
-    void Down(glm::vec2 world) { Add(ScriptedEvent::Kind::PointerDown, glm::vec3(world, 0.0f), true); }
-    /// Up on a world point.
-    void Up(glm::vec2 world) { Add(ScriptedEvent::Kind::PointerUp, glm::vec3(world, 0.0f), true); }
-    /// Run the frames until every queued event has been delivered.
-    void Play() { ctx_.Simulate(static_cast<float>(t_ - ctx_.GetScene().GetTime().unscaledTime) + dt_); }
-
-private:
-    void Add(ScriptedEvent::Kind kind, glm::vec3 p, bool world) {
-        t_ += dt_;
-        ScriptedEvent e;
-        e.t = t_;
-        e.kind = kind;
-        e.hasPosition = true;
-        e.hasWorld = world;
-        e.world = p;
-        e.screen = glm::vec2(p);
-        ctx_.Runner().Script()->Add(e);
-    }
-    GameTestContext& ctx_;
-    float dt_;
-    double t_;
-};
-
-std::vector<glm::vec2> Line(glm::vec2 a, glm::vec2 b, int points) {
-    std::vector<glm::vec2> out;
-    for (int i = 0; i < points; ++i)
-        out.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(points - 1)));
-    return out;
-}
 
 TEST(CameraFit, KeepsOrMovesAlongTheLineThroughTheOrigin) {
     struct Case {
@@ -127,69 +57,12 @@ TEST(CameraFit, MainSceneCameraIsFittedOnCreation) {
     }
 }
 
-TEST(Launch, CounterCountsEveryLaunch) {
-    TempDir dir;
-    for (int i = 1; i <= 10; ++i) {
-        GameTestContext ctx({.userDir = dir.Path()});
-        ctx.Step();
-        EXPECT_EQ(ctx.Runner().GameState()->LaunchCount, i);
-    }
-    EXPECT_EQ(PrefStore::Open(dir.Path()).GetInt("pp_launch_count", 0), 10);
-}
-
-TEST(Launch, FirstFrameStartsTheFirstRoundOnAFreshStore) {
-    GameTestContext ctx;
-    EXPECT_TRUE(ctx.Analytics().empty());  // nothing before the first frame
-    ctx.Step();
-    auto* gs = ctx.Runner().GameState();
-    EXPECT_EQ(gs->GetGameState(), GameState::InGame);
-    EXPECT_EQ(EventNames(ctx.Analytics()), (std::vector<std::string>{"game_started:Level_0001"}));
-    EXPECT_EQ(gs->RGOM->LevelText->Text, "level : 1");
-    EXPECT_EQ(ctx.GetEngine().targetFrameRate, 300);
-    EXPECT_TRUE(gs->InGameUI->ActiveSelf());
-    EXPECT_FALSE(gs->LevelCompleteUI->ActiveSelf());
-    EXPECT_EQ(ctx.Runner().InGame()->GetInGameState(), InGameState::InGameDrawing);
-}
-
-TEST(Levels, NamesAndHudCaptionFollowTheIndex) {
-    struct Case {
-        int index;
-        const char* name;
-        const char* hud;
-    } cases[] = {{0, "Level_0001", "level : 1"},
-                 {12, "Level_0013", "level : 13"},
-                 {41, "Level_0042", "level : 42"},
-                 {123456, "Level_123457", "level : 123457"}};
-    for (const auto& c : cases) {
-        GameTestContext ctx({.level = c.index});
-        ctx.Step();
-        EXPECT_EQ(ctx.Runner().GameState()->GetLevelString(), c.name);
-        EXPECT_EQ(ctx.Report()["hudText"], c.hud);
-    }
-}
-
-TEST(Levels, StoredIndexLoopsByRemainder) {
-    TempDir dir;
-    {
-        PrefStore p = PrefStore::Open(dir.Path());
-        p.SetInt("pp_levels_cleared", 7);
-    }
-    GameTestContext ctx({.userDir = dir.Path()});
-    ctx.Step();
-    auto* levels = ctx.Runner().Levels();
-    const size_t n = levels->LevelTemplates.size();
-    ASSERT_GE(n, 2u);
-    EXPECT_EQ(levels->GetLevelTemplate(), levels->LevelTemplates[7 % n]);
-    EXPECT_EQ(ctx.Runner().InGame()->LvlMgr->GameObject().Name(), levels->LevelTemplates[7 % n]->Root().name);
-    EXPECT_EQ(EventNames(ctx.Analytics()), (std::vector<std::string>{"game_started:Level_0008"}));
-}
-
 class RoundFlow : public ::testing::Test {
 protected:
     void SetUp() override { ctx.Step(); }
     GameStateManager* GS() { return ctx.Runner().GameState(); }
     InGameManager* IG() { return ctx.Runner().InGame(); }
-    int Stored() { return PrefStore::Open(ctx.UserDir()).GetInt("pp_levels_cleared", -1); }
+    int Stored() { return PrefStore::Open(QuietLog(), ctx.UserDir()).GetInt("pp_levels_cleared", -1); }
     void Complete() {
         IG()->StartDropping();
         IG()->GotoLevelComplete();
