@@ -17,10 +17,11 @@ namespace rc {
 Engine::Engine(const EngineOptions& options)
     : options_(options),
       assets_(options.dataDir),
-      prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir)),
+      writer_(std::make_shared<BackgroundWriter>(options.saveMode)),
+      prefs_(options.userDir.empty() ? PrefStore() : PrefStore::Open(options.userDir, writer_)),
       analytics_(options.userDir.empty() || !options.saveState
                      ? AnalyticsQueue(options.version, options.seed)
-                     : AnalyticsQueue::Open(options.userDir, options.version)),
+                     : AnalyticsQueue::Open(options.userDir, options.version, std::nullopt, writer_)),
       rng_(options.seed) {
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
@@ -67,6 +68,12 @@ Engine::~Engine() {
     audio_.reset();
     renderer_.reset();
     ropeColliders_.reset();
+    FlushSavedState();
+}
+
+void Engine::FlushSavedState() {
+    prefs_.Save();
+    analytics_.Flush();
 }
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
@@ -107,6 +114,9 @@ void Engine::Frame(float unscaledDeltaTime) {
     ui_->HandleInput();
     scene_->Frame(unscaledDeltaTime);
     audio_->Update(unscaledDeltaTime);
+    // Failed saves are logged here, on the frame's thread, not on the writer's.
+    prefs_.Poll();
+    analytics_.Poll();
 }
 
 bool Engine::InvokeOperation(const std::string& name) {

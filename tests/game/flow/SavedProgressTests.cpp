@@ -8,9 +8,11 @@
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "platform/analytics/AnalyticsQueue.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
+#include "support/WriterGate.h"
 
 namespace rc::test {
 namespace {
@@ -84,18 +86,50 @@ TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
 }
 
 TEST(SavedProgress, WinIsOnDiskBeforeItIsReported) {
-    GameTestContext ctx;
-    ctx.Step();
-    // The event's time is taken as it is sent: look at the disk at that moment.
-    std::vector<int> storedAtEvent;
-    ctx.GetEngine().Analytics().SetClock([&] {
-        storedAtEvent.push_back(StoredOnDisk(ctx.UserDir()));
-        return int64_t{1714566896789};
-    });
-    WinTheRound(ctx);
-    ASSERT_EQ(ctx.Analytics().back()["event"], "game_finished");
-    ASSERT_EQ(storedAtEvent.size(), 1u);
-    EXPECT_EQ(storedAtEvent[0], 1);
+    for (SaveMode mode : {SaveMode::SameThread, SaveMode::Background}) {
+        SCOPED_TRACE(mode == SaveMode::Background ? "background writer" : "same thread");
+        std::vector<int> storedAtEvent;
+        {
+            GameTestContext ctx({.saving = mode});
+            ctx.Step();
+            // The event's time is taken as it is sent: look at the disk when the writer gets to
+            // it, which on the same thread is that moment.
+            BackgroundWriter& writer = ctx.GetEngine().SaveWriter();
+            const std::filesystem::path dir = ctx.UserDir();
+            ctx.GetEngine().Analytics().SetClock([&] {
+                writer.Submit("", [&storedAtEvent, dir] { storedAtEvent.push_back(StoredOnDisk(dir)); });
+                return int64_t{1714566896789};
+            });
+            WinTheRound(ctx);
+            ASSERT_EQ(ctx.Analytics().back()["event"], "game_finished");
+            ctx.GetEngine().FlushSavedState();
+        }
+        ASSERT_EQ(storedAtEvent.size(), 1u);
+        EXPECT_EQ(storedAtEvent[0], 1);
+    }
+}
+
+TEST(SavedProgress, TheWinDoesNotWaitForABusyDiskAndQuittingSavesIt) {
+    TempDir dir;
+    {
+        GameTestContext ctx({.userDir = dir.Path(), .saving = SaveMode::Background});
+        ctx.Step();
+        ctx.GetEngine().FlushSavedState();
+        const auto eventsFile = dir.Path() / "analytics" / "events.jsonl";
+        ASSERT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 1u);
+        WriterGate gate(ctx.GetEngine().SaveWriter());
+        WinTheRound(ctx);
+        ctx.Simulate(0.5f);
+        EXPECT_EQ(ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete);
+        EXPECT_FALSE(gate.TimedOut()) << "a frame waited for the disk";
+        EXPECT_EQ(StoredOnDisk(dir.Path()), -1) << "the disk was busy all along";
+        EXPECT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 1u);
+        gate.Open();
+    }
+    EXPECT_EQ(StoredOnDisk(dir.Path()), 1);
+    const auto events = AnalyticsQueue::ReadFile(dir.Path() / "analytics" / "events.jsonl");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["event"], "game_finished");
 }
 
 }  // namespace
