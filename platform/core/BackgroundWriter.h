@@ -40,7 +40,9 @@ public:
     BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
     /// The mode it runs in (SameThread when asked for Background in a build without threads).
-    SaveMode Mode() const { return mode_; }
+    SaveMode Mode() const {
+        return mode_;
+    }
 
     /// Queue a job; in SameThread mode it runs before this returns. A non-empty key replaces a job
     /// of the same key that has not started yet.

@@ -1,12 +1,12 @@
 // Prefs and analytics written through a shared writer, on its thread or on the caller's.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <memory>
-#include <thread>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/core/BackgroundWriter.h"
@@ -106,8 +106,8 @@ TEST_P(SavedStateWriter, FailedWritesAreLoggedOnceAndTriedAgain) {
     EXPECT_EQ(EventsOnDisk(dir_), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SavedStateWriter, ::testing::Values(SaveMode::Background, SaveMode::SameThread),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Modes, SavedStateWriter,
+                         ::testing::Values(SaveMode::Background, SaveMode::SameThread), [](const auto& info) {
                              return info.param == SaveMode::Background ? "Background" : "SameThread";
                          });
 
