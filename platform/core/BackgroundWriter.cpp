@@ -31,8 +31,12 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
         RunJob(job);
         return;
     }
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
+        // A writer that is busy or already has work looks at the queue again by itself: the
+        // frame then saves the cost of waking it.
+        wake = queue_.empty() && !busy_;
         auto waiting = key.empty() ? queue_.end()
                                    : std::find_if(queue_.begin(), queue_.end(),
                                                   [&](const Job& j) { return j.key == key; });
@@ -41,7 +45,7 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
         else
             queue_.push_back({key, std::move(job)});
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
 }
 
 void BackgroundWriter::Flush() {
