@@ -1,9 +1,11 @@
 // The progress and launch count the game keeps between launches, read back as the game does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
@@ -109,27 +111,40 @@ TEST(SavedProgress, WinIsOnDiskBeforeItIsReported) {
     }
 }
 
-TEST(SavedProgress, TheWinDoesNotWaitForABusyDiskAndQuittingSavesIt) {
+TEST(SavedProgress, TheWinDoesNotWaitForABusyDiskAndGoingToTheBackgroundOrQuittingSavesIt) {
     TempDir dir;
+    const auto eventsFile = dir.Path() / "analytics" / "events.jsonl";
     {
         GameTestContext ctx({.userDir = dir.Path(), .saving = SaveMode::Background});
         ctx.Step();
         ctx.GetEngine().FlushSavedState();
-        const auto eventsFile = dir.Path() / "analytics" / "events.jsonl";
         ASSERT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 1u);
-        WriterGate gate(ctx.GetEngine().SaveWriter());
-        WinTheRound(ctx);
-        ctx.Simulate(0.5f);
-        EXPECT_EQ(ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete);
-        EXPECT_FALSE(gate.TimedOut()) << "a frame waited for the disk";
-        EXPECT_EQ(StoredOnDisk(dir.Path()), -1) << "the disk was busy all along";
-        EXPECT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 1u);
-        gate.Open();
+        {
+            WriterGate gate(ctx.GetEngine().SaveWriter());
+            WinTheRound(ctx);
+            ctx.Simulate(0.5f);
+            EXPECT_EQ(ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete);
+            EXPECT_FALSE(gate.TimedOut()) << "a frame waited for the disk";
+            EXPECT_EQ(StoredOnDisk(dir.Path()), -1) << "the disk was busy all along";
+            EXPECT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 1u);
+        }
+        ctx.GetEngine().FlushSavedState();  // going to the background
+        EXPECT_EQ(StoredOnDisk(dir.Path()), 1);
+        EXPECT_EQ(AnalyticsQueue::ReadFile(eventsFile).size(), 2u);
+
+        // A slow disk when the game quits: the engine's end waits for it.
+        ctx.GetEngine().SaveWriter().Submit(
+            "", [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+        ASSERT_TRUE(ctx.Press("OnNextLevelButtonPressed"));
+        ctx.GetEngine().Prefs().SetFloat("music_volume", 0.25f);
     }
     EXPECT_EQ(StoredOnDisk(dir.Path()), 1);
-    const auto events = AnalyticsQueue::ReadFile(dir.Path() / "analytics" / "events.jsonl");
-    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(PrefStore::Open(dir.Path()).GetFloat("music_volume"), 0.25f);
+    const auto events = AnalyticsQueue::ReadFile(eventsFile);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1]["event"], "game_finished");
+    EXPECT_EQ(events[2]["event"], "game_started");
+    EXPECT_EQ(events[2]["level"], "Level_0002");
 }
 
 }  // namespace
