@@ -100,7 +100,7 @@ void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr
     Engine* e = &engine;
     device->onEvent = [e](const SDL_Event& ev) {
         // Phones may end a backgrounded app without notice: save on the way out.
-        if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_TERMINATING) e->Prefs().Save();
+        if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_TERMINATING) e->FlushSavedState();
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             e->SetScreenSize(
                 glm::vec2(static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)));

@@ -45,6 +45,7 @@ Status GameRunner::Setup() {
     eo.headless = cl_.headless;
     // A run at a chosen level is a one-off: the player's progress, settings and analytics stay as they were.
     eo.saveState = !cl_.level;
+    eo.saveMode = saveMode_;
     eo.screenSize = glm::vec2(static_cast<float>(cl_.width), static_cast<float>(cl_.height));
     // Headless runs echo errors only; --verbose echoes debug lines too.
     eo.logEchoLevel = static_cast<int>(cl_.verbose    ? LogLevel::Debug
@@ -149,7 +150,7 @@ int GameRunner::RunWindowed() {
         const double budget = 1.0 / target;
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
-    engine_->Prefs().Save();
+    engine_->FlushSavedState();
     return 0;
 }
 

@@ -30,6 +30,8 @@ public:
     /// Create the engine, load the main scene, apply --level and --input. Throws DataError on
     /// bad data; fails with a message for other set-up failures.
     Status Setup();
+    /// Where saved state is written (before Setup; the game writes in the background).
+    void SetSaveMode(SaveMode mode) { saveMode_ = mode; }
     /// Run one frame with this unscaled delta.
     void Frame(float dt);
     /// Run headless frames until --frames / --seconds / --until-won says stop.
@@ -90,6 +92,7 @@ private:
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;
+    SaveMode saveMode_ = BackgroundWriter::kDefaultMode;
 };
 
 }  // namespace rc

@@ -1,8 +1,10 @@
-// Runs the round benchmarks and ends with their figures on one line.
+// Runs the round benchmarks and ends with their figures: a line per level, then the summary line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/round/RoundBench.h"
 #include "game/GameTypes.h"
@@ -42,11 +44,33 @@ public:
 int main(int argc, char** argv) {
     rc::RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
+    const std::vector<std::string> levels = rc::bench::ShippedLevels();
+    rc::bench::RegisterWholeRounds(static_cast<int>(levels.size()));
     rc::bench::FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const auto& f = rc::bench::Figures();
-    std::printf("round game_seconds_per_wall_second=%.1f steering_us=%.2f rebuild100_us=%.2f\n",
-                f.gameSecondsPerWallSecond, f.steeringUs, f.rebuild100Us);
+    std::printf("\n");
+    // The slowest level sets the round figure; the worst winning frame sets the ratio.
+    int slowest = -1;
+    double slowestRate = 0.0, winRatio = 0.0;
+    for (const auto& [index, lf] : f.levels) {
+        const char* name =
+            index < static_cast<int>(levels.size()) ? levels[static_cast<size_t>(index)].c_str() : "?";
+        std::printf(
+            "round level=%d name=%s game_seconds_per_wall_second=%.1f game_seconds_per_cpu_second=%.1f "
+            "win_frame_ratio=%.2f win_frame_ratio_same_thread=%.2f win_frame_ratio_unsaved=%.2f\n",
+            index, name, lf.gameSecondsPerWallSecond, lf.gameSecondsPerCpuSecond, lf.winFrameRatio,
+            lf.winFrameRatioSameThread, lf.winFrameRatioUnsaved);
+        if (lf.gameSecondsPerWallSecond > 0.0 && (slowest < 0 || lf.gameSecondsPerWallSecond < slowestRate)) {
+            slowest = index;
+            slowestRate = lf.gameSecondsPerWallSecond;
+        }
+        winRatio = std::max(winRatio, lf.winFrameRatio);
+    }
+    std::printf(
+        "round game_seconds_per_wall_second=%.1f slowest_level=%d steering_us=%.2f rebuild100_us=%.2f "
+        "win_frame_ratio=%.2f\n",
+        slowestRate, slowest, f.steeringUs, f.rebuild100Us, winRatio);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/core/Log.h"
@@ -57,13 +58,59 @@ bool EndsMidLine(const fs::path& path) {
 
 }  // namespace
 
+// The events file and the lines on their way to it. `file`, `midLine` and `waiting` belong to
+// the writer's jobs (which run one at a time); the rest is guarded by the mutex.
+struct AnalyticsQueue::Disk {
+    struct Outcome {
+        bool allWritten;
+        std::string error;
+    };
+    std::unique_ptr<std::FILE, FileCloser> file;
+    bool midLine = false;             // the file ends in a line cut short
+    std::deque<std::string> waiting;  // lines not written yet, oldest first
+
+    std::mutex mutex;
+    std::deque<std::string> sent;  // lines sent, not yet taken by a job
+    std::vector<Outcome> unreported;
+
+    void WriteWaiting();
+    Status WriteLine(const std::string& line);
+};
+
+AnalyticsQueue& AnalyticsQueue::operator=(AnalyticsQueue&& other) noexcept {
+    if (this == &other) return *this;
+    try {
+        Flush();
+    } catch (...) {
+    }
+    log_ = other.log_;
+    version_ = std::move(other.version_);
+    rng_ = other.rng_;
+    sessionId_ = std::move(other.sessionId_);
+    seq_ = other.seq_;
+    path_ = std::move(other.path_);
+    disk_ = std::move(other.disk_);
+    writer_ = std::move(other.writer_);
+    writeFailed_ = other.writeFailed_;
+    clock_ = std::move(other.clock_);
+    sent_ = std::move(other.sent_);
+    return *this;
+}
+
+AnalyticsQueue::~AnalyticsQueue() {
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
 AnalyticsQueue::AnalyticsQueue(Log& log, std::string version, std::optional<uint64_t> seed)
     : log_(&log), version_(std::move(version)), rng_(MakeRng(seed)), clock_(SystemUnixMs) {
     sessionId_ = NewId();
 }
 
 AnalyticsQueue AnalyticsQueue::Open(Log& log, const fs::path& dir, std::string version,
-                                    std::optional<uint64_t> seed) {
+                                    std::optional<uint64_t> seed, std::shared_ptr<BackgroundWriter> writer) {
     AnalyticsQueue q(log, std::move(version), seed);
     const fs::path folder = dir / "analytics";
     q.path_ = folder / "events.jsonl";
@@ -71,13 +118,16 @@ AnalyticsQueue AnalyticsQueue::Open(Log& log, const fs::path& dir, std::string v
     fs::create_directories(folder, ec);
     // A crash mid-write leaves a partial last line; end it so the next event starts a line of its own.
     const bool partial = EndsMidLine(q.path_);
-    q.file_.reset(std::fopen(q.path_.c_str(), "ab"));
-    if (!q.file_) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(q.path_.c_str(), "ab"));
+    if (!file) {
         log.Error("analytics: cannot open " + q.path_.string() + " (" + std::strerror(errno) +
                   "); events are kept in memory only");
         return q;
     }
-    q.midLine_ = partial;
+    q.disk_ = std::make_shared<Disk>();
+    q.disk_->file = std::move(file);
+    q.disk_->midLine = partial;
+    q.writer_ = writer ? std::move(writer) : std::make_shared<BackgroundWriter>(SaveMode::SameThread);
     return q;
 }
 
@@ -121,33 +171,73 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
 }
 
 void AnalyticsQueue::Append(const std::string& line) {
-    if (!file_) return;
-    // Lines a failed write left out go first, in order; the oldest go when too many wait.
-    constexpr size_t kMaxWaiting = 1000;
-    if (waiting_.size() >= kMaxWaiting) waiting_.pop_front();
-    waiting_.push_back(line);
-    Status written;
-    while (!waiting_.empty() && (written = WriteLine(waiting_.front()))) waiting_.pop_front();
-    if (waiting_.empty()) {
-        if (writeFailed_) log_->Info("analytics: writing to " + path_.string() + " again");
-        writeFailed_ = false;
-        return;
+    if (!disk_) return;
+    {
+        std::lock_guard lock(disk_->mutex);
+        disk_->sent.push_back(line);
     }
-    if (!writeFailed_)
-        log_->Error("analytics: cannot write " + path_.string() + ": " + written.error() +
-                    "; events not written are tried again with the next one");
-    writeFailed_ = true;
+    Drain();
+    Poll();
 }
 
-Status AnalyticsQueue::WriteLine(const std::string& line) {
+void AnalyticsQueue::Drain() {
+    writer_->Submit("analytics:" + path_.string(), [disk = disk_] { disk->WriteWaiting(); });
+}
+
+void AnalyticsQueue::Flush() {
+    if (!disk_) return;
+    Drain();  // also retries lines a failed write left out
+    writer_->Flush();
+    Poll();
+}
+
+void AnalyticsQueue::Poll() {
+    if (!disk_) return;
+    std::vector<Disk::Outcome> outcomes;
+    {
+        std::lock_guard lock(disk_->mutex);
+        outcomes.swap(disk_->unreported);
+    }
+    for (const Disk::Outcome& o : outcomes) {
+        if (o.allWritten) {
+            if (writeFailed_) log_->Info("analytics: writing to " + path_.string() + " again");
+            writeFailed_ = false;
+            continue;
+        }
+        if (!writeFailed_)
+            log_->Error("analytics: cannot write " + path_.string() + ": " + o.error +
+                        "; events not written are tried again with the next one");
+        writeFailed_ = true;
+    }
+}
+
+void AnalyticsQueue::Disk::WriteWaiting() {
+    // Lines a failed write left out go first, in order; the oldest go when too many wait.
+    constexpr size_t kMaxWaiting = 1000;
+    {
+        std::lock_guard lock(mutex);
+        for (std::string& line : sent) {
+            if (waiting.size() >= kMaxWaiting) waiting.pop_front();
+            waiting.push_back(std::move(line));
+        }
+        sent.clear();
+    }
+    if (waiting.empty()) return;
+    Status written;
+    while (!waiting.empty() && (written = WriteLine(waiting.front()))) waiting.pop_front();
+    std::lock_guard lock(mutex);
+    unreported.push_back({waiting.empty(), written ? std::string() : written.error()});
+}
+
+Status AnalyticsQueue::Disk::WriteLine(const std::string& line) {
     // One write(2) straight to the file: nothing stays in a buffer to be glued to a later line,
     // and a line cut short is ended before the next one starts.
     std::string text;
-    if (midLine_) text += '\n';
+    if (midLine) text += '\n';
     const size_t start = text.size();
     text += line;
     text += '\n';
-    const int fd = ::fileno(file_.get());
+    const int fd = ::fileno(file.get());
     size_t done = 0;
     int error = 0;
     while (done < text.size()) {
@@ -159,7 +249,7 @@ Status AnalyticsQueue::WriteLine(const std::string& line) {
         }
         done += static_cast<size_t>(n);
     }
-    if (done > 0) midLine_ = text[done - 1] != '\n';
+    if (done > 0) midLine = text[done - 1] != '\n';
     // Only the newline missing: the event is all there, and writing it again would repeat it.
     if (done >= start + line.size()) return {};
     return Fail(std::strerror(error));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BackgroundWriter.h"
 #include "platform/core/Result.h"
 
 namespace rc {
@@ -19,7 +20,8 @@ namespace rc {
 class Log;
 
 /// Game analytics events, appended one JSON object a line to `analytics/events.jsonl` and flushed
-/// as they are sent.
+/// as they are sent, by the queue's writer: on its thread (events sent while a write is under way
+/// are appended together next) or on the caller's.
 ///
 /// Each event carries an event id, the session id (random per run), a sequence number counted
 /// from 1 within the session, the UTC time and the game's version. The latest events sent in this
@@ -28,16 +30,27 @@ class Log;
 /// line, so a line cut short (a crash, a full disk) spoils only itself.
 class AnalyticsQueue {
 public:
-    /// A queue that keeps events in memory only; `seed` makes the ids repeatable. Problems go
-    /// to `log`.
+    /// A queue that keeps events in memory only; `seed` makes the ids repeatable.
     explicit AnalyticsQueue(Log& log, std::string version = "0.0.0",
                             std::optional<uint64_t> seed = std::nullopt);
-    /// A queue appending to `dir/analytics/events.jsonl` (folders created as needed).
+    /// A queue appending to `dir/analytics/events.jsonl` (folders created as needed). Lines go
+    /// through `writer` (shared with other saved state to keep their order); without one they are
+    /// written on the caller's thread.
     static AnalyticsQueue Open(Log& log, const std::filesystem::path& dir, std::string version,
-                               std::optional<uint64_t> seed = std::nullopt);
+                               std::optional<uint64_t> seed = std::nullopt,
+                               std::shared_ptr<BackgroundWriter> writer = {});
 
     AnalyticsQueue(AnalyticsQueue&&) noexcept = default;
-    AnalyticsQueue& operator=(AnalyticsQueue&&) noexcept = default;
+    AnalyticsQueue& operator=(AnalyticsQueue&& other) noexcept;
+    /// Waits until every event sent is in the file.
+    ~AnalyticsQueue();
+
+    /// Write every event sent so far (again, for one a failed write left out) and wait until the
+    /// writer is done: a clean quit, going to the background.
+    void Flush();
+    /// Log what the writer reports since the last call (a failed write, writing again); done by
+    /// every send and Flush too.
+    void Poll();
 
     /// Send the game-started event for a level name ("Level_0001").
     void GameStarted(std::string_view level);
@@ -67,10 +80,12 @@ private:
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
+    struct Disk;
 
     std::string NewId();
     void Append(const std::string& line);
-    Status WriteLine(const std::string& line);
+    // Queue a job that writes every line waiting, oldest first.
+    void Drain();
 
     Log* log_;
     std::string version_;
@@ -78,10 +93,9 @@ private:
     std::string sessionId_;
     int64_t seq_ = 0;
     std::filesystem::path path_;
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    bool midLine_ = false;             // the file ends in a line cut short
-    bool writeFailed_ = false;         // the last write failed and was logged
-    std::deque<std::string> waiting_;  // lines not written yet, oldest first
+    std::shared_ptr<Disk> disk_;  // the open file, shared with the writer's jobs; null: memory only
+    std::shared_ptr<BackgroundWriter> writer_;
+    bool writeFailed_ = false;  // the last write failed and was logged
     std::function<int64_t()> clock_;
     std::deque<nlohmann::json> sent_;
 };

@@ -19,10 +19,11 @@ Engine::Engine(const EngineOptions& options)
     : options_(options),
       log_(options.logEchoLevel),
       assets_(options.dataDir),
-      prefs_(options.userDir.empty() ? PrefStore(log_) : PrefStore::Open(log_, options.userDir)),
+      writer_(std::make_shared<BackgroundWriter>(options.saveMode)),
+      prefs_(options.userDir.empty() ? PrefStore(log_) : PrefStore::Open(log_, options.userDir, writer_)),
       analytics_(options.userDir.empty() || !options.saveState
                      ? AnalyticsQueue(log_, options.version, options.seed)
-                     : AnalyticsQueue::Open(log_, options.userDir, options.version)),
+                     : AnalyticsQueue::Open(log_, options.userDir, options.version, std::nullopt, writer_)),
       rng_(options.seed),
       fxRng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
     RegisterPlatformTypes();
@@ -75,6 +76,12 @@ Engine::~Engine() {
     audio_.reset();
     renderer_.reset();
     ropeColliders_.reset();
+    FlushSavedState();
+}
+
+void Engine::FlushSavedState() {
+    prefs_.Save();
+    analytics_.Flush();
 }
 
 void Engine::SetRenderer(std::unique_ptr<Renderer> renderer) {
@@ -115,6 +122,9 @@ void Engine::Frame(float unscaledDeltaTime) {
     ui_->HandleInput();
     scene_->Frame(unscaledDeltaTime);
     audio_->Update(unscaledDeltaTime);
+    // Failed saves are logged here, on the frame's thread, not on the writer's.
+    prefs_.Poll();
+    analytics_.Poll();
 }
 
 bool Engine::InvokeOperation(const std::string& name) {

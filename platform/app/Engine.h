@@ -9,6 +9,7 @@
 
 #include "platform/analytics/AnalyticsQueue.h"
 #include "platform/app/AppSettings.h"
+#include "platform/core/BackgroundWriter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/feedback/Haptics.h"
@@ -37,6 +38,7 @@ struct EngineOptions {
     std::filesystem::path dataDir;  ///< the asset folder
     std::filesystem::path userDir;  ///< saved state (prefs, analytics); empty: in memory only
     bool saveState = true;          ///< false: saved state is read but nothing is written back
+    SaveMode saveMode = BackgroundWriter::kDefaultMode;  ///< where saved state is written
     uint64_t seed = 1;
     bool headless = true;
     glm::vec2 screenSize{float(kDefaultScreenWidth), float(kDefaultScreenHeight)};
@@ -63,6 +65,8 @@ public:
     Input& GetInput() { return input_; }
     PrefStore& Prefs() { return prefs_; }
     AnalyticsQueue& Analytics() { return analytics_; }
+    /// The writer that puts prefs and analytics on disk, in the order they were changed.
+    BackgroundWriter& SaveWriter() { return *writer_; }
     Haptics& GetHaptics() { return haptics_; }
     ObjectPool& Pool() { return *pool_; }
     /// Rigid-body physics of the scene.
@@ -101,12 +105,16 @@ public:
     void Frame(float unscaledDeltaTime);
     /// Invoke an operation by name on the first live component that has it; false when none.
     bool InvokeOperation(const std::string& name);
+    /// Put every change to saved state (prefs, analytics) on disk and wait for it: going to the
+    /// background, quitting. The engine's end does it too.
+    void FlushSavedState();
 
 private:
     EngineOptions options_;
     Log log_;  // first: every system below logs to it, up to its own destruction
     AssetDB assets_;
     Input input_;
+    std::shared_ptr<BackgroundWriter> writer_;  // prefs and analytics in one line, in order
     PrefStore prefs_;
     AnalyticsQueue analytics_;
     Haptics haptics_;

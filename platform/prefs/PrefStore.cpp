@@ -8,8 +8,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Result.h"
@@ -140,48 +142,75 @@ bool IsValidUtf8(std::string_view s) {
 
 }  // namespace
 
+// What the writer's jobs report back; read and logged on the store's own thread.
+struct PrefStore::Disk {
+    struct Outcome {
+        uint64_t changes;   // the changes the attempt wrote
+        std::string error;  // empty: written
+    };
+    std::mutex mutex;
+    uint64_t written = 0;  // changes the file holds
+    int writes = 0;
+    std::vector<Outcome> unreported;
+};
+
+PrefStore::PrefStore(Log& log) : log_(&log), disk_(std::make_shared<Disk>()) {}
+
 PrefStore::PrefStore(PrefStore&& other) noexcept
     : log_(other.log_),
       dir_(std::move(other.dir_)),
       values_(std::move(other.values_)),
       kept_(std::move(other.kept_)),
-      dirty_(other.dirty_),
-      failedWrites_(other.failedWrites_) {
+      changes_(other.changes_),
+      disk_(std::move(other.disk_)),
+      writer_(std::move(other.writer_)),
+      failedWrites_(other.failedWrites_),
+      readOnly_(other.readOnly_) {
     other.dir_.clear();
-    other.dirty_ = false;
+    other.changes_ = 0;
+    try {
+        other.disk_ = std::make_shared<Disk>();
+    } catch (...) {
+    }
 }
 
 PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
     if (this == &other) return *this;
-    if (dirty_ && !dir_.empty()) {
-        try {
-            Write();  // the store being replaced gets its last try, as on destruction
-        } catch (...) {
-        }
+    try {
+        if (!dir_.empty()) Save();  // the store being replaced gets its last try, as on destruction
+    } catch (...) {
     }
     log_ = other.log_;
     dir_ = std::move(other.dir_);
     values_ = std::move(other.values_);
     kept_ = std::move(other.kept_);
-    dirty_ = other.dirty_;
+    changes_ = other.changes_;
+    disk_ = std::move(other.disk_);
+    writer_ = std::move(other.writer_);
     failedWrites_ = other.failedWrites_;
+    readOnly_ = other.readOnly_;
     other.dir_.clear();
-    other.dirty_ = false;
+    other.changes_ = 0;
+    try {
+        other.disk_ = std::make_shared<Disk>();
+    } catch (...) {
+    }
     return *this;
 }
 
 PrefStore::~PrefStore() {
-    if (!dirty_ || dir_.empty()) return;
+    if (dir_.empty() || !disk_) return;
     try {
-        Write();
+        Save();  // waits for the writer: nothing is left behind on quit
     } catch (...) {
         // Nothing more can be done for the change on the way out.
     }
 }
 
-PrefStore PrefStore::Open(Log& log, const fs::path& dir) {
+PrefStore PrefStore::Open(Log& log, const fs::path& dir, std::shared_ptr<BackgroundWriter> writer) {
     PrefStore store(log);
     store.dir_ = dir;
+    store.writer_ = writer ? std::move(writer) : std::make_shared<BackgroundWriter>(SaveMode::SameThread);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) log.Error("prefs: cannot create folder " + dir.string() + ": " + ec.message());
@@ -237,8 +266,7 @@ void PrefStore::Load() {
             }
             log_->Warning("prefs: kept the other entries of " + file.string() +
                           "; the original is copied to " + copy->string());
-            dirty_ = true;
-            Write();
+            Changed();
             return;
         }
         problem = doc.unusable;
@@ -286,14 +314,13 @@ void PrefStore::Set(std::string_view key, Value value) {
     }
     auto it = values_.find(key);
     if (it != values_.end()) {
-        if (it->second == value && !dirty_) return;  // no change, file already up to date
+        if (it->second == value && !Unsaved()) return;  // no change, file already up to date
         it->second = value;
     } else {
         values_.emplace(std::string(key), value);
     }
     kept_.ForgetKept(key);
-    dirty_ = true;
-    Write();
+    Changed();
 }
 
 void PrefStore::DeleteKey(std::string_view key) {
@@ -301,44 +328,89 @@ void PrefStore::DeleteKey(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     kept_.ForgetKept(key);
-    dirty_ = true;
-    Write();
+    Changed();
 }
 
 void PrefStore::DeleteAll() {
-    if (values_.empty() && kept_.keptInts.empty() && kept_.keptFloats.empty() && !dirty_) return;
+    if (values_.empty() && kept_.keptInts.empty() && kept_.keptFloats.empty() && !Unsaved()) return;
     values_.clear();
     kept_.keptInts = nlohmann::json::object();
     kept_.keptFloats = nlohmann::json::object();
-    dirty_ = true;
+    Changed();
+}
+
+void PrefStore::Changed() {
+    ++changes_;
     Write();
 }
 
-bool PrefStore::Save() {
-    return !dirty_ || Write();
+bool PrefStore::Unsaved() const {
+    std::lock_guard lock(disk_->mutex);
+    return disk_->written < changes_;
 }
 
-bool PrefStore::Write() {
-    if (readOnly_) return true;  // stays dirty: written once the store may write again
+int PrefStore::Writes() const {
+    std::lock_guard lock(disk_->mutex);
+    return disk_->writes;
+}
+
+bool PrefStore::Save() {
+    if (readOnly_) return true;
+    // A write already queued may be all the file lacks; wait for it before writing again.
+    if (writer_ && Unsaved()) writer_->Flush();
+    Poll();
+    if (!Unsaved()) return true;
+    Write();
+    if (writer_) writer_->Flush();
+    Poll();
+    return !Unsaved();
+}
+
+void PrefStore::Write() {
+    if (readOnly_) return;  // stays unsaved: written once the store may write again
     if (dir_.empty()) {
-        dirty_ = false;
-        return true;
+        std::lock_guard lock(disk_->mutex);
+        disk_->written = changes_;
+        return;
+    }
+    // The text is made here, so the writer holds a copy of the store as it is now.
+    fs::path file = FilePath();
+    std::string text = kept_.Dump(values_);
+    const std::string key = "prefs:" + file.string();
+    writer_->Submit(key, [disk = disk_, file = std::move(file), text = std::move(text), changes = changes_] {
+        const Status saved = ReplaceFile(file, text);
+        std::lock_guard lock(disk->mutex);
+        if (saved) {
+            disk->written = std::max(disk->written, changes);
+            ++disk->writes;
+        }
+        disk->unreported.push_back({changes, saved ? std::string() : saved.error()});
+    });
+    Poll();
+}
+
+void PrefStore::Poll() {
+    std::vector<Disk::Outcome> outcomes;
+    {
+        std::lock_guard lock(disk_->mutex);
+        outcomes.swap(disk_->unreported);
     }
     const fs::path file = FilePath();
-    if (Status saved = ReplaceFile(file, kept_.Dump(values_)); !saved) {
-        // Said once; the next change, Save and the store's end all try again.
-        if (failedWrites_++ == 0)
-            log_->Error("prefs: could not save " + file.string() + " (" + saved.error() +
-                        "); the change is kept in memory and saving is tried again on the next change, on "
-                        "going to the background and on quit");
-        return false;
+    for (const Disk::Outcome& o : outcomes) {
+        if (!o.error.empty()) {
+            // Said once; the next change, Save and the store's end all try again.
+            if (failedWrites_++ == 0)
+                log_->Error(
+                    "prefs: could not save " + file.string() + " (" + o.error +
+                    "); the change is kept in memory and saving is tried again on the next change, on "
+                    "going to the background and on quit");
+            continue;
+        }
+        if (failedWrites_ > 0)
+            log_->Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) +
+                       " failed attempts");
+        failedWrites_ = 0;
     }
-    if (failedWrites_ > 0)
-        log_->Info("prefs: saved " + file.string() + " after " + std::to_string(failedWrites_) +
-                   " failed attempts");
-    failedWrites_ = 0;
-    dirty_ = false;
-    return true;
 }
 
 }  // namespace rc

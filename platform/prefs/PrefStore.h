@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "platform/core/BackgroundWriter.h"
 #include "platform/prefs/PrefDocument.h"
 
 namespace rc {
@@ -15,14 +18,16 @@ class Log;
 ///
 /// Every change is written at once: the whole store goes to `prefs.json.tmp`, which is synced
 /// and renamed over `prefs.json`, so a crash leaves either the old or the new file; when that
-/// name is blocked a unique temporary name is used. A failed write keeps the change in memory,
-/// is logged once, and is tried again on the next change, on Save and when the store goes. A
-/// key holds one value of one kind; writing the other kind replaces it. A store opened with no
-/// directory lives in memory only.
+/// name is blocked a unique temporary name is used. The write runs on the store's writer: on
+/// its thread (changes made while a write is under way are written together once it is done)
+/// or on the caller's. A failed write keeps the change in memory, is logged once, and is tried
+/// again on the next change, on Save and when the store goes. A key holds one value of one
+/// kind; writing the other kind replaces it. A store opened with no directory lives in memory
+/// only.
 class PrefStore {
 public:
     /// An in-memory store that never touches the disk; problems go to `log`.
-    explicit PrefStore(Log& log) : log_(&log) {}
+    explicit PrefStore(Log& log);
     PrefStore(PrefStore&& other) noexcept;
     PrefStore& operator=(PrefStore&& other) noexcept;
     PrefStore(const PrefStore&) = delete;
@@ -33,8 +38,10 @@ public:
     /// Open the store in `dir` (created if missing) and load `dir/prefs.json`. A file that is
     /// not JSON at all is renamed aside and the store starts empty. A file with some bad
     /// entries keeps the rest: a copy of it is put aside and the repaired file written. Either
-    /// way the problem is logged, naming the file.
-    static PrefStore Open(Log& log, const std::filesystem::path& dir);
+    /// way the problem is logged, naming the file. Writes go through `writer` (shared with other
+    /// saved state to keep their order); without one they are made on the caller's thread.
+    static PrefStore Open(Log& log, const std::filesystem::path& dir,
+                          std::shared_ptr<BackgroundWriter> writer = {});
 
     /// The directory the store writes to; empty for an in-memory store.
     const std::filesystem::path& Dir() const { return dir_; }
@@ -63,26 +70,38 @@ public:
     /// True while changes stay in memory.
     bool ReadOnly() const { return readOnly_; }
 
-    /// Write the file now if a previous write failed; true when the file is up to date (always
-    /// true while read-only).
+    /// Write what the file lacks and wait until the writer is done (a clean quit, going to the
+    /// background); true when the file is up to date (always true while read-only).
     bool Save();
-    /// True when a change is held that the file does not have yet.
-    bool Unsaved() const { return dirty_; }
+    /// True when a change is held that the file does not have yet (still being written, or a
+    /// write that failed).
+    bool Unsaved() const;
+    /// Log what the writer reports since the last call (a failed save, saving again); done by
+    /// every change and Save too.
+    void Poll();
+    /// Files written so far.
+    int Writes() const;
     /// Number of keys held.
     size_t Size() const { return values_.size(); }
 
 private:
     using Value = PrefDocument::Value;
 
+    struct Disk;
+
     void Load();
     void Set(std::string_view key, Value value);
-    bool Write();
+    void Changed();
+    // Queue the store as it is now for writing; in SameThread mode it is written on return.
+    void Write();
 
     Log* log_;
     std::filesystem::path dir_;
     PrefDocument::Values values_;
-    PrefDocument kept_;  // what the file held beyond values_, written back with them
-    bool dirty_ = false;
+    PrefDocument kept_;           // what the file held beyond values_, written back with them
+    uint64_t changes_ = 0;        // changes made so far; the file holds the first Disk::written of them
+    std::shared_ptr<Disk> disk_;  // shared with the writer's jobs
+    std::shared_ptr<BackgroundWriter> writer_;
     int failedWrites_ = 0;  // writes failed in a row; the first one is logged
     bool readOnly_ = false;
 };

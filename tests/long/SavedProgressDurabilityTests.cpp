@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/analytics/AnalyticsQueue.h"
+#include "platform/core/BackgroundWriter.h"
+#include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
 
 extern char** environ;
@@ -193,6 +198,89 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
     std::printf(
         "durability: %d kills (%d after the win was stored), %d whole runs, level index %d, run %.3f s\n",
         kills, killsAfterWin, wins, before.cleared, runSeconds);
+}
+
+// What a saving process tells its killer: when each value was set and each event sent (steady
+// clock nanoseconds, shared by both processes), kept in memory that outlives the kill.
+struct SaveLog {
+    static constexpr int kMax = 4096;
+    std::atomic<int64_t> valueSetAt[kMax];
+    std::atomic<int64_t> eventSentAt[kMax];
+    std::atomic<int> values, events;
+};
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// A frame loop that saves a value each frame and sends an event every fifth, through the
+// background writer, until it is killed; the times go to the log once the calls are back.
+[[noreturn]] void SaveUntilKilled(const fs::path& dir, SaveLog& log) {
+    auto writer = std::make_shared<BackgroundWriter>(SaveMode::Background);
+    PrefStore prefs = PrefStore::Open(QuietLog(), dir, writer);
+    AnalyticsQueue events = AnalyticsQueue::Open(QuietLog(), dir, "v", std::nullopt, writer);
+    for (int i = 1; i < SaveLog::kMax; ++i) {
+        prefs.SetInt("counter", i);
+        log.valueSetAt[i].store(SteadyNs());
+        log.values.store(i);
+        if (i % 5 == 0) {
+            events.Send("tick", {{"i", i}});
+            const int n = log.events.load() + 1;
+            log.eventSentAt[n].store(SteadyNs());
+            log.events.store(n);
+        }
+        prefs.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::_Exit(0);
+}
+
+TEST(SavedProgressDurability, WriterKilledAtAnyMomentLosesNothingOlderThanAFifthOfASecond) {
+    constexpr int64_t kAllowedNs = 200'000'000;
+    const uint64_t seed = Seed();
+    SCOPED_TRACE("ROLLCUP_DURABILITY_SEED=" + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    void* shared = mmap(nullptr, sizeof(SaveLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* log = new (shared) SaveLog();
+    constexpr int kKills = 20;
+    int checked = 0;
+    for (int run = 0; run < kKills; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TempDir tmp;
+        log->values = 0;
+        log->events = 0;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) SaveUntilKilled(tmp.Path(), *log);
+        std::uniform_int_distribution<int> ms(250, 900);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms(rng)));
+        const int64_t killedAt = SteadyNs();
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+
+        // Everything set or sent more than the allowance before the kill is on disk.
+        int dueValue = 0, dueEvents = 0;
+        for (int i = 1; i <= log->values; ++i)
+            if (log->valueSetAt[i] + kAllowedNs < killedAt) dueValue = i;
+        for (int i = 1; i <= log->events; ++i)
+            if (log->eventSentAt[i] + kAllowedNs < killedAt) dueEvents = i;
+        const std::string text = ReadAll(tmp.Path() / "prefs.json");
+        const auto doc = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_TRUE(doc.is_object() && doc.contains("ints")) << text;
+        const int stored = doc["ints"].value("counter", 0);
+        EXPECT_GE(stored, dueValue) << "a value set long before the kill was lost";
+        EXPECT_LE(stored, log->values.load() + 1);
+        const auto events = AnalyticsQueue::ReadFile(QuietLog(), tmp.Path() / "analytics" / "events.jsonl");
+        EXPECT_GE(static_cast<int>(events.size()), dueEvents)
+            << "an event sent long before the kill was lost";
+        checked += dueValue > 0;
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(checked, kKills) << "every run lived long enough to have values due";
+    munmap(shared, sizeof(SaveLog));
 }
 
 }  // namespace

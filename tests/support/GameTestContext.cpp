@@ -61,6 +61,7 @@ GameTestContext::GameTestContext(Options options) {
     if (options.level >= 0) cl.level = options.level;
     cl.playSolution = options.playSolution;
     runner_ = std::make_unique<GameRunner>(cl);
+    runner_->SetSaveMode(options.saving);
     if (Status started = runner_->Setup(); !started) throw std::runtime_error(started.error());
     haptics_ = std::make_shared<RecordingHapticsBackend>();
     GetEngine().GetHaptics().SetBackend(haptics_);

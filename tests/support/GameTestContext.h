@@ -39,6 +39,8 @@ public:
         unsigned long long seed = 1;
         bool playSolution = false;  ///< draw the level's first ready hint line as the stroke
         bool video = false;  ///< draw through a GL renderer on a hidden offscreen window (see HasVideo)
+        /// Where saved state is written; on this thread by default, so the disk can be read between frames.
+        SaveMode saving = SaveMode::SameThread;
     };
     GameTestContext();
     explicit GameTestContext(Options options);

@@ -1,16 +1,20 @@
 // The progress and launch count the game keeps between launches, read back as the game does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
+#include "platform/analytics/AnalyticsQueue.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "support/GameTestContext.h"
+#include "support/WriterGate.h"
 
 namespace rc::test {
 namespace {
@@ -83,18 +87,63 @@ TEST(SavedProgress, OutOfRangeStoredValuesAreClampedWithALogLine) {
 }
 
 TEST(SavedProgress, WinIsOnDiskBeforeItIsReported) {
-    GameTestContext ctx;
-    ctx.Step();
-    // The event's time is taken as it is sent: look at the disk at that moment.
-    std::vector<int> storedAtEvent;
-    ctx.GetEngine().Analytics().SetClock([&] {
-        storedAtEvent.push_back(StoredOnDisk(ctx.UserDir()));
-        return int64_t{1714566896789};
-    });
-    WinTheRound(ctx);
-    ASSERT_EQ(ctx.Analytics().back()["event"], "game_finished");
-    ASSERT_EQ(storedAtEvent.size(), 1u);
-    EXPECT_EQ(storedAtEvent[0], 1);
+    for (SaveMode mode : {SaveMode::SameThread, SaveMode::Background}) {
+        SCOPED_TRACE(mode == SaveMode::Background ? "background writer" : "same thread");
+        std::vector<int> storedAtEvent;
+        {
+            GameTestContext ctx({.saving = mode});
+            ctx.Step();
+            // The event's time is taken as it is sent: look at the disk when the writer gets to
+            // it, which on the same thread is that moment.
+            BackgroundWriter& writer = ctx.GetEngine().SaveWriter();
+            const std::filesystem::path dir = ctx.UserDir();
+            ctx.GetEngine().Analytics().SetClock([&] {
+                writer.Submit("", [&storedAtEvent, dir] { storedAtEvent.push_back(StoredOnDisk(dir)); });
+                return int64_t{1714566896789};
+            });
+            WinTheRound(ctx);
+            ASSERT_EQ(ctx.Analytics().back()["event"], "game_finished");
+            ctx.GetEngine().FlushSavedState();
+        }
+        ASSERT_EQ(storedAtEvent.size(), 1u);
+        EXPECT_EQ(storedAtEvent[0], 1);
+    }
+}
+
+TEST(SavedProgress, TheWinDoesNotWaitForABusyDiskAndGoingToTheBackgroundOrQuittingSavesIt) {
+    TempDir dir;
+    const auto eventsFile = dir.Path() / "analytics" / "events.jsonl";
+    {
+        GameTestContext ctx({.userDir = dir.Path(), .saving = SaveMode::Background});
+        ctx.Step();
+        ctx.GetEngine().FlushSavedState();
+        ASSERT_EQ(AnalyticsQueue::ReadFile(QuietLog(), eventsFile).size(), 1u);
+        {
+            WriterGate gate(ctx.GetEngine().SaveWriter());
+            WinTheRound(ctx);
+            ctx.Simulate(0.5f);
+            EXPECT_EQ(ctx.Runner().GameState()->GetGameState(), GameState::LevelComplete);
+            EXPECT_FALSE(gate.TimedOut()) << "a frame waited for the disk";
+            EXPECT_EQ(StoredOnDisk(dir.Path()), -1) << "the disk was busy all along";
+            EXPECT_EQ(AnalyticsQueue::ReadFile(QuietLog(), eventsFile).size(), 1u);
+        }
+        ctx.GetEngine().FlushSavedState();  // going to the background
+        EXPECT_EQ(StoredOnDisk(dir.Path()), 1);
+        EXPECT_EQ(AnalyticsQueue::ReadFile(QuietLog(), eventsFile).size(), 2u);
+
+        // A slow disk when the game quits: the engine's end waits for it.
+        ctx.GetEngine().SaveWriter().Submit(
+            "", [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+        ASSERT_TRUE(ctx.Press("OnNextLevelButtonPressed"));
+        ctx.GetEngine().Prefs().SetFloat("music_volume", 0.25f);
+    }
+    EXPECT_EQ(StoredOnDisk(dir.Path()), 1);
+    EXPECT_EQ(PrefStore::Open(QuietLog(), dir.Path()).GetFloat("music_volume"), 0.25f);
+    const auto events = AnalyticsQueue::ReadFile(QuietLog(), eventsFile);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1]["event"], "game_finished");
+    EXPECT_EQ(events[2]["event"], "game_started");
+    EXPECT_EQ(events[2]["level"], "Level_0002");
 }
 
 }  // namespace
