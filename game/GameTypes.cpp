@@ -8,9 +8,11 @@
 #include "game/balls/BallSpawnerManager.h"
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
+#include "game/drawing/DrawRope.h"
 #include "game/drawing/RodInfo.h"
 #include "game/drawing/RopeAttachable.h"
 #include "game/drawing/RopeBrain.h"
+#include "game/drawing/RopeInfo.h"
 #include "game/drawing/RopeSettings.h"
 #include "game/effects/ShaderLiquidWobble.h"
 #include "game/flow/AllLevelsManager.h"
@@ -29,6 +31,7 @@ void RegisterGameTypes() {
     RegisterTypes<AllBallsManager, BallCollectorManager, BallInactiveManager, BallKillBoxManager, BallManager,
                   BallSpawnerManager>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
+    RegisterTypes<DrawRope, RopeInfo>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<AllLevelsManager, GameStateManager, InGameManager, LevelManager, RefGOManager>();
     RegisterTypes<HintDrawer, LevelHinter>();
