@@ -9,10 +9,12 @@
 #include <sstream>
 
 #include "game/GameTypes.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
 #include "platform/input/DebugKeys.h"
@@ -138,37 +140,58 @@ bool GameRunner::ScheduleSolution() {
     InGameManager* ig = InGame();
     if (!ig || !ig->LvlMgr) return false;
     LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
-    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
-    if (!line || line->HintPoints.empty()) {
+    // A rope level draws every ready line in order and then presses Go; a rod level its first.
+    const bool ropes = ig->RGOM && ig->RGOM->CurDrawRope;
+    std::vector<HintDrawer*> lines;
+    if (hinter && ropes) {
+        for (HintDrawer* d : hinter->GameObject().GetComponentsInChildren<HintDrawer>(true))
+            if (d->HintReady && !d->HintPoints.empty()) lines.push_back(d);
+    } else if (HintDrawer* first = hinter ? hinter->FirstReadyLine() : nullptr;
+               first && !first->HintPoints.empty()) {
+        lines.push_back(first);
+    }
+    if (lines.empty()) {
         Log::Warning("--play-solution: the level has no ready hint line");
         return false;
     }
     // A finger's pace: about 6 world units a second, at least one frame per point.
     constexpr double kSpeed = 6.0;
+    // Between two ropes the finger rests a moment, long enough for the last rope's finish.
+    constexpr double kPause = 0.25;
     double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
-    glm::vec3 prev{};
-    bool first = true;
-    for (const auto& ref : line->HintPoints) {
-        if (!ref) continue;
-        glm::vec3 p = ref->GetTransform().Position();
-        ScriptedEvent e;
-        e.hasPosition = e.hasWorld = true;
-        e.world = glm::vec3(p.x, p.y, 0.0f);
-        if (first) {
-            e.kind = ScriptedEvent::Kind::PointerDown;
-            first = false;
-        } else {
-            e.kind = ScriptedEvent::Kind::PointerMove;
-            t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
+    for (HintDrawer* line : lines) {
+        glm::vec3 prev{};
+        bool first = true;
+        for (const auto& ref : line->HintPoints) {
+            if (!ref) continue;
+            glm::vec3 p = ref->GetTransform().Position();
+            ScriptedEvent e;
+            e.hasPosition = e.hasWorld = true;
+            e.world = glm::vec3(p.x, p.y, 0.0f);
+            if (first) {
+                e.kind = ScriptedEvent::Kind::PointerDown;
+                first = false;
+            } else {
+                e.kind = ScriptedEvent::Kind::PointerMove;
+                t += std::max(static_cast<double>(cl_.dt), glm::distance(prev, p) / kSpeed);
+            }
+            e.t = t;
+            prev = p;
+            script_->Add(e);
         }
-        e.t = t;
-        prev = p;
-        script_->Add(e);
+        ScriptedEvent up;
+        up.kind = ScriptedEvent::Kind::PointerUp;
+        up.t = t + cl_.dt;
+        script_->Add(up);
+        t = up.t + kPause;
     }
-    ScriptedEvent up;
-    up.kind = ScriptedEvent::Kind::PointerUp;
-    up.t = t + cl_.dt;
-    script_->Add(up);
+    if (ropes) {
+        ScriptedEvent go;
+        go.kind = ScriptedEvent::Kind::Invoke;
+        go.invoke = "OnGoButtonPressed";
+        go.t = t;
+        script_->Add(go);
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "game/balls/BallInactiveManager.h"
 #include "game/balls/BallSpawnerManager.h"
 #include "game/drawing/DrawRod.h"
+#include "game/drawing/DrawRope.h"
+#include "game/drawing/RopeAttachable.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
@@ -25,6 +27,8 @@ RC_REGISTER(InGameManager, "InGameManager") {
         .Field("InGameDrawingPanelUI", &InGameManager::InGameDrawingPanelUI)
         .Field("SettingsPanelGO", &InGameManager::SettingsPanelGO)
         .Field("VideoFingerContainerGO", &InGameManager::VideoFingerContainerGO)
+        .Field("GoButtonGO", &InGameManager::GoButtonGO)
+        .Op("OnGoButtonPressed", &InGameManager::OnGoButtonPressed)
         .Op("StartDropping", &InGameManager::StartDropping)
         .Op("ShowSettingsScreen", &InGameManager::ShowSettingsScreen)
         .Op("HideSettingsScreen", &InGameManager::HideSettingsScreen)
@@ -97,12 +101,17 @@ void InGameManager::StartNewGame() {
     for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>())
         d->Init(RGOM.Get());
 
-    if (RGOM->RodsDrawHandlerTemplate) {
-        CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
+    std::shared_ptr<const Template> handler = RGOM->RodsDrawHandlerTemplate;
+    if (LvlMgr && LvlMgr->DrawHandlerTemplate) handler = LvlMgr->DrawHandlerTemplate;
+    RGOM->CurDrawRope.Reset();
+    if (handler) {
+        CurDrawHandler = GetScene().Instantiate(*handler, container);
         if (DrawRod* rod = CurDrawHandler->GetComponent<DrawRod>()) rod->Init(RGOM.Get());
+        RGOM->CurDrawRope = CurDrawHandler->GetComponent<DrawRope>();
     }
 
     SetInGameState(InGameState::InGameDrawing);
+    UpdateGoButton();
 }
 
 void InGameManager::SetInGameState(InGameState newState) {
@@ -110,6 +119,24 @@ void InGameManager::SetInGameState(InGameState newState) {
     InGameDrawingPanelUI->SetActive(newState == InGameState::InGameDrawing);
     GetScene().GetTime().timeScale = newState == InGameState::InGameDropping ? 2.0f : 1.0f;
     CurInGameState = newState;
+    UpdateGoButton();
+}
+
+void InGameManager::UpdateGoButton() {
+    if (SceneObject* go = GoButtonGO.Get())
+        go->SetActive(CurInGameState == InGameState::InGameDrawing && RGOM && RGOM->CurDrawRope);
+}
+
+void InGameManager::OnGoButtonPressed() {
+    DrawRope* ropes = RGOM ? RGOM->CurDrawRope.Get() : nullptr;
+    if (!ropes || CurInGameState != InGameState::InGameDrawing) return;
+    ropes->AllowRopeDrawing = false;
+    ropes->ActivateAllRopes();
+    // Hanging parts of the level (planks, weights) come free with the ropes.
+    if (LvlMgr)
+        for (RopeAttachable* a : LvlMgr->GameObject().GetComponentsInChildren<RopeAttachable>())
+            a->ActivateRopeAttachable();
+    StartDropping();
 }
 
 void InGameManager::StartDropping() {

@@ -39,6 +39,7 @@ public:
     Ref<Camera> MainCamera;
     Ref<LevelManager> LvlMgr;
     Ref<SceneObject> CurDrawHandler;
+    Ref<SceneObject> GoButtonGO;  ///< starts the drop in rope levels
     InGameState CurInGameState = InGameState::Unknown;
 
     /// Build a fresh round from the current level.
@@ -52,6 +53,9 @@ public:
     void GotoLevelComplete();
     /// Enter the failed state in both state machines.
     void GotoLevelFailed();
+    /// The Go button of a rope level: wake the drawn ropes and the level's hanging parts, then
+    /// start the drop. Only while drawing in a round with a rope builder.
+    void OnGoButtonPressed();
     void ShowSettingsScreen();
     void HideSettingsScreen();
     bool GetIsSettingsOpen() const { return IsSettingsOpen; }
@@ -69,6 +73,7 @@ public:
 
 private:
     Routine LevelCompleteRoutine();
+    void UpdateGoButton();
     void UpdateFingerPointer(bool down, const glm::vec3& position);
 };
 
