@@ -66,7 +66,8 @@ void DrawRope::AddAdditionalEndPoint(const Collider* AttachmentCollider) {
     actor->SetBlueprint(active_blueprint);
 }
 
-void DrawRope::AttachToAttachable(ParticleAttachment* attachment, bool first, const RopeAttachmentInfo& info) {
+void DrawRope::AttachToAttachable(ParticleAttachment* attachment, bool first,
+                                  const RopeAttachmentInfo& info) {
     RopeAttachable* attachable = info.attachable.Get();
     const auto& groups = active_blueprint->Groups();
     if (!attachment || !attachable || groups.empty()) return;
@@ -110,20 +111,23 @@ Routine DrawRope::FinishRopeCompletedCo() {
                 a1->SetParticleGroup(&groups.front());
                 a1->SetAttachmentType(AttachmentType::Static);
                 const SceneObject* startMarker = dp->StartPointTransform.Get();
-                const glm::vec3 s = ToHandler(startMarker ? startMarker->GetTransform().Position() : glm::vec3(0.0f));
+                const glm::vec3 s =
+                    ToHandler(startMarker ? startMarker->GetTransform().Position() : glm::vec3(0.0f));
                 a1->SetTarget(&SpawnFloatingTarget(s)->GetTransform());
             }
             if (ParticleAttachment* a2 = active_attachment2.Get()) {
                 a2->SetParticleGroup(&groups.back());
                 a2->SetAttachmentType(AttachmentType::Static);
                 const SceneObject* last = PositionPoints.empty() ? nullptr : PositionPoints.back().Get();
-                SceneObject* target = SpawnFloatingTarget(last ? last->GetTransform().Position() : glm::vec3(0.0f));
+                SceneObject* target =
+                    SpawnFloatingTarget(last ? last->GetTransform().Position() : glm::vec3(0.0f));
                 int k = -1;
                 if (RopeActor* actor = active_Rope.Get())
                     if (auto e = actor->GetElementAt(1.0f)) k = e->firstParticle;
                 RopeSolver* solver = active_Rope ? active_Rope->GetSolver() : nullptr;
                 if (solver && k >= 0 && k < solver->GetParticleCount())
-                    target->GetTransform().SetPosition(glm::vec3(solver->GetPositions()[static_cast<size_t>(k)]));
+                    target->GetTransform().SetPosition(
+                        glm::vec3(solver->GetPositions()[static_cast<size_t>(k)]));
                 a2->SetTarget(&target->GetTransform());
             }
         }
