@@ -124,7 +124,9 @@ public:
                 PlaySolution();
                 ctx_.SimulateUntil([&] { return state() == GameState::LevelComplete; }, 20.0f);
                 if (state() == GameState::LevelComplete) ++wins_;
+                // A lost round is retried from the failed panel, whose button leaves that state.
                 ctx_.Press(state() == GameState::LevelComplete ? "OnNextLevelButtonPressed"
+                           : state() == GameState::LevelFailed ? "OnLCRetryButtonPressed"
                                                                : "OnRetryButtonPressed");
                 break;
             case RoundKind::RetryMidDrop:
@@ -165,11 +167,12 @@ private:
     int wins_ = 0;
 };
 
-TEST(Soak, ThreeHundredRoundsLeaveObjectCountAndHeapFlat) {
+TEST(Soak, FourHundredFiftyRoundsLeaveObjectCountAndHeapFlat) {
     // The warm-up outlasts what the run keeps of its latest rounds, events and log lines.
     constexpr int kWarmUp = 150;
-    constexpr int kRounds = 300;
-    // Six kinds against five levels: every level meets every kind of round.
+    constexpr int kRounds = 450;
+    // Six kinds against ten levels: every level meets every kind of round, and the 300 rounds
+    // measured are ten whole turns of the level list (whose levels differ in object count).
     const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
     Session session;
