@@ -5,6 +5,7 @@
 
 #include "game/drawing/DrawRope.h"
 #include "game/drawing/RopeInfo.h"
+#include "game/drawing/RopeSettings.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
@@ -70,7 +71,8 @@ TEST_P(RopeLevel, IsNotWonByGoAloneNorByALoneTapAndGo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, RopeLevel, ::testing::Range(kFirstRopeLevel, kFirstRopeLevel + kRopeLevels));
+INSTANTIATE_TEST_SUITE_P(Shipped, RopeLevel,
+                         ::testing::Range(kFirstRopeLevel, kFirstRopeLevel + kRopeLevels));
 
 TEST(RopeLevels, FollowTheFiveRodLevelsAndDrawWithARopeHandler) {
     GameTestContext ctx;
@@ -82,7 +84,8 @@ TEST(RopeLevels, FollowTheFiveRodLevelsAndDrawWithARopeHandler) {
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelManager* lm = ctx.GetScene().Instantiate(*levels[i], holder)->GetComponent<LevelManager>();
         ASSERT_TRUE(lm);
-        EXPECT_EQ(lm->DrawHandlerTemplate != nullptr, static_cast<int>(i) >= kFirstRopeLevel) << "level " << i;
+        EXPECT_EQ(lm->DrawHandlerTemplate != nullptr, static_cast<int>(i) >= kFirstRopeLevel)
+            << "level " << i;
     }
 }
 
@@ -119,6 +122,30 @@ TEST(RopeLevels, GoIsShownWhileDrawingRopesOnlyAndRetryBringsBackAnEmptyRound) {
     EXPECT_TRUE(Ropes(ctx)->SpawnedRopesInfo.empty());
     EXPECT_TRUE(ctx.Runner().InGame()->GetCurDrawHandler()->GetComponentsInChildren<RopeActor>(true).empty());
     EXPECT_TRUE(GoButton(ctx)->ActiveInHierarchy());
+}
+
+TEST(RopeLevels, ATornRopeIsReportedAsItsPieces) {
+    GameTestContext ctx({.level = kFirstRopeLevel});
+    ctx.Step();
+    ctx.DrawStroke({{-2.6f, 2.3f}, {-1.6f, 1.0f}, {-0.6f, -0.3f}, {0.4f, -1.6f}, {1.3f, -3.0f}});
+    ctx.Simulate(0.1f);
+    ASSERT_EQ(Ropes(ctx)->SpawnedRopesInfo.size(), 1u);
+    RopeInfo* info = Ropes(ctx)->SpawnedRopesInfo[0].Get();
+    info->rs->RopeTearingResistance = 0.2f;  // its own weight is too much
+    info->MakeTearable();
+    ASSERT_TRUE(ctx.Press("OnGoButtonPressed"));
+    ctx.Simulate(1.0f);
+    const int torn = info->rope->GetTornCount();
+    ASSERT_GT(torn, 0);
+    const auto rods = ctx.Report()["rounds"].back()["rods"];
+    ASSERT_EQ(rods.size(), static_cast<size_t>(torn) + 1);
+    size_t particles = 0;
+    for (const auto& piece : rods) {
+        EXPECT_EQ(piece["kind"], "rope");
+        EXPECT_EQ(piece["drawn"], rods[0]["drawn"]) << "every piece carries the rope's stroke";
+        particles += piece["points"].size();
+    }
+    EXPECT_EQ(particles, info->rope->GetSolverIndices().size());
 }
 
 }  // namespace
