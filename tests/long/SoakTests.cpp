@@ -167,12 +167,12 @@ private:
     int wins_ = 0;
 };
 
-TEST(Soak, FourHundredFiftyRoundsLeaveObjectCountAndHeapFlat) {
+TEST(Soak, SixHundredRoundsLeaveObjectCountAndHeapFlat) {
     // The warm-up outlasts what the run keeps of its latest rounds, events and log lines.
     constexpr int kWarmUp = 150;
-    constexpr int kRounds = 450;
-    // Six kinds against ten levels: every level meets every kind of round, and the 300 rounds
-    // measured are ten whole turns of the level list (whose levels differ in object count).
+    constexpr int kRounds = 600;
+    // Six kinds against ten levels: every level meets every kind of round, and the 450 rounds
+    // measured are fifteen whole turns of the level list (whose levels differ in object count).
     const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
     Session session;
