@@ -111,6 +111,7 @@ void InGameManager::StartNewGame() {
     }
 
     SetInGameState(InGameState::InGameDrawing);
+    InGameDrawingPanelUI->SetActive(true);
     UpdateGoButton();
 }
 
@@ -180,6 +181,10 @@ void InGameManager::HideSettingsScreen() {
 
 void InGameManager::Update() {
     const Input& in = Require<Input>();
+    // In a rope level the drawing hint makes way for the ropes once the first stroke begins.
+    if (RGOM && RGOM->CurDrawRope && CurInGameState == InGameState::InGameDrawing &&
+        in.GetMouseButtonDown(0) && !in.PointerConsumed())
+        InGameDrawingPanelUI->SetActive(false);
     bool down = false;
     glm::vec3 pos(0.0f);
     if (in.IsMousePointer()) {

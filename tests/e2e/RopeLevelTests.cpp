@@ -99,7 +99,10 @@ TEST(RopeLevels, GoIsShownWhileDrawingRopesOnlyAndRetryBringsBackAnEmptyRound) {
     GameTestContext ctx({.level = kFirstRopeLevel});
     ctx.Step();
     EXPECT_TRUE(GoButton(ctx)->ActiveInHierarchy());
+    SceneObject* hint = ctx.Runner().InGame()->InGameDrawingPanelUI.Get();
+    EXPECT_TRUE(hint->ActiveInHierarchy());
     ctx.DrawStroke({{-2.6f, 2.3f}, {-2.0f, 1.6f}, {-1.4f, 0.9f}, {-0.8f, 0.2f}});
+    EXPECT_FALSE(hint->ActiveInHierarchy()) << "the drawing hint makes way for the ropes";
     ctx.Simulate(0.1f);
     ctx.DrawStroke({{1.3f, -3.0f}, {0.7f, -2.3f}, {0.1f, -1.6f}});
     ctx.Simulate(0.1f);
@@ -122,6 +125,14 @@ TEST(RopeLevels, GoIsShownWhileDrawingRopesOnlyAndRetryBringsBackAnEmptyRound) {
     EXPECT_TRUE(Ropes(ctx)->SpawnedRopesInfo.empty());
     EXPECT_TRUE(ctx.Runner().InGame()->GetCurDrawHandler()->GetComponentsInChildren<RopeActor>(true).empty());
     EXPECT_TRUE(GoButton(ctx)->ActiveInHierarchy());
+    EXPECT_TRUE(hint->ActiveInHierarchy());
+
+    // A retry while still drawing brings the hint back too.
+    ctx.DrawStroke({{-2.6f, 2.3f}, {-2.0f, 1.6f}, {-1.4f, 0.9f}});
+    EXPECT_FALSE(hint->ActiveInHierarchy());
+    ASSERT_TRUE(ctx.Press("OnRetryButtonPressed"));
+    ctx.Simulate(0.2f);
+    EXPECT_TRUE(hint->ActiveInHierarchy());
 }
 
 TEST(RopeLevels, ATornRopeIsReportedAsItsPieces) {
