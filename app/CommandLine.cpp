@@ -32,6 +32,7 @@ Options:
                          settings, analytics); the next plain start is where it was
   --input FILE           feed scripted input from a JSON file: {"events": [...]}
   --play-solution        draw the current level's first ready hint line as the player's stroke
+                         (a rope level: every ready line in order, then press Go)
   --until-won            stop in the frame the game reaches LevelComplete
   --debug-guides         draw the debug guides of the level's guide and normals components
   --screenshot FILE.png  write a screenshot (with --screenshot-at; repeatable)

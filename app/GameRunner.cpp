@@ -9,10 +9,12 @@
 #include <sstream>
 
 #include "game/GameTypes.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
 #include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/core/Log.h"
@@ -159,20 +161,41 @@ std::vector<std::vector<glm::vec3>> GameRunner::SolutionLines() const {
     InGameManager* ig = InGame();
     if (!ig || !ig->LvlMgr) return lines;
     LevelHinter* hinter = ig->LvlMgr->GameObject().GetComponentInChildren<LevelHinter>(true);
-    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
-    if (!line) return lines;
-    std::vector<glm::vec3> points;
-    for (const auto& ref : line->HintPoints)
-        if (ref) points.push_back(ref->GetTransform().Position());
-    if (!points.empty()) lines.push_back(std::move(points));
+    if (!hinter) return lines;
+    // A rope level's solution is every ready line in order; a rod level's its first.
+    std::vector<HintDrawer*> drawers;
+    if (IsRopeLevel()) {
+        for (HintDrawer* d : hinter->GameObject().GetComponentsInChildren<HintDrawer>(true))
+            if (d->HintReady) drawers.push_back(d);
+    } else if (HintDrawer* first = hinter->FirstReadyLine()) {
+        drawers.push_back(first);
+    }
+    for (HintDrawer* d : drawers) {
+        std::vector<glm::vec3> points;
+        for (const auto& ref : d->HintPoints)
+            if (ref) points.push_back(ref->GetTransform().Position());
+        if (!points.empty()) lines.push_back(std::move(points));
+    }
     return lines;
+}
+
+bool GameRunner::IsRopeLevel() const {
+    InGameManager* ig = InGame();
+    return ig && ig->RGOM && ig->RGOM->CurDrawRope;
+}
+
+double GameRunner::NextScriptTime() const {
+    // Strokes follow each other with a short pause, as a finger lifts and comes down again.
+    constexpr double kPause = 0.25;
+    const double now = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
+    return scriptedUntil_ < 0.0 ? now : std::max(now, scriptedUntil_ + kPause);
 }
 
 void GameRunner::ScriptStroke(const std::vector<glm::vec3>& points) {
     if (points.empty()) return;
     // A finger's pace: about 6 world units a second, at least one frame per point.
     constexpr double kSpeed = 6.0;
-    double t = engine_->GetScene().GetTime().unscaledTime + cl_.dt;
+    double t = NextScriptTime();
     glm::vec3 prev = points.front();
     for (size_t i = 0; i < points.size(); ++i) {
         const glm::vec3 p = points[i];
@@ -189,6 +212,16 @@ void GameRunner::ScriptStroke(const std::vector<glm::vec3>& points) {
     up.kind = ScriptedEvent::Kind::PointerUp;
     up.t = t + cl_.dt;
     script_->Add(up);
+    scriptedUntil_ = up.t;
+}
+
+void GameRunner::ScriptInvoke(const std::string& operation) {
+    ScriptedEvent e;
+    e.kind = ScriptedEvent::Kind::Invoke;
+    e.invoke = operation;
+    e.t = NextScriptTime();
+    script_->Add(e);
+    scriptedUntil_ = e.t;
 }
 
 bool GameRunner::ScheduleSolution() {
@@ -197,7 +230,8 @@ bool GameRunner::ScheduleSolution() {
         engine_->GetLog().Warning("--play-solution: the level has no ready hint line");
         return false;
     }
-    ScriptStroke(lines.front());
+    for (const auto& line : lines) ScriptStroke(line);
+    if (IsRopeLevel()) ScriptInvoke("OnGoButtonPressed");
     return true;
 }
 

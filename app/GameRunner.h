@@ -68,11 +68,16 @@ public:
     long long Frames() const { return frames_; }
     const RoundObserver& Rounds() const { return report_.Rounds(); }
 
-    /// The current level's ready hint lines (its solution), as world points in drawing order.
+    /// The current level's solution as world points in drawing order: every ready hint line of
+    /// a rope level, the first of a rod level.
     std::vector<std::vector<glm::vec3>> SolutionLines() const;
-    /// Script one stroke through these world points at a finger's pace, starting next frame;
-    /// a single point is a tap.
+    /// True when the current round draws ropes (and starts its drop with the Go button).
+    bool IsRopeLevel() const;
+    /// Script one stroke through these world points at a finger's pace, starting next frame or
+    /// after what is scripted already; a single point is a tap.
     void ScriptStroke(const std::vector<glm::vec3>& points);
+    /// Script an operation (a button's) after what is scripted already.
+    void ScriptInvoke(const std::string& operation);
 
 private:
     /// Script the current level's first ready hint line as the player's stroke; false if none.
@@ -92,6 +97,10 @@ private:
     ScriptedInput* script_ = nullptr;
     long long frames_ = 0;
     bool wonSeen_ = false;
+    double scriptedUntil_ = -1.0;  // unscaled time of the last scripted event; negative: none
+
+    /// When the next scripted event may come.
+    double NextScriptTime() const;
     SaveMode saveMode_ = BackgroundWriter::kDefaultMode;
 };
 

@@ -11,6 +11,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/rope/RodActor.h"
+#include "platform/rope/RopeActor.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/ui/TextLabel.h"
 
@@ -99,6 +100,7 @@ void RoundObserver::Observe(GameRunner& runner) {
                 if (a->IsDestroyed()) continue;
                 if (n == r.rods.size()) r.rods.emplace_back();
                 Rod& rod = r.rods[n++];
+                rod.kind = "rod";
                 rod.restLength = a->GetRestLength();
                 rod.drawn.clear();
                 if (const auto& bp = a->GetBlueprintBase())
@@ -106,6 +108,30 @@ void RoundObserver::Observe(GameRunner& runner) {
                 rod.points.clear();
                 if (const RopeSolver* solver = a->GetSolver())
                     for (int i : a->GetSolverIndices()) rod.points.emplace_back(solver->GetPositions()[i]);
+            }
+            // Ropes woken by Go; a torn rope is listed as its pieces, each with the rope's stroke.
+            for (RopeActor* a : handler->GetComponentsInChildren<RopeActor>(true)) {
+                const RopeSolver* solver = a->GetSolver();
+                if (a->IsDestroyed() || !solver || !a->Enabled()) continue;
+                const RopeWorld& world = solver->World();
+                const std::span<const int> idx = a->GetSolverIndices();
+                const std::span<const float> arc = world.GetRestArcLengths(a->Id());
+                size_t first = 0;
+                for (size_t k = 0; k < idx.size(); ++k) {
+                    const bool cut = k + 1 < idx.size() && world.IsSegmentTorn(a->Id(), static_cast<int>(k));
+                    if (!cut && k + 1 < idx.size()) continue;
+                    if (n == r.rods.size()) r.rods.emplace_back();
+                    Rod& rope = r.rods[n++];
+                    rope.kind = "rope";
+                    rope.restLength = k < arc.size() && first < arc.size() ? arc[k] - arc[first] : 0.0f;
+                    rope.drawn.clear();
+                    if (const auto& bp = a->GetBlueprintBase())
+                        for (const ControlPoint& cp : bp->Path().Points()) rope.drawn.push_back(cp.position);
+                    rope.points.clear();
+                    for (size_t i = first; i <= k; ++i)
+                        rope.points.emplace_back(solver->GetPositions()[idx[i]]);
+                    first = k + 1;
+                }
             }
             r.rods.resize(n);
         }

@@ -13,12 +13,12 @@ class GameRunner;
 /// Watches the rounds of a run from outside the game's components and reports per round:
 /// level, result, ball counts (spawned, collected, killed, fallen), the cup's label, whether
 /// the rod was kept and its rest length, the game time from the drop to the win, and once the
-/// drop has started each retained rod's drawn samples and current particle positions. The latest
-/// rounds are kept; the count covers them all.
+/// drop has started each retained rod's drawn samples and current particle positions (ropes too,
+/// a torn rope as its pieces). The latest rounds are kept; the count covers them all.
 class RoundObserver {
 public:
     struct Rod {
-        std::string kind = "rod";
+        std::string kind = "rod";  // or "rope"
         float restLength = 0.0f;
         std::vector<glm::vec3> drawn;   // the stroke's samples (the blueprint's control points)
         std::vector<glm::vec3> points;  // particle positions at the last observed frame

@@ -9,9 +9,11 @@
 #include "game/balls/SleepingBallLook.h"
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
+#include "game/drawing/DrawRope.h"
 #include "game/drawing/RodInfo.h"
 #include "game/drawing/RopeAttachable.h"
 #include "game/drawing/RopeBrain.h"
+#include "game/drawing/RopeInfo.h"
 #include "game/drawing/RopeSettings.h"
 #include "game/effects/ColorsManager.h"
 #include "game/effects/CupLiquidLevel.h"
@@ -56,6 +58,7 @@ void RegisterGameTypes() {
                   BallSpawnerManager>();
     RegisterTypes<SleepingBallLook>();
     RegisterTypes<DrawPoints, DrawRod, RodInfo, RopeAttachable, RopeBrain, RopeSettings>();
+    RegisterTypes<DrawRope, RopeInfo>();
     RegisterTypes<ShaderLiquidWobble>();
     RegisterTypes<ColorsManager, FXManager, Orv_ParticleSystem, RecycledSpawnFeedback,
                   OrvFeedbackRecycledPFXCustomColor, OrvFeedbackRecycledSpawnPFX, OrvFeedbackTweenAnim,

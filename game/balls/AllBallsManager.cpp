@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/balls/BallManager.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/Constants.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/RefGOManager.h"

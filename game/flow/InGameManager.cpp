@@ -7,6 +7,8 @@
 #include "game/balls/BallInactiveManager.h"
 #include "game/balls/BallSpawnerManager.h"
 #include "game/drawing/DrawRod.h"
+#include "game/drawing/DrawRope.h"
+#include "game/drawing/RopeAttachable.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/Constants.h"
 #include "game/flow/GameStateManager.h"
@@ -26,6 +28,8 @@ RC_REGISTER(InGameManager, "InGameManager") {
         .Field("InGameDrawingPanelUI", &InGameManager::InGameDrawingPanelUI)
         .Field("SettingsPanelGO", &InGameManager::SettingsPanelGO)
         .Field("VideoFingerContainerGO", &InGameManager::VideoFingerContainerGO)
+        .Field("GoButtonGO", &InGameManager::GoButtonGO)
+        .Op("OnGoButtonPressed", &InGameManager::OnGoButtonPressed)
         .Op("StartDropping", &InGameManager::StartDropping)
         .Op("ShowSettingsScreen", &InGameManager::ShowSettingsScreen)
         .Op("HideSettingsScreen", &InGameManager::HideSettingsScreen)
@@ -100,12 +104,19 @@ void InGameManager::StartNewGame() {
     LevelCompleteEfxMgr = levelRoot->GetComponentInChildren<LevelCompleteEfxManager>();
     if (LevelCompleteEfxMgr) LevelCompleteEfxMgr->Init(RGOM.Get());
 
-    if (RGOM->RodsDrawHandlerTemplate) {
-        CurDrawHandler = GetScene().Instantiate(*RGOM->RodsDrawHandlerTemplate, container);
+    std::shared_ptr<const Template> handler = RGOM->RodsDrawHandlerTemplate;
+    if (LvlMgr && LvlMgr->DrawHandlerTemplate) handler = LvlMgr->DrawHandlerTemplate;
+    RGOM->CurDrawRope.Reset();
+    if (handler) {
+        CurDrawHandler = GetScene().Instantiate(*handler, container);
         if (DrawRod* rod = CurDrawHandler->GetComponent<DrawRod>()) rod->Init(RGOM.Get());
+        RGOM->CurDrawRope = CurDrawHandler->GetComponent<DrawRope>();
     }
 
     SetInGameState(InGameState::InGameDrawing);
+    ropeStrokeBegun_ = false;
+    InGameDrawingPanelUI->SetActive(true);
+    UpdateGoButton();
 }
 
 void InGameManager::SetInGameState(InGameState newState) {
@@ -113,6 +124,24 @@ void InGameManager::SetInGameState(InGameState newState) {
     InGameDrawingPanelUI->SetActive(newState == InGameState::InGameDrawing);
     GetScene().GetTime().timeScale = newState == InGameState::InGameDropping ? 2.0f : 1.0f;
     CurInGameState = newState;
+    UpdateGoButton();
+}
+
+void InGameManager::UpdateGoButton() {
+    if (SceneObject* go = GoButtonGO.Get())
+        go->SetActive(CurInGameState == InGameState::InGameDrawing && RGOM && RGOM->CurDrawRope);
+}
+
+void InGameManager::OnGoButtonPressed() {
+    DrawRope* ropes = RGOM ? RGOM->CurDrawRope.Get() : nullptr;
+    if (!ropes || CurInGameState != InGameState::InGameDrawing) return;
+    ropes->AllowRopeDrawing = false;
+    ropes->ActivateAllRopes();
+    // Hanging parts of the level (planks, weights) come free with the ropes.
+    if (LvlMgr)
+        for (RopeAttachable* a : LvlMgr->GameObject().GetComponentsInChildren<RopeAttachable>())
+            a->ActivateRopeAttachable();
+    StartDropping();
 }
 
 void InGameManager::StartDropping() {
@@ -159,6 +188,10 @@ void InGameManager::HideSettingsScreen() {
 
 void InGameManager::Update() {
     const Input& in = Require<Input>();
+    // In a rope level the drawing hint makes way for the ropes once the first stroke begins.
+    if (RGOM && RGOM->CurDrawRope && CurInGameState == InGameState::InGameDrawing &&
+        in.GetMouseButtonDown(0) && !in.PointerConsumed())
+        ropeStrokeBegun_ = true;
     bool down = false;
     bool seen = false;
     glm::vec3 pos(0.0f);
@@ -180,7 +213,7 @@ void InGameManager::Update() {
 bool InGameManager::HasDrawnStroke() const {
     const SceneObject* handler = CurDrawHandler.Get();
     const DrawRod* rod = handler ? handler->GetComponent<DrawRod>() : nullptr;
-    return rod && !rod->CanDrawRod;
+    return ropeStrokeBegun_ || (rod && !rod->CanDrawRod);
 }
 
 // The prompt steps aside while the finger is on the playfield and stays away once this round's

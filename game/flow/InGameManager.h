@@ -42,6 +42,7 @@ public:
     /// The current level's celebration; may be empty.
     Ref<LevelCompleteEfxManager> LevelCompleteEfxMgr;
     Ref<SceneObject> CurDrawHandler;
+    Ref<SceneObject> GoButtonGO;  ///< starts the drop in rope levels
     InGameState CurInGameState = InGameState::Unknown;
 
     /// Build a fresh round from the current level.
@@ -55,6 +56,9 @@ public:
     void GotoLevelComplete();
     /// Enter the failed state in both state machines.
     void GotoLevelFailed();
+    /// The Go button of a rope level: wake the drawn ropes and the level's hanging parts, then
+    /// start the drop. Only while drawing in a round with a rope builder.
+    void OnGoButtonPressed();
     void ShowSettingsScreen();
     void HideSettingsScreen();
     bool GetIsSettingsOpen() const { return IsSettingsOpen; }
@@ -72,9 +76,11 @@ public:
 
 private:
     Routine LevelCompleteRoutine();
+    void UpdateGoButton();
     void UpdateFingerPointer(bool down, const glm::vec3& position);
     /// True once the round's drawing handler has begun its rod.
     bool HasDrawnStroke() const;
+    bool ropeStrokeBegun_ = false;  // a rope level's first stroke has begun this round
     void UpdateDrawPrompt(bool fingerDown);
 };
 

@@ -15,7 +15,8 @@
 namespace rc {
 
 RC_REGISTER(LevelManager, "LevelManager") {
-    t.Field("TargetCollectCt", &LevelManager::TargetCollectCt);
+    t.Field("TargetCollectCt", &LevelManager::TargetCollectCt)
+        .Field("DrawHandlerTemplate", &LevelManager::DrawHandlerTemplate);
 }
 
 float LevelManager::Now() const {

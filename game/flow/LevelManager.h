@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/scene/Reflect.h"
 
@@ -8,6 +9,7 @@ namespace rc {
 class RefGOManager;
 class BallSpawnerManager;
 class BallCollectorManager;
+class Template;
 
 /// The root component of every level: wires the level's managers to the hub and, on every
 /// physics step, tests whether the round is won or lost.
@@ -15,6 +17,9 @@ class LevelManager : public Component {
     RC_COMPONENT(LevelManager)
 public:
     int32_t TargetCollectCt = 20;
+    /// The drawing handler of this level (a rope handler in rope levels); empty: the hub's rod
+    /// handler.
+    std::shared_ptr<const Template> DrawHandlerTemplate;
     Ref<RefGOManager> RGOM;
     Ref<BallSpawnerManager> BallSpawnerMgr;
     Ref<BallCollectorManager> BallCollectorMgr;

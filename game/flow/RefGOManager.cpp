@@ -1,6 +1,7 @@
 #include "game/flow/RefGOManager.h"
 
 #include "game/balls/AllBallsManager.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"

@@ -15,6 +15,7 @@ class InGameManager;
 class AllBallsManager;
 class AudioManager;
 class TextLabel;
+class DrawRope;
 
 /// The hub of shared references: every manager reaches the others through it.
 /// Fields only, all set in the scene data.
@@ -26,9 +27,9 @@ public:
     Ref<InGameManager> InGameMgr;
     Ref<AudioManager> AudioMgr;
     Ref<AllBallsManager> AllBallsMgr;
-    /// The scene's rope handler object; empty in rod rounds. While it is set the ball registry
-    /// shows its steering debug arrows.
-    Ref<SceneObject> CurDrawRope;
+    /// The round's rope builder; empty in rod rounds. While it is set the ball registry shows
+    /// its steering debug arrows.
+    Ref<DrawRope> CurDrawRope;
     std::shared_ptr<const Template> RodsDrawHandlerTemplate;
     std::shared_ptr<const Template> BallTemplate;
     std::vector<std::shared_ptr<const Template>> BallCollectorEfxTemplates;

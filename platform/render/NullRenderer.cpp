@@ -11,6 +11,12 @@ NullRenderer::NullRenderer() {
 NullRenderer::~NullRenderer() = default;
 
 MeshHandle NullRenderer::CreateMesh(const MeshData& data, MeshUsage) {
+    if (!freeMeshes_.empty()) {
+        const uint32_t id = freeMeshes_.back();
+        freeMeshes_.pop_back();
+        meshTriangles_[id - 1] = int64_t(data.TriangleCount());
+        return MeshHandle{id};
+    }
     meshTriangles_.push_back(int64_t(data.TriangleCount()));
     return MeshHandle{uint32_t(meshTriangles_.size())};
 }
@@ -23,7 +29,9 @@ bool NullRenderer::UpdateMesh(MeshHandle mesh, const MeshData& data) {
 }
 
 void NullRenderer::DestroyMesh(MeshHandle mesh) {
-    if (mesh && mesh.id <= meshTriangles_.size()) meshTriangles_[mesh.id - 1] = -1;
+    if (!mesh || mesh.id > meshTriangles_.size() || meshTriangles_[mesh.id - 1] < 0) return;
+    meshTriangles_[mesh.id - 1] = -1;
+    freeMeshes_.push_back(mesh.id);
 }
 
 TextureHandle NullRenderer::CreateTexture(const Image&, bool, bool) {

@@ -38,6 +38,7 @@ private:
     void Count(uint32_t instances, uint32_t triangles);
 
     std::vector<int64_t> meshTriangles_;  // per handle slot; -1 when freed
+    std::vector<uint32_t> freeMeshes_;    // freed slots, reused first so a long run stays flat
     uint32_t nextTexture_ = 1;
     uint64_t frames_ = 0;
 };

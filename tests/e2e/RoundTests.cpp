@@ -64,7 +64,7 @@ bool Under(const SceneObject* o) {
 TEST(Levels, ShipFiveLevelsThatUseEveryElement) {
     GameTestContext ctx;
     const auto& levels = ctx.Runner().Levels()->LevelTemplates;
-    EXPECT_EQ(levels.size(), 5u);
+    EXPECT_EQ(levels.size(), 10u);
     // Each level is built under an inactive holder, so no hook of its parts runs.
     SceneObject* holder = ctx.GetScene().CreateObject("[levels]");
     holder->SetActive(false);

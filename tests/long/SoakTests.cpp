@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/RoundObserver.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
 #include "game/hints/HintDrawer.h"
 #include "game/hints/LevelHinter.h"
 #include "platform/feedback/NullHapticsBackend.h"
@@ -67,15 +69,25 @@ private:
     bool releaseNext_ = false;
 };
 
-/// The current level's prepared solution, as world points on the drawing plane.
-std::vector<glm::vec2> SolutionLine(GameTestContext& ctx) {
-    std::vector<glm::vec2> out;
+/// The current level's prepared solution, as world points on the drawing plane: its first
+/// ready line, or in a rope level every ready line in order.
+std::vector<std::vector<glm::vec2>> SolutionLines(GameTestContext& ctx) {
+    std::vector<std::vector<glm::vec2>> out;
     LevelManager* level = ctx.Runner().InGame()->LvlMgr.Get();
     LevelHinter* hinter = level ? level->GameObject().GetComponentInChildren<LevelHinter>(true) : nullptr;
-    HintDrawer* line = hinter ? hinter->FirstReadyLine() : nullptr;
-    if (!line) return out;
-    for (const auto& p : line->HintPoints)
-        if (p) out.push_back(glm::vec2(p->GetTransform().Position()));
+    if (!hinter) return out;
+    std::vector<HintDrawer*> lines;
+    if (ctx.Runner().InGame()->RGOM->CurDrawRope) {
+        for (HintDrawer* d : hinter->GameObject().GetComponentsInChildren<HintDrawer>(true))
+            if (d->HintReady) lines.push_back(d);
+    } else if (HintDrawer* first = hinter->FirstReadyLine()) {
+        lines.push_back(first);
+    }
+    for (const HintDrawer* line : lines) {
+        out.emplace_back();
+        for (const auto& p : line->HintPoints)
+            if (p) out.back().push_back(glm::vec2(p->GetTransform().Position()));
+    }
     return out;
 }
 
@@ -135,14 +147,16 @@ public:
         auto state = [&] { return ctx_.Runner().GameState()->GetGameState(); };
         switch (kind) {
             case RoundKind::WinAndMoveOn:
-                Draw(SolutionLine(ctx_));
+                PlaySolution();
                 ctx_.SimulateUntil([&] { return state() == GameState::LevelComplete; }, 20.0f);
                 if (state() == GameState::LevelComplete) ++wins_;
+                // A lost round is retried from the failed panel, whose button leaves that state.
                 ctx_.Press(state() == GameState::LevelComplete ? "OnNextLevelButtonPressed"
+                           : state() == GameState::LevelFailed ? "OnLCRetryButtonPressed"
                                                                : "OnRetryButtonPressed");
                 break;
             case RoundKind::RetryMidDrop:
-                Draw(SolutionLine(ctx_));
+                PlaySolution();
                 ctx_.Simulate(1.5f);
                 ctx_.Press("OnRetryButtonPressed");
                 break;
@@ -161,6 +175,14 @@ public:
     }
 
 private:
+    /// Draw the solution; a rope level then presses Go.
+    void PlaySolution() {
+        for (const auto& line : SolutionLines(ctx_)) {
+            Draw(line);
+            ctx_.Simulate(0.1f);
+        }
+        if (ctx_.Runner().InGame()->RGOM->CurDrawRope) ctx_.Press("OnGoButtonPressed");
+    }
     void Draw(const std::vector<glm::vec2>& points) {
         finger_->Queue(points);
         ctx_.SimulateUntil([&] { return finger_->Idle(); }, 10.0f);
@@ -171,11 +193,12 @@ private:
     int wins_ = 0;
 };
 
-TEST(Soak, ThreeHundredRoundsLeaveObjectCountAndHeapFlat) {
+TEST(Soak, SixHundredRoundsLeaveObjectCountAndHeapFlat) {
     // The warm-up outlasts what the run keeps of its latest rounds, events and log lines.
     constexpr int kWarmUp = 150;
-    constexpr int kRounds = 300;
-    // Six kinds against five levels: every level meets every kind of round.
+    constexpr int kRounds = 600;
+    // Six kinds against ten levels: every level meets every kind of round, and the 450 rounds
+    // measured are fifteen whole turns of the level list (whose levels differ in object count).
     const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
     Session session;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BallsWorld.h"
+#include "game/drawing/DrawRope.h"
 #include "game/flow/InGameManager.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/Rigidbody.h"
@@ -131,6 +132,31 @@ BallManager* HeldBall(BallsWorld& w, glm::vec3 at) {
     BallManager* b = w.Registry->SpawnPlayerBall(at);
     b->CurRB->UseGravity = false;
     return b;
+}
+
+TEST(DebugArrows, ShowEachPushWhileTheHubHasARopeBuilder) {
+    BallsWorld w;
+    w.AddDrawHandler();
+    w.AddRod({{-1, 0, 0}, {-0.5f, 0, 0}, {0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}});
+    HeldBall(w, {0, 0.5f, 0});
+    w.Step(2);
+    auto shown = [&] {
+        int n = 0;
+        for (const auto& a : w.Registry->RopeDirDebugGOs) n += a && a->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(shown(), 0) << "no rope builder: no arrows";
+
+    w.Hub->CurDrawRope = w.GetScene().CreateObject("Ropes")->AddComponent<DrawRope>();
+    w.Step(2);
+    ASSERT_EQ(shown(), 1);
+    const Transform& arrow = w.Registry->RopeDirDebugGOs[0]->GetTransform();
+    EXPECT_NEAR(glm::distance(arrow.Position(), glm::vec3(0, 0.5f, 0)), 0.0f, 0.05f);
+    EXPECT_NEAR(glm::degrees(glm::angle(arrow.Rotation())), 45.0f, 0.5f) << "the push along +x, tilted up";
+
+    w.Hub->CurDrawRope.Reset();
+    w.Step();
+    EXPECT_EQ(shown(), 0);
 }
 
 TEST(Registry, RemovedBallLeavesThePhysicsWorldAtOnce) {

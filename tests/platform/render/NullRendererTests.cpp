@@ -51,5 +51,17 @@ TEST(NullRenderer, MeshLifetime) {
     EXPECT_EQ(r.LiveMeshes(), builtins);
 }
 
+TEST(NullRenderer, AFreedMeshSlotIsReused) {
+    NullRenderer r;
+    const MeshHandle a = r.CreateMesh(MeshFactory::Quad(), MeshUsage::Dynamic);
+    r.DestroyMesh(a);
+    r.DestroyMesh(a);  // twice: the slot is listed once
+    const MeshHandle b = r.CreateMesh(MeshFactory::Box(), MeshUsage::Dynamic);
+    const MeshHandle c = r.CreateMesh(MeshFactory::Box(), MeshUsage::Dynamic);
+    EXPECT_EQ(b.id, a.id) << "a run that makes and drops meshes keeps its slot count";
+    EXPECT_NE(c.id, b.id);
+    EXPECT_TRUE(r.UpdateMesh(b, MeshFactory::Quad()));
+}
+
 }  // namespace
 }  // namespace rc
