@@ -98,6 +98,8 @@ TrialResult PlayTrial(const TrialSpec& spec) {
                         for (auto& p : line) p += spec.offset;
                 }
                 for (const auto& s : strokes) runner.ScriptStroke(s);
+                // A rope level drops when Go is pressed, after the strokes.
+                if (runner.IsRopeLevel()) runner.ScriptInvoke("OnGoButtonPressed");
             }
             if (ig->LvlMgr) {
                 r.target = ig->LvlMgr->TargetCollectCt;
@@ -144,6 +146,7 @@ LevelLayout ReadLayout(const std::string& dataDir, int level, std::string& error
                 l.spawner = PositionOf(ig->LvlMgr->GetBallsSpawnerManager());
                 l.cup = PositionOf(ig->LvlMgr->GetBallsCollectorManager());
                 l.solution = runner.SolutionLines();
+                l.ropes = runner.IsRopeLevel();
                 return l;
             }
         }
@@ -208,11 +211,8 @@ std::string Encode(const LevelLayout& l) {
         for (const auto& p : line) pts.push_back(Vec(p));
         lines.push_back(pts);
     }
-    nlohmann::json j = {{"name", l.name},
-                        {"target", l.target},
-                        {"spawner", Vec(l.spawner)},
-                        {"cup", Vec(l.cup)},
-                        {"solution", lines}};
+    nlohmann::json j = {{"name", l.name},    {"target", l.target}, {"spawner", Vec(l.spawner)},
+                        {"cup", Vec(l.cup)}, {"ropes", l.ropes},   {"solution", lines}};
     return j.dump();
 }
 
@@ -223,6 +223,7 @@ LevelLayout DecodeLayout(const std::string& text) {
     l.target = j.at("target").get<int>();
     l.spawner = Vec(j.at("spawner"));
     l.cup = Vec(j.at("cup"));
+    l.ropes = j.at("ropes").get<bool>();
     for (const auto& line : j.at("solution")) {
         std::vector<glm::vec3> pts;
         for (const auto& p : line) pts.push_back(Vec(p));

@@ -14,9 +14,11 @@ struct TrialSpec {
     int level = 0;
     uint64_t seed = 1;
     Play play = Play::Strokes;
-    glm::vec3 offset{0.0f};                       ///< added to every solution point
-    std::vector<std::vector<glm::vec3>> strokes;  ///< for Play::Strokes; a one-point stroke is a tap
-    double limitSeconds = 90.0;                   ///< unscaled seconds before the trial gives up
+    glm::vec3 offset{0.0f};  ///< added to every solution point
+    /// For Play::Strokes, drawn one after another (a one-point stroke is a tap); a rope level's
+    /// Go is pressed after them.
+    std::vector<std::vector<glm::vec3>> strokes;
+    double limitSeconds = 90.0;  ///< unscaled seconds before the trial gives up
     /// Offscreen screenshot of the first frame instead of a round (empty: none).
     std::string thumbnail;
 };
@@ -38,6 +40,7 @@ struct LevelLayout {
     glm::vec3 spawner{0.0f};
     glm::vec3 cup{0.0f};
     std::vector<std::vector<glm::vec3>> solution;
+    bool ropes = false;  ///< strokes become ropes and Go starts the drop
 };
 
 /// Play one round headless (no saved state is read or written) and say how it ended.

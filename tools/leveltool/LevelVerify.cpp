@@ -24,7 +24,7 @@ std::string Signed(int v) {
 
 struct Job {
     TrialSpec spec;
-    enum class Kind { Solution, Tap, Direct, Straight } kind;
+    enum class Kind { Solution, Tap, Direct, Straight, GoAlone } kind;
     size_t level = 0;
     bool nominal = false;
     std::string label;
@@ -92,6 +92,10 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
                 v.directWon = r.won;
                 if (r.won && v.index >= teachingLevels)
                     v.failures.push_back("a straight stroke from the spawner to the cup wins");
+                break;
+            case Job::Kind::GoAlone:
+                v.goAloneWon = r.won;
+                if (r.won) v.failures.push_back("Go alone wins");
                 break;
             case Job::Kind::Straight:
                 ++v.straightTrials;
@@ -235,6 +239,13 @@ std::vector<LevelVerdict> VerifyLevels(const VerifyOptions& o, std::string& erro
             StraightStroke(l.spawner + glm::vec3(0, -0.7f, 0), l.cup + glm::vec3(0, 1.0f, 0))};
         direct.label = "spawner-to-cup stroke";
         jobs.push_back(std::move(direct));
+        if (l.ropes) {
+            Job go{.spec = {.dataDir = o.dataDir, .level = levels[i], .seed = 1},
+                   .kind = Job::Kind::GoAlone,
+                   .level = i};
+            go.label = "Go alone";
+            jobs.push_back(std::move(go));
+        }
         AddStraightJobs(jobs, o.dataDir, i, levels[i], l, o.fullSweep);
     }
     return Judge(levels, layouts, jobs, RunJobs(jobs, processes), o.teachingLevels);
@@ -273,11 +284,13 @@ int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out) {
     for (const auto& v : verdicts) {
         std::fprintf(out,
                      "%-10s target %2d: solution won %d of %d, worst margin %s (as drawn %s), tap %s, "
-                     "spawner-to-cup %s, straight strokes won %d of %d (%.0f%%)  %s\n",
+                     "spawner-to-cup %s,%s straight strokes won %d of %d (%.0f%%)  %s\n",
                      v.layout.name.c_str(), v.layout.target, v.solutionWins, v.solutionTrials,
                      Signed(v.worstMargin).c_str(), Signed(v.nominalMargin).c_str(),
-                     v.tapWon ? "won" : "lost", v.directWon ? "won" : "lost", v.straightWins,
-                     v.straightTrials, 100.0 * v.Difficulty(), v.failures.empty() ? "ok" : "FAILED");
+                     v.tapWon ? "won" : "lost", v.directWon ? "won" : "lost",
+                     v.layout.ropes ? (v.goAloneWon ? " Go alone won," : " Go alone lost,") : "",
+                     v.straightWins, v.straightTrials, 100.0 * v.Difficulty(),
+                     v.failures.empty() ? "ok" : "FAILED");
         for (const auto& f : v.failures) std::fprintf(out, "    %s\n", f.c_str());
         if (!v.failures.empty()) ++failed;
     }

@@ -24,7 +24,8 @@ struct LevelVerdict {
     int worstMargin = 0;    ///< over every solution trial
     int nominalMargin = 0;  ///< the worst over the seeds at the stroke as drawn
     bool tapWon = false;
-    bool directWon = false;  ///< a straight stroke from the spawner to the cup
+    bool directWon = false;   ///< a straight stroke from the spawner to the cup
+    bool goAloneWon = false;  ///< a rope level's Go pressed with no rope drawn
     int straightTrials = 0;
     int straightWins = 0;
     std::vector<std::string> failures;
