@@ -77,14 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RopeLevel,
 TEST(RopeLevels, FollowTheFiveRodLevelsAndDrawWithARopeHandler) {
     GameTestContext ctx;
     const auto& levels = ctx.Runner().Levels()->LevelTemplates;
-    ASSERT_EQ(levels.size(), static_cast<size_t>(kFirstRopeLevel + kRopeLevels));
+    ASSERT_GE(levels.size(), static_cast<size_t>(kFirstRopeLevel + kRopeLevels));
     // Built under an inactive holder, so no hook of their parts runs.
     SceneObject* holder = ctx.GetScene().CreateObject("[levels]");
     holder->SetActive(false);
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelManager* lm = ctx.GetScene().Instantiate(*levels[i], holder)->GetComponent<LevelManager>();
         ASSERT_TRUE(lm);
-        EXPECT_EQ(lm->DrawHandlerTemplate != nullptr, static_cast<int>(i) >= kFirstRopeLevel)
+        const int index = static_cast<int>(i);
+        EXPECT_EQ(lm->DrawHandlerTemplate != nullptr,
+                  index >= kFirstRopeLevel && index < kFirstRopeLevel + kRopeLevels)
             << "level " << i;
     }
 }

@@ -61,10 +61,10 @@ bool Under(const SceneObject* o) {
     return false;
 }
 
-TEST(Levels, ShipFiveLevelsThatUseEveryElement) {
+TEST(Levels, ShipThirtyLevelsThatUseEveryElement) {
     GameTestContext ctx;
     const auto& levels = ctx.Runner().Levels()->LevelTemplates;
-    EXPECT_EQ(levels.size(), 10u);
+    EXPECT_EQ(levels.size(), 30u);
     // Each level is built under an inactive holder, so no hook of its parts runs.
     SceneObject* holder = ctx.GetScene().CreateObject("[levels]");
     holder->SetActive(false);
