@@ -68,7 +68,7 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
     const LosingStroke strokes[] = {
         {"a tap: no rod", {{0.7f, -1.2f}}, false},
         {"a line that throws every ball into the left kill wall", {{-1.0f, 1.0f}, {-2.6f, 1.0f}}, false},
-        {"a crook that holds balls on the rod", {{-2.7f, 2.2f}, {-1.7f, 0.6f}, {-1.3f, 0.9f}}, true},
+        {"a crook that holds balls on the rod", {{-2.6f, 2.0f}, {-1.7f, 0.2f}, {-1.2f, 0.6f}}, true},
         // The steering keeps pushing the balls round the cup's floor, so they never come to rest.
         {"a U that keeps the balls churning",
          {{-2.6f, 3.0f}, {-2.6f, 0.0f}, {-0.6f, 0.0f}, {-0.6f, 1.5f}},

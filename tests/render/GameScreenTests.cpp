@@ -107,7 +107,7 @@ TEST_F(GameScreen, LevelOneStartShowsCupSpawnerAndCaption) {
         const char* name;
         SceneObject* object;
     } cases[] = {{"cup", &level->BallCollectorMgr->GameObject()},
-                 {"spawner", &level->BallSpawnerMgr->GameObject()}};
+                 {"spawner", level->BallSpawnerMgr->GameObject().FindChild("Body")}};
     for (const Case& c : cases) {
         const glm::vec2 at = Project(c.object->GetTransform().Position());
         ASSERT_TRUE(at.x > 0 && at.x < 540 && at.y > 0 && at.y < 960) << c.name << " is off screen";

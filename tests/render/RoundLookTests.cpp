@@ -92,7 +92,7 @@ TEST_F(RoundLook, KillVolumesAreStripedRedUnlikeObstacles) {
         int level;
         const char* name;
         bool hazard;
-    } cases[] = {{3, "Danger", true}, {1, "Post", false}};
+    } cases[] = {{2, "Danger1", true}, {1, "Block2", false}};
     for (const Case& c : cases) {
         RC_OPEN_LEVEL_OR_SKIP(c.level);
         SceneObject* piece = Level()->GameObject().FindChild(c.name);
