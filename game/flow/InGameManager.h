@@ -78,7 +78,7 @@ private:
     Routine LevelCompleteRoutine();
     void UpdateGoButton();
     void UpdateFingerPointer(bool down, const glm::vec3& position);
-    /// True once the round's drawing handler has begun its rod.
+    /// True once the round's stroke has begun: its rod, or a rope level's first rope.
     bool HasDrawnStroke() const;
     bool ropeStrokeBegun_ = false;  // a rope level's first stroke has begun this round
     void UpdateDrawPrompt(bool fingerDown);
