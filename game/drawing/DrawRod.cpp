@@ -10,6 +10,7 @@
 #include "game/drawing/RodInfo.h"
 #include "game/drawing/RopeBrain.h"
 #include "game/drawing/RopeSettings.h"
+#include "game/drawing/StrokePoint.h"
 #include "game/flow/RefGOManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
@@ -39,12 +40,6 @@ const int DrawRod::SimUpdaterActiveSubSteps = 8;
 
 namespace {
 const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-
-// Normalised, or the zero vector for a zero-length input.
-glm::vec3 SafeNormalize(const glm::vec3& v) {
-    const float len = glm::length(v);
-    return len > 0.0f ? v / len : glm::vec3(0.0f);
-}
 }  // namespace
 
 void DrawRod::Init(RefGOManager* rgom) {
@@ -75,21 +70,8 @@ void DrawRod::CalculateMinimumDisplacement() {
         haptics.Play(HapticType::Selection);
         return;
     }
-    SceneObject* point =
-        Require<ObjectPool>().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
-    point->GetTransform().SetPosition(pos);
+    AddStrokePoint(Require<ObjectPool>(), EmptyTemplate, pos, rs->RopePointsHolder.Get(), PositionPoints);
     LastCachedPos = pos;
-    PositionPoints.push_back(point);
-    point->SetName("Position Point " + std::to_string(PositionPoints.size() - 1));
-    if (PositionPoints.size() > 1) {
-        const SceneObject* prev = PositionPoints[PositionPoints.size() - 2].Get();
-        const glm::vec3 from = prev ? prev->GetTransform().Position() : pos;
-        const glm::vec3 dir = SafeNormalize(pos - from);
-        if (dir != glm::vec3(0.0f)) {
-            Transform& t = point->GetTransform();
-            t.SetRotation(glm::rotation(glm::vec3(1.0f, 0.0f, 0.0f), dir) * t.Rotation());
-        }
-    }
     if (CurrentRodCreated)
         GenerateRod();
     else

@@ -11,6 +11,7 @@
 #include "game/drawing/RopeBrain.h"
 #include "game/drawing/RopeInfo.h"
 #include "game/drawing/RopeSettings.h"
+#include "game/drawing/StrokePoint.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
@@ -38,16 +39,6 @@ const float DrawRope::RopeCPMass = 0.1f;
 const float DrawRope::RopeCPRotMass = 0.1f;
 const float DrawRope::RopeCPThickness = 1.0f;
 
-namespace {
-const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-
-// Normalised, or the zero vector for a zero-length input.
-glm::vec3 SafeNormalize(const glm::vec3& v) {
-    const float len = glm::length(v);
-    return len > 0.0f ? v / len : glm::vec3(0.0f);
-}
-}  // namespace
-
 void DrawRope::Awake() {
     dp = GetComponent<DrawPoints>();
     rb = GetComponent<RopeBrain>();
@@ -67,21 +58,8 @@ void DrawRope::CalculateMinimumDisplacement() {
         return;
     }
     if (glm::distance(pos, LastCachedPos) <= rs->RopeMinimumDrawDistance) return;
-    SceneObject* point =
-        Require<ObjectPool>().Spawn(EmptyTemplate, pos, kIdentity, rs->RopePointsHolder.Get());
-    point->GetTransform().SetPosition(pos);
+    AddStrokePoint(Require<ObjectPool>(), EmptyTemplate, pos, rs->RopePointsHolder.Get(), PositionPoints);
     LastCachedPos = pos;
-    PositionPoints.push_back(point);
-    point->SetName("Position Point " + std::to_string(PositionPoints.size() - 1));
-    if (PositionPoints.size() > 1) {
-        const SceneObject* prev = PositionPoints[PositionPoints.size() - 2].Get();
-        const glm::vec3 from = prev ? prev->GetTransform().Position() : pos;
-        const glm::vec3 dir = SafeNormalize(pos - from);
-        if (dir != glm::vec3(0.0f)) {
-            Transform& t = point->GetTransform();
-            t.SetRotation(glm::rotation(glm::vec3(1.0f, 0.0f, 0.0f), dir) * t.Rotation());
-        }
-    }
     if (CurrentRopeCreated)
         GenerateRope();
     else
