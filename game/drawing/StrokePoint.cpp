@@ -15,7 +15,8 @@ glm::vec3 SafeNormalize(const glm::vec3& v) {
 }
 
 SceneObject* AddStrokePoint(ObjectPool& pool, const std::shared_ptr<const Template>& pointTemplate,
-                            const glm::vec3& position, SceneObject* holder, std::vector<Ref<SceneObject>>& points) {
+                            const glm::vec3& position, SceneObject* holder,
+                            std::vector<Ref<SceneObject>>& points) {
     SceneObject* point = pool.Spawn(pointTemplate, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), holder);
     point->GetTransform().SetPosition(position);
     points.push_back(point);
