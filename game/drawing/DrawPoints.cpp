@@ -19,17 +19,14 @@ RC_REGISTER(DrawPoints, "DrawPoints") {
         .Field("AttachmentRadius", &DrawPoints::AttachmentRadius);
 }
 
-namespace {
-const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-}
-
 void DrawPoints::Awake() {
     rs = GetComponent<RopeSettings>();
 }
 
 void DrawPoints::SpawnEndTransform() {
     if (EndPointTransform) return;
-    SceneObject* marker = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+    SceneObject* marker =
+        Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), glm::identity<glm::quat>(), nullptr);
     EndPointTransform = marker;
     marker->SetParent(nullptr, true);
     marker->SetName("End Point");
@@ -37,7 +34,8 @@ void DrawPoints::SpawnEndTransform() {
 
 void DrawPoints::SpawnStartTransform() {
     if (!StartPointTransform) {
-        SceneObject* marker = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+        SceneObject* marker =
+            Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), glm::identity<glm::quat>(), nullptr);
         StartPointTransform = marker;
         marker->SetName("Start Point");
     }

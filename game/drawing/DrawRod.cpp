@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include <glm/ext/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "game/drawing/DrawPoints.h"
@@ -37,10 +38,6 @@ const float DrawRod::RodCPRotMass = 0.01f;
 const float DrawRod::RodCPThickness = 1.0f;
 const int DrawRod::SimUpdaterDrawSubSteps = 1;
 const int DrawRod::SimUpdaterActiveSubSteps = 8;
-
-namespace {
-const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-}  // namespace
 
 void DrawRod::Init(RefGOManager* rgom) {
     RGOM = rgom;
@@ -86,7 +83,8 @@ void DrawRod::CreateRod() {
     active_blueprint->SetThickness(rs->RodBlueprintThickness);
     active_blueprint->SetKeepInitialShape(true);
 
-    SceneObject* rodObject = Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), kIdentity, nullptr);
+    SceneObject* rodObject =
+        Require<ObjectPool>().Spawn(EmptyTemplate, glm::vec3(0.0f), glm::identity<glm::quat>(), nullptr);
     rodObject->SetName("Rod Transform - " + std::to_string(SpawnedRodsInfo.size()));
     rs->ActiveRodTransform = rodObject;
     rodObject->SetParent(rs->solver ? &rs->solver->GameObject() : nullptr, true);

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include <glm/ext/matrix_transform.hpp>
+
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRod.h"
 #include "game/drawing/RodInfo.h"
@@ -22,10 +24,6 @@
 #include "platform/tween/Tweens.h"
 
 namespace rc {
-
-namespace {
-const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-}  // namespace
 
 int DrawRod::SubscribeOnNewRodDrawn(OnRodDrawn handler) {
     const int id = ++nextHandlerId_;
@@ -49,7 +47,8 @@ void DrawRod::FinishRopeCompleted() {
 }
 
 SceneObject* DrawRod::SpawnFloatingTarget(const glm::vec3& position) {
-    return Require<ObjectPool>().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRodTransform.Get());
+    return Require<ObjectPool>().Spawn(EmptyTemplate, position, glm::identity<glm::quat>(),
+                                       rs->ActiveRodTransform.Get());
 }
 
 Routine DrawRod::FinishRopeCompletedCo() {

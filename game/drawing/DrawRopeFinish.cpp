@@ -3,6 +3,8 @@
 // ready for the next stroke. Activation of the retained ropes is separate (ActivateAllRopes).
 #include <string>
 
+#include <glm/ext/matrix_transform.hpp>
+
 #include "game/drawing/DrawPoints.h"
 #include "game/drawing/DrawRope.h"
 #include "game/drawing/RopeAttachable.h"
@@ -22,10 +24,6 @@
 #include "platform/tween/Tweens.h"
 
 namespace rc {
-
-namespace {
-const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
-}  // namespace
 
 int DrawRope::SubscribeOnNewRopeDrawn(OnRopeDrawn handler) {
     const int id = ++nextHandlerId_;
@@ -51,7 +49,8 @@ void DrawRope::FinishRopeCompleted() {
 }
 
 SceneObject* DrawRope::SpawnFloatingTarget(const glm::vec3& position) {
-    return Require<ObjectPool>().Spawn(EmptyTemplate, position, kIdentity, rs->ActiveRopeTransform.Get());
+    return Require<ObjectPool>().Spawn(EmptyTemplate, position, glm::identity<glm::quat>(),
+                                       rs->ActiveRopeTransform.Get());
 }
 
 void DrawRope::AddAdditionalEndPoint(const Collider* AttachmentCollider) {

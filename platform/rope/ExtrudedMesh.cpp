@@ -8,7 +8,7 @@
 namespace rc {
 namespace {
 
-glm::vec3 Perpendicular(const glm::vec3& t) {
+glm::vec3 SeamPerpendicular(const glm::vec3& t) {
     // Prefer the world z axis (the game's view axis) so that seams sit at the back.
     glm::vec3 n = glm::vec3(0, 0, 1) - t * t.z;
     if (glm::dot(n, n) < 1e-6f) n = glm::vec3(0, 1, 0) - t * t.y;
@@ -80,11 +80,11 @@ void ExtrudedMesh::BuildPiece(int first, int last, float totalArc) {
         const glm::vec3 ahead = points_[std::min(k + 1, last)] - points_[std::max(k - 1, first)];
         if (glm::dot(ahead, ahead) > 1e-12f) tangent = glm::normalize(ahead);
         if (k == first) {
-            normal = Perpendicular(tangent);
+            normal = SeamPerpendicular(tangent);
         } else {
             // Parallel transport: remove the normal's component along the new tangent.
             normal -= tangent * glm::dot(normal, tangent);
-            normal = glm::dot(normal, normal) > 1e-10f ? glm::normalize(normal) : Perpendicular(tangent);
+            normal = glm::dot(normal, normal) > 1e-10f ? glm::normalize(normal) : SeamPerpendicular(tangent);
         }
         if (k == first) firstTangent = tangent;
         prevTangent = tangent;

@@ -17,7 +17,7 @@ glm::vec3 Bezier(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2, 
 }
 
 // Any unit vector perpendicular to d.
-glm::vec3 Perpendicular(const glm::vec3& d) {
+glm::vec3 AnyPerpendicular(const glm::vec3& d) {
     const glm::vec3 axis = std::abs(d.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
     return glm::normalize(glm::cross(glm::cross(d, axis), d));
 }
@@ -117,7 +117,7 @@ void LineBlueprint::BuildOrientations() {
     glm::vec3 prevDir = glm::normalize(positions_[1] - positions_[0]);
     {
         const glm::vec3 proj = normal - glm::dot(normal, prevDir) * prevDir;
-        const glm::vec3 d1 = glm::length(proj) > 1e-4f ? glm::normalize(proj) : Perpendicular(prevDir);
+        const glm::vec3 d1 = glm::length(proj) > 1e-4f ? glm::normalize(proj) : AnyPerpendicular(prevDir);
         orientations_.push_back(
             glm::normalize(glm::quat_cast(glm::mat3(d1, glm::cross(prevDir, d1), prevDir))));
     }
@@ -130,7 +130,7 @@ void LineBlueprint::BuildOrientations() {
             const glm::vec3 axis = glm::cross(prevDir, d3);
             turn = glm::normalize(glm::quat(1.0f + c, axis.x, axis.y, axis.z));
         } else {
-            const glm::vec3 axis = Perpendicular(prevDir);
+            const glm::vec3 axis = AnyPerpendicular(prevDir);
             turn = glm::quat(0.0f, axis.x, axis.y, axis.z);
         }
         orientations_.push_back(glm::normalize(turn * orientations_.back()));

@@ -31,8 +31,7 @@ struct RunResult {
 };
 
 // For runs that start SDL's video: under the sanitizers, the D-Bus connection SDL opens and the GL
-// driver it unloads at exit read as leaks that are not the game's. (Our own drawing code is
-// leak-checked in-process by the render tests.)
+// driver it unloads at exit read as leaks that are not the game's.
 const std::string kVideoEnv = "env ASAN_OPTIONS=detect_leaks=0";
 const std::string kNoDisplayEnv =
     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";

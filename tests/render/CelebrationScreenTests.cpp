@@ -17,11 +17,6 @@
 namespace rc::test {
 namespace {
 
-struct Box {
-    int x0, y0, x1, y1;
-    int Area() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
-};
-
 // Pixels of a box that differ clearly between two pictures (summed channel difference above 60).
 std::vector<glm::ivec2> ChangedPixels(const Image& a, const Image& b, Box box) {
     std::vector<glm::ivec2> out;

@@ -26,12 +26,6 @@
 namespace rc::test {
 namespace {
 
-/// A box of screen pixels, origin bottom-left, corners included.
-struct Box {
-    int x0, y0, x1, y1;
-    int Area() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
-};
-
 Box Around(glm::vec2 p, int r) {
     return {int(p.x) - r, int(p.y) - r, int(p.x) + r, int(p.y) + r};
 }

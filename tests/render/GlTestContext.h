@@ -12,6 +12,12 @@
 
 namespace rc::test {
 
+/// A box of screen pixels, origin bottom-left, corners included.
+struct Box {
+    int x0, y0, x1, y1;
+    int Area() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+};
+
 /// Keep one tiny GL window for the life of the process, so the GL driver stays loaded between tests and
 /// its own allocations stay reachable (the leak checker would otherwise see the unloaded driver's memory).
 inline void KeepGlLoaded() {

@@ -14,10 +14,10 @@
 namespace rc::test {
 namespace {
 
-const glm::vec2 kAttachA{-2.0f, 1.0f};
-const glm::vec2 kAttachB{2.0f, 1.0f};
-const glm::vec2 kFreeA{-2.0f, -2.0f};
-const glm::vec2 kFreeB{2.0f, -2.0f};
+const glm::vec2 kRopeAttachA{-2.0f, 1.0f};
+const glm::vec2 kRopeAttachB{2.0f, 1.0f};
+const glm::vec2 kRopeFreeA{-2.0f, -2.0f};
+const glm::vec2 kRopeFreeB{2.0f, -2.0f};
 
 /// The drawing fixture with the game's rope handler in place of the rod handler.
 class RopeHandler : public DrawingFixture {
@@ -79,22 +79,23 @@ TEST_F(RopeHandler, TheFirstSampleCreatesTheRopeAndLaterSamplesShapeItFromTheSta
 }
 
 TEST_F(RopeHandler, OnAnAttachableTheRopeStartsOnItsSurfaceAndEndsWithAPointOnTheOther) {
-    RopeAttachable* a = MakeTieable(kAttachA);
-    RopeAttachable* b = MakeTieable(kAttachB);
+    RopeAttachable* a = MakeTieable(kRopeAttachA);
+    RopeAttachable* b = MakeTieable(kRopeAttachB);
     // Both ends a little off the attachables' surfaces (radius 0.2), within reach of the probes.
-    DrawWithoutRelease(Line(kAttachA + glm::vec2(0.3f, 0.0f), kAttachB - glm::vec2(0.3f, 0.0f), 0.1f));
+    DrawWithoutRelease(
+        Line(kRopeAttachA + glm::vec2(0.3f, 0.0f), kRopeAttachB - glm::vec2(0.3f, 0.0f), 0.1f));
     const std::vector<std::string> names = Names();
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[0], "start");
     EXPECT_EQ(names[1], "end") << "the start attachable's surface point";
     const float radius = 0.2f;
     const glm::vec3 onA = ropes->active_blueprint->Path().Points()[1].position;
-    EXPECT_NEAR(glm::distance(onA, glm::vec3(kAttachA, 0.0f)), radius, 1e-3f);
+    EXPECT_NEAR(glm::distance(onA, glm::vec3(kRopeAttachA, 0.0f)), radius, 1e-3f);
     Release();
     EXPECT_EQ(Names().back(), "end");
     EXPECT_EQ(Names().size(), names.size() + 1) << "one extra point on the end attachable";
     const glm::vec3 onB = ropes->active_blueprint->Path().Points().back().position;
-    EXPECT_NEAR(glm::distance(onB, glm::vec3(kAttachB, 0.0f)), radius, 1e-3f);
+    EXPECT_NEAR(glm::distance(onB, glm::vec3(kRopeAttachB, 0.0f)), radius, 1e-3f);
     EXPECT_FALSE(Notified(a)) << "tied one physics step after the release";
     ParticleAttachment* first = ropes->active_attachment1.Get();
     ParticleAttachment* last = ropes->active_attachment2.Get();
@@ -145,10 +146,11 @@ TEST_F(RopeHandler, AttachmentPolicyDecidesWhichRopesStayAndWhatTheyHangOn) {
         Sc().Destroy(handler);
         Frame();
         MakeRopeHandler();
-        RopeAttachable* a = MakeTieable(kAttachA);
-        RopeAttachable* b = MakeTieable(kAttachB);
+        RopeAttachable* a = MakeTieable(kRopeAttachA);
+        RopeAttachable* b = MakeTieable(kRopeAttachB);
         brain->ropeType = c.type;
-        DrawWithoutRelease(Line(c.startOn ? kAttachA : kFreeA, c.endOn ? kAttachB : kFreeB, 0.1f));
+        DrawWithoutRelease(
+            Line(c.startOn ? kRopeAttachA : kRopeFreeA, c.endOn ? kRopeAttachB : kRopeFreeB, 0.1f));
         Ref<SceneObject> ropeObject = rs->ActiveRopeTransform;
         ParticleAttachment* first = ropes->active_attachment1.Get();
         ParticleAttachment* last = ropes->active_attachment2.Get();
@@ -278,9 +280,9 @@ TEST_F(RopeHandler, ATearableRopeTearsUnderLoadAndItsLowerPieceFallsAway) {
 }
 
 TEST_F(RopeHandler, ABallFallingOnARopeStaysOnTopAndPushesItDown) {
-    MakeAttachable(kAttachA);
-    MakeAttachable(kAttachB);
-    DrawAndFinish(kAttachA, kAttachB);
+    MakeAttachable(kRopeAttachA);
+    MakeAttachable(kRopeAttachB);
+    DrawAndFinish(kRopeAttachA, kRopeAttachB);
     ASSERT_EQ(ropes->SpawnedRopesInfo.size(), 1u);
     RopeActor* rope = ropes->SpawnedRopesInfo[0]->rope.Get();
     ropes->ActivateAllRopes();

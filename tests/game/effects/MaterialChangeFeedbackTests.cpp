@@ -8,7 +8,7 @@
 namespace rc::test {
 namespace {
 
-using Methods = OrvFeedbackColorManagerMaterialChange::Methods;
+using ChangeMethods = OrvFeedbackColorManagerMaterialChange::Methods;
 
 class MaterialChange : public ::testing::Test, public EffectsFixture {
 protected:
@@ -39,18 +39,18 @@ protected:
 };
 
 TEST_F(MaterialChange, PicksByMethodFromThePalettesOwnList) {
-    feedback->Method = Methods::Sequential;
+    feedback->Method = ChangeMethods::Sequential;
     EXPECT_EQ(Plays(4), (std::vector<int>{1, 2, 0, 1}));
-    feedback->Method = Methods::Single;
+    feedback->Method = ChangeMethods::Single;
     EXPECT_EQ(Plays(3), (std::vector<int>{0, 0, 0}));
-    feedback->Method = Methods::Random;
+    feedback->Method = ChangeMethods::Random;
     const std::vector<int> random = Plays(30);
     EXPECT_EQ(std::adjacent_find(random.begin(), random.end()), random.end())
         << "never the same twice in a row";
     // The palette's list itself is picked from: a material added to it comes up too.
     palette->MaterialsList.push_back(std::make_shared<const Material>("Added", ShaderKind::Lit));
     palette->ColorsList.push_back(glm::vec4(1.0f));
-    feedback->Method = Methods::Sequential;
+    feedback->Method = ChangeMethods::Sequential;
     feedback->_currentIndex = 2;
     EXPECT_EQ(Plays(2), (std::vector<int>{3, 0}));
     // Acting is not tied to the Active flag.
@@ -68,7 +68,7 @@ TEST_F(MaterialChange, InitialisationStartsFromTheInitialIndexAndBadListsAreLogg
     EXPECT_EQ(renderer->GetSharedMaterial(), before);
     EXPECT_EQ(LogCount("[MaterialSwapper on Swapper] The Materials array is empty."), 1);
     feedback->Materials = {nullptr, nullptr};
-    feedback->Method = Methods::Single;
+    feedback->Method = ChangeMethods::Single;
     Plays(1);
     EXPECT_EQ(renderer->GetSharedMaterial(), before);
     EXPECT_EQ(LogCount("[MaterialSwapper on Swapper] Attempting to switch to a null material."), 1);
@@ -81,7 +81,7 @@ TEST_F(MaterialChange, BlendsOverItsDurationAndAStopEndsOnlyTheLatestBlend) {
     feedback->InterpolateTransition = true;
     feedback->SetFeedbackDuration(0.5f);
     EXPECT_EQ(feedback->FeedbackDuration(), 0.5f);
-    feedback->Method = Methods::Single;                      // towards red, the palette's first
+    feedback->Method = ChangeMethods::Single;                // towards red, the palette's first
     renderer->SetSharedMaterial(palette->MaterialsList[2]);  // from blue
 
     sequence->PlayFeedbacks({0, 0, 0});
@@ -90,7 +90,7 @@ TEST_F(MaterialChange, BlendsOverItsDurationAndAStopEndsOnlyTheLatestBlend) {
     EXPECT_GT(partway.r, 0.05f);
     EXPECT_LT(partway.r, 0.95f) << "blending, not switched";
     // A second play during the blend starts a second one; a stop ends only that one.
-    feedback->Method = Methods::Sequential;
+    feedback->Method = ChangeMethods::Sequential;
     feedback->_currentIndex = 0;  // the next pick is green
     sequence->PlayFeedbacks({0, 0, 0});
     sequence->StopFeedbacks();

@@ -12,15 +12,15 @@
 namespace rc {
 namespace {
 
-using Key = std::tuple<long, long, long>;
+using VertexKey = std::tuple<long, long, long>;
 
 // Vertices at the same place (seams, hard edges) share one id, so topology can be checked across seams.
 std::vector<uint32_t> Weld(const MeshData& m) {
-    std::map<Key, uint32_t> ids;
+    std::map<VertexKey, uint32_t> ids;
     std::vector<uint32_t> out(m.VertexCount());
     for (size_t i = 0; i < m.VertexCount(); ++i) {
         const glm::vec3 p = m.positions[i] * 1e4f;
-        const Key k{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
+        const VertexKey k{std::lround(p.x), std::lround(p.y), std::lround(p.z)};
         out[i] = ids.emplace(k, uint32_t(ids.size())).first->second;
     }
     return out;
