@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 
+#include "support/GameTestContext.h"
 #include "tools/leveltool/ChildPool.h"
+#include "tools/leveltool/LevelTrial.h"
 #include "tools/leveltool/LevelVerify.h"
 
 namespace rc::test {
@@ -46,6 +52,68 @@ TEST(LevelToolStrokes, SweepsStartUnderTheSpawnerAndKeepTheCaptureSpacing) {
             for (size_t i = 1; i < s.size(); ++i) EXPECT_LE(glm::distance(s[i - 1], s[i]), 0.1001f);
         }
     }
+}
+
+/// A copy of the built assets with one level's target changed.
+void CopyAssetsWithTarget(const std::filesystem::path& to, const std::string& level, int target) {
+    namespace fs = std::filesystem;
+    fs::copy(GameTestContext::BuildAssetDir(), to, fs::copy_options::recursive);
+    const fs::path file = to / "levels" / (level + ".json");
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    auto doc = nlohmann::ordered_json::parse(text.str());
+    for (auto& c : doc["root"]["components"])
+        if (c["type"] == "LevelManager") c["TargetCollectCt"] = target;
+    std::ofstream(file) << doc.dump(2);
+}
+
+int LevelIndex(const std::string& dataDir, const std::string& name) {
+    std::string err;
+    const auto levels = leveltool::ResolveLevels(dataDir, {name}, err);
+    EXPECT_EQ(err, "");
+    return levels.empty() ? 0 : levels.front();
+}
+
+TEST(LevelToolTrial, ARoundWonByItsLastBallIsNotCutShort) {
+    // Level_26's solution wakes dormant balls after the spawner is done; with the target raised
+    // to what the round collects (seed 6), the win comes with the last ball that could still get
+    // in, and it needs a ball woken after the spawner is done.
+    leveltool::TrialSpec spec;
+    spec.dataDir = GameTestContext::BuildAssetDir().string();
+    spec.level = LevelIndex(spec.dataDir, "Level_26");
+    spec.play = leveltool::TrialSpec::Play::Solution;
+    spec.seed = 6;
+    const leveltool::TrialResult shipped = leveltool::PlayTrial(spec);
+    ASSERT_TRUE(shipped.won) << shipped.error;
+
+    TempDir data;
+    CopyAssetsWithTarget(data.Path(), "Level_26", shipped.collected);
+    spec.dataDir = data.Path().string();
+    const leveltool::TrialResult tight = leveltool::PlayTrial(spec);
+    EXPECT_TRUE(tight.won) << tight.collected << "|" << tight.target;
+    EXPECT_FALSE(tight.decidedEarly);
+    EXPECT_EQ(tight.Margin(), 0);
+}
+
+TEST(LevelToolTrial, ALostRoundEndsOnceNoBallLeftCanFillTheCup) {
+    // A straight stroke from the spawner toward the cup, which loses on Level_05.
+    leveltool::TrialSpec spec;
+    spec.dataDir = GameTestContext::BuildAssetDir().string();
+    spec.level = LevelIndex(spec.dataDir, "Level_05");
+    std::string err;
+    const leveltool::LevelLayout l = leveltool::ReadLayout(spec.dataDir, spec.level, err);
+    ASSERT_EQ(err, "");
+    spec.strokes = {
+        leveltool::StraightStroke(l.spawner + glm::vec3(0, -0.7f, 0), l.cup + glm::vec3(0, 1, 0))};
+    spec.stopWhenLost = false;
+    const leveltool::TrialResult played = leveltool::PlayTrial(spec);
+    spec.stopWhenLost = true;
+    const leveltool::TrialResult cut = leveltool::PlayTrial(spec);
+    ASSERT_TRUE(played.failed) << played.gameSeconds << " " << played.collected << " " << played.error;
+    EXPECT_FALSE(played.decidedEarly);
+    EXPECT_TRUE(cut.failed);
+    EXPECT_TRUE(cut.decidedEarly);
+    EXPECT_LT(cut.gameSeconds, played.gameSeconds - 1.0);
 }
 
 }  // namespace

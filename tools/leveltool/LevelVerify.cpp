@@ -32,6 +32,7 @@ struct Job {
 
 std::vector<LevelLayout> ReadLayouts(const std::string& dataDir, const std::vector<int>& levels, int jobs,
                                      std::string& error) {
+    WarmSharedAtlases();
     std::vector<std::function<std::string()>> tasks;
     for (int lv : levels)
         tasks.push_back([dataDir, lv] {
@@ -52,6 +53,7 @@ std::vector<LevelLayout> ReadLayouts(const std::string& dataDir, const std::vect
 }
 
 std::vector<TrialResult> RunJobs(const std::vector<Job>& jobs, int processes) {
+    WarmSharedAtlases();
     std::vector<std::function<std::string()>> tasks;
     for (const auto& j : jobs) tasks.push_back([spec = j.spec] { return Encode(PlayTrial(spec)); });
     std::vector<TrialResult> results;
@@ -79,8 +81,10 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
                 if (r.won)
                     ++v.solutionWins;
                 else if (r.error.empty())
-                    v.failures.push_back("solution lost with " + j.label + " (" +
-                                         std::to_string(r.collected) + "|" + std::to_string(r.target) + ")");
+                    v.failures.push_back(
+                        "solution lost with " + j.label + " (" + std::to_string(r.collected) + "|" +
+                        std::to_string(r.target) +
+                        (r.decidedEarly ? ", stopped once it could not reach the target)" : ")"));
                 v.worstMargin = std::min(v.worstMargin, r.Margin());
                 if (j.nominal) v.nominalMargin = std::min(v.nominalMargin, r.Margin());
                 break;
