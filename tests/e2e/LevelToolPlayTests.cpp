@@ -1,11 +1,13 @@
 // The level tool's playing commands: trials in child processes and the strokes verify draws.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -44,13 +46,41 @@ TEST(LevelToolStrokes, SweepsStartUnderTheSpawnerAndKeepTheCaptureSpacing) {
     l.cup = {1.6f, -4.3f, 0.0f};
     for (bool full : {false, true}) {
         const auto strokes = leveltool::StraightStrokes(l, full);
-        EXPECT_EQ(strokes.size(), full ? 780u : 24u);
+        EXPECT_EQ(strokes.size(), full ? 780u : 84u);
         for (const auto& s : strokes) {
             ASSERT_GE(s.size(), 2u);
             EXPECT_LT(s.front().y, l.spawner.y);
             EXPECT_LT(glm::distance(s.front(), l.spawner), 1.5f);
             for (size_t i = 1; i < s.size(); ++i) EXPECT_LE(glm::distance(s[i - 1], s[i]), 0.1001f);
+            if (full) continue;
+            // The default sweep aims where a player would: around and above the cup.
+            EXPECT_LE(std::abs(s.back().x - l.cup.x), 1.5001f);
+            EXPECT_GT(s.back().y, l.cup.y + 0.4f);
+            EXPECT_LT(s.back().y, l.cup.y + 2.7f);
         }
+    }
+}
+
+TEST(LevelToolStrokes, ARopeLevelsSweepDrawsItsSolutionLinesStraightAndMovedTogether) {
+    leveltool::LevelLayout l;
+    l.ropes = true;
+    l.solution = {{{-2.6f, 2.8f, 0.0f}, {-0.5f, 2.2f, 0.0f}, {2.2f, 0.9f, 0.0f}},
+                  {{2.7f, -0.3f, 0.0f}, {-1.3f, -2.9f, 0.0f}}};
+    const auto trials = leveltool::SweepTrials(l, false);
+    EXPECT_EQ(trials.size(), 25u);
+    std::vector<glm::vec3> offsets;
+    for (const auto& strokes : trials) {
+        ASSERT_EQ(strokes.size(), 2u);
+        const glm::vec3 off = strokes[0].front() - l.solution[0].front();
+        EXPECT_LE(std::max(std::abs(off.x), std::abs(off.y)), 0.3001f);
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_LT(glm::distance(strokes[k].front(), l.solution[k].front() + off), 1e-4f);
+            EXPECT_LT(glm::distance(strokes[k].back(), l.solution[k].back() + off), 1e-4f);
+            for (size_t i = 1; i < strokes[k].size(); ++i)
+                EXPECT_LE(glm::distance(strokes[k][i - 1], strokes[k][i]), 0.1001f);
+        }
+        for (const auto& o : offsets) EXPECT_GT(glm::distance(o, off), 0.01f);
+        offsets.push_back(off);
     }
 }
 

@@ -30,7 +30,7 @@ TEST(LevelVerify, TheFirstLevelsSolutionWinsEveryTrialAndATapDoesNot) {
     EXPECT_EQ(v[0].solutionWins, 40);
     EXPECT_GE(v[0].nominalMargin, 3);
     EXPECT_FALSE(v[0].tapWon);
-    EXPECT_EQ(v[0].straightTrials, 24);
+    EXPECT_EQ(v[0].straightTrials, 84);
     EXPECT_TRUE(v[0].failures.empty()) << v[0].failures.front();
 }
 
