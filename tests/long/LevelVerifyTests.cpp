@@ -1,5 +1,5 @@
 // The level tool's verify and thumbnail commands on the shipped data and on a level that a
-// lone tap wins.
+// lone tap wins; the default verify over the whole level list, as CI runs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,8 +30,38 @@ TEST(LevelVerify, TheFirstLevelsSolutionWinsEveryTrialAndATapDoesNot) {
     EXPECT_EQ(v[0].solutionWins, 40);
     EXPECT_GE(v[0].nominalMargin, 3);
     EXPECT_FALSE(v[0].tapWon);
-    EXPECT_EQ(v[0].straightTrials, 24);
+    EXPECT_EQ(v[0].straightTrials, 84);
     EXPECT_TRUE(v[0].failures.empty()) << v[0].failures.front();
+}
+
+/// Mean difficulty of verdicts [from, to).
+double MeanDifficulty(const std::vector<leveltool::LevelVerdict>& v, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += v[i].Difficulty();
+    return sum / static_cast<double>(to - from);
+}
+
+TEST(LevelVerify, EveryLevelInTheListPassesAndTheDifficultyRisesAlongIt) {
+    leveltool::VerifyOptions o;  // the default checks and sweep, one trial process per core
+    o.dataDir = GameTestContext::BuildAssetDir().string();
+    std::string err;
+    const auto verdicts = leveltool::VerifyLevels(o, err);
+    ASSERT_EQ(err, "");
+    ASSERT_GE(verdicts.size(), 30u);
+    for (const auto& v : verdicts)
+        for (const auto& f : v.failures) ADD_FAILURE() << v.layout.name << ": " << f;
+
+    // Overall, not level by level: each third of the list is harder on average than the one
+    // before it (the sweep's estimate has gentle dips by design).
+    const size_t n = verdicts.size(), third = n / 3;
+    const double first = MeanDifficulty(verdicts, 0, third);
+    const double middle = MeanDifficulty(verdicts, third, n - third);
+    const double last = MeanDifficulty(verdicts, n - third, n);
+    std::string curve;
+    for (const auto& v : verdicts)
+        curve += v.layout.name + " " + std::to_string(v.Difficulty()).substr(0, 4) + "\n";
+    EXPECT_LT(first, middle) << curve;
+    EXPECT_LT(middle, last) << curve;
 }
 
 TEST(LevelVerify, ALevelWonByATapFailsAndSaysSo) {

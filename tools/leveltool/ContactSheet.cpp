@@ -152,7 +152,7 @@ std::string WriteContactSheet(const std::string& dataDir, const std::string& out
         font.Draw(sheet, x + 2, y + kThumbHeight + 4, 18.0f, std::to_string(i + 1) + ". " + v.layout.name,
                   {255, 255, 255, 255});
         char line[96];
-        std::snprintf(line, sizeof line, "target %d, %.0f%% win", v.layout.target, 100.0 * v.Difficulty());
+        std::snprintf(line, sizeof line, "target %d, difficulty %.2f", v.layout.target, v.Difficulty());
         font.Draw(sheet, x + 2, y + kThumbHeight + 28, 17.0f, line, {200, 210, 220, 255});
     }
     fs::remove_all(tmp, ec);

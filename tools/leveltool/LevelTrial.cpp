@@ -1,18 +1,25 @@
 #include "tools/leveltool/LevelTrial.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "app/GameRunner.h"
+#include "game/balls/AllBallsManager.h"
 #include "game/balls/BallCollectorManager.h"
+#include "game/balls/BallInactiveManager.h"
+#include "game/balls/BallManager.h"
 #include "game/balls/BallSpawnerManager.h"
 #include "game/flow/AllLevelsManager.h"
 #include "game/flow/GameStateManager.h"
 #include "game/flow/InGameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RefGOManager.h"
 #include "platform/core/Log.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/scene/DataError.h"
 
 namespace rc::leveltool {
@@ -70,7 +77,44 @@ glm::vec3 Vec(const nlohmann::json& j) {
     return glm::vec3(j.at(0).get<float>(), j.at(1).get<float>(), j.at(2).get<float>());
 }
 
+/// What is left of a round once the spawner is done: balls in the cup, balls in play (not yet
+/// collected, destroyed or fallen) and dormant balls not yet woken.
+struct BallsLeft {
+    int collected = 0;
+    int inPlay = 0;
+    int dormant = 0;
+};
+/// The balls left in the round, or nothing while the spawner still has balls to give.
+std::optional<BallsLeft> CountBallsLeft(const InGameManager& ig) {
+    const LevelManager* level = ig.LvlMgr.Get();
+    const BallSpawnerManager* spawner = level ? level->GetBallsSpawnerManager() : nullptr;
+    const BallCollectorManager* cup = level ? level->GetBallsCollectorManager() : nullptr;
+    if (!spawner || !cup || !spawner->IsFinishedSpawning()) return std::nullopt;
+    BallsLeft left;
+    left.collected = cup->GetCollectBallCt();
+    if (const AllBallsManager* balls = ig.RGOM ? ig.RGOM->AllBallsMgr.Get() : nullptr)
+        for (const Ref<BallManager>& b : balls->AllBallMgrs)
+            if (b && !b->IsDestroyed()) ++left.inPlay;
+    for (const BallInactiveManager* d :
+         level->GameObject().GetComponentsInChildren<BallInactiveManager>(true))
+        if (!d->IsActivated && !d->IsDestroyed()) ++left.dormant;
+    return left;
+}
+
+/// True when a round whose spawner is done can no longer reach `target`: too few balls are left
+/// to fill the cup, or none is in play to move or wake the dormant ones.
+bool CannotReach(const BallsLeft& left, int target) {
+    if (left.collected >= target) return false;
+    // Each ball enters the cup once at most, and only a ball in play wakes a dormant one.
+    return left.inPlay == 0 || left.collected + left.inPlay + left.dormant < target;
+}
+
 }  // namespace
+
+void WarmSharedAtlases() {
+    FontAtlas::Shared();
+    SpriteAtlas::SharedUi();
+}
 
 TrialResult PlayTrial(const TrialSpec& spec) {
     TrialResult r;
@@ -114,7 +158,14 @@ TrialResult PlayTrial(const TrialSpec& spec) {
                 r.failed = true;
                 break;
             }
+            if (spec.stopWhenLost && ig->GetInGameState() == InGameState::InGameDropping) {
+                if (auto left = CountBallsLeft(*ig); left && CannotReach(*left, r.target)) {
+                    r.failed = r.decidedEarly = true;
+                    break;
+                }
+            }
         }
+        r.gameSeconds = runner.GetEngine().GetScene().GetTime().time;
         if (!spec.thumbnail.empty()) {
             if (Status s = runner.SaveScreenshot(spec.thumbnail); !s) r.error = s.error();
         }
@@ -184,6 +235,8 @@ std::string Encode(const TrialResult& r) {
                         {"failed", r.failed},
                         {"collected", r.collected},
                         {"target", r.target},
+                        {"decidedEarly", r.decidedEarly},
+                        {"gameSeconds", r.gameSeconds},
                         {"error", r.error}};
     return j.dump();
 }
@@ -196,6 +249,8 @@ TrialResult DecodeResult(const std::string& text) {
         r.failed = j.at("failed").get<bool>();
         r.collected = j.at("collected").get<int>();
         r.target = j.at("target").get<int>();
+        r.decidedEarly = j.at("decidedEarly").get<bool>();
+        r.gameSeconds = j.at("gameSeconds").get<double>();
         r.error = j.at("error").get<std::string>();
     } catch (const std::exception&) {
         r.error =

@@ -19,6 +19,9 @@ struct TrialSpec {
     /// Go is pressed after them.
     std::vector<std::vector<glm::vec3>> strokes;
     double limitSeconds = 90.0;  ///< unscaled seconds before the trial gives up
+    /// End the trial as lost once no ball left could bring the cup to its target, instead of
+    /// waiting for the game to give up.
+    bool stopWhenLost = true;
     /// Offscreen screenshot of the first frame instead of a round (empty: none).
     std::string thumbnail;
 };
@@ -26,7 +29,9 @@ struct TrialSpec {
 /// How the round ended.
 struct TrialResult {
     bool won = false;
-    bool failed = false;  ///< the game declared the round lost
+    bool failed = false;        ///< the game declared the round lost, or the trial found it lost
+    bool decidedEarly = false;  ///< lost for sure before the game said so (see stopWhenLost)
+    double gameSeconds = 0.0;   ///< game time when the trial ended
     int collected = 0;
     int target = 0;
     std::string error;  ///< set when the trial could not run
@@ -42,6 +47,10 @@ struct LevelLayout {
     std::vector<std::vector<glm::vec3>> solution;
     bool ropes = false;  ///< strokes become ropes and Go starts the drop
 };
+
+/// Bake the process-wide font and icon atlases now: trial processes forked after this share
+/// them instead of each baking its own, which is most of a short trial's cost.
+void WarmSharedAtlases();
 
 /// Play one round headless (no saved state is read or written) and say how it ended.
 TrialResult PlayTrial(const TrialSpec& spec);

@@ -32,6 +32,7 @@ struct Job {
 
 std::vector<LevelLayout> ReadLayouts(const std::string& dataDir, const std::vector<int>& levels, int jobs,
                                      std::string& error) {
+    WarmSharedAtlases();
     std::vector<std::function<std::string()>> tasks;
     for (int lv : levels)
         tasks.push_back([dataDir, lv] {
@@ -52,6 +53,7 @@ std::vector<LevelLayout> ReadLayouts(const std::string& dataDir, const std::vect
 }
 
 std::vector<TrialResult> RunJobs(const std::vector<Job>& jobs, int processes) {
+    WarmSharedAtlases();
     std::vector<std::function<std::string()>> tasks;
     for (const auto& j : jobs) tasks.push_back([spec = j.spec] { return Encode(PlayTrial(spec)); });
     std::vector<TrialResult> results;
@@ -79,8 +81,10 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
                 if (r.won)
                     ++v.solutionWins;
                 else if (r.error.empty())
-                    v.failures.push_back("solution lost with " + j.label + " (" +
-                                         std::to_string(r.collected) + "|" + std::to_string(r.target) + ")");
+                    v.failures.push_back(
+                        "solution lost with " + j.label + " (" + std::to_string(r.collected) + "|" +
+                        std::to_string(r.target) +
+                        (r.decidedEarly ? ", stopped once it could not reach the target)" : ")"));
                 v.worstMargin = std::min(v.worstMargin, r.Margin());
                 if (j.nominal) v.nominalMargin = std::min(v.nominalMargin, r.Margin());
                 break;
@@ -100,6 +104,8 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
             case Job::Kind::Straight:
                 ++v.straightTrials;
                 if (r.won) ++v.straightWins;
+                if (r.target > 0)
+                    v.straightCupped += r.won ? 1.0 : std::min(1.0, double(r.collected) / r.target);
                 break;
         }
     }
@@ -118,11 +124,11 @@ std::vector<LevelVerdict> Judge(const std::vector<int>& levels, const std::vecto
 
 void AddStraightJobs(std::vector<Job>& jobs, const std::string& dataDir, size_t slot, int level,
                      const LevelLayout& layout, bool full) {
-    for (const auto& s : StraightStrokes(layout, full)) {
+    for (auto& strokes : SweepTrials(layout, full)) {
         Job j{.spec = {.dataDir = dataDir, .level = level, .seed = 1},
               .kind = Job::Kind::Straight,
               .level = slot};
-        j.spec.strokes = {s};
+        j.spec.strokes = std::move(strokes);
         j.label = "straight stroke";
         jobs.push_back(std::move(j));
     }
@@ -147,24 +153,52 @@ std::vector<glm::vec3> StraightStroke(glm::vec3 from, glm::vec3 to) {
 }
 
 std::vector<std::vector<glm::vec3>> StraightStrokes(const LevelLayout& layout, bool full) {
-    // Starts just below the spawner; ends spread over the playfield between the spawner and the
-    // floor under the cup (the camera shows at least 4.2 units across).
     std::vector<glm::vec3> starts, ends;
     const glm::vec3 s = layout.spawner;
-    const float top = s.y - 1.0f, bottom = std::min(layout.cup.y, s.y - 2.0f) - 0.5f;
-    const std::vector<float> dxs =
-        full ? std::vector<float>{-0.5f, -0.25f, 0.0f, 0.25f, 0.5f} : std::vector<float>{-0.3f, 0.3f};
-    const std::vector<float> dys = full ? std::vector<float>{0.5f, 1.0f} : std::vector<float>{0.7f};
-    for (float dy : dys)
-        for (float dx : dxs) starts.push_back({s.x + dx, s.y - dy, 0.0f});
-    const int nx = full ? 13 : 4, ny = full ? 6 : 3;
-    for (int iy = 0; iy < ny; ++iy)
-        for (int ix = 0; ix < nx; ++ix)
-            ends.push_back({-2.0f + 4.0f * ix / (nx - 1), top + (bottom - top) * iy / (ny - 1), 0.0f});
+    if (full) {
+        // Starts just below the spawner; ends spread over the playfield between the spawner
+        // and the floor under the cup (the camera shows at least 4.2 units across).
+        const float top = s.y - 1.0f, bottom = std::min(layout.cup.y, s.y - 2.0f) - 0.5f;
+        for (float dy : {0.5f, 1.0f})
+            for (float dx : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) starts.push_back({s.x + dx, s.y - dy, 0.0f});
+        const int nx = 13, ny = 6;
+        for (int iy = 0; iy < ny; ++iy)
+            for (int ix = 0; ix < nx; ++ix)
+                ends.push_back({-2.0f + 4.0f * ix / (nx - 1), top + (bottom - top) * iy / (ny - 1), 0.0f});
+    } else {
+        // Starts under the spawner; ends on a grid 3 units wide from just above the cup's rim to
+        // 2.6 units over it, kept on the playfield.
+        for (float dx : {-0.3f, 0.0f, 0.3f}) starts.push_back({s.x + dx, s.y - 0.7f, 0.0f});
+        for (float dy : {0.5f, 1.2f, 1.9f, 2.6f})
+            for (int ix = 0; ix < 7; ++ix) {
+                const float x = std::clamp(layout.cup.x - 1.5f + 0.5f * static_cast<float>(ix), -2.4f, 2.4f);
+                ends.push_back({x, layout.cup.y + dy, 0.0f});
+            }
+    }
     std::vector<std::vector<glm::vec3>> strokes;
     for (const auto& a : starts)
         for (const auto& b : ends) strokes.push_back(StraightStroke(a, b));
     return strokes;
+}
+
+std::vector<std::vector<std::vector<glm::vec3>>> SweepTrials(const LevelLayout& layout, bool full) {
+    std::vector<std::vector<std::vector<glm::vec3>>> trials;
+    if (!layout.ropes) {
+        for (auto& s : StraightStrokes(layout, full)) trials.push_back({std::move(s)});
+        return trials;
+    }
+    const int n = full ? 9 : 5;
+    const float reach = 0.3f;
+    for (int iy = 0; iy < n; ++iy)
+        for (int ix = 0; ix < n; ++ix) {
+            const glm::vec3 off(-reach + 2.0f * reach * ix / (n - 1), -reach + 2.0f * reach * iy / (n - 1),
+                                0.0f);
+            std::vector<std::vector<glm::vec3>> strokes;
+            for (const auto& line : layout.solution)
+                if (!line.empty()) strokes.push_back(StraightStroke(line.front() + off, line.back() + off));
+            trials.push_back(std::move(strokes));
+        }
+    return trials;
 }
 
 std::vector<int> ResolveLevels(const std::string& dataDir, const std::vector<std::string>& args,
@@ -282,15 +316,17 @@ std::vector<std::vector<TrialResult>> PlayCandidates(
 int PrintVerdicts(const std::vector<LevelVerdict>& verdicts, std::FILE* out) {
     int failed = 0;
     for (const auto& v : verdicts) {
-        std::fprintf(out,
-                     "%-10s target %2d: solution won %d of %d, worst margin %s (as drawn %s), tap %s, "
-                     "spawner-to-cup %s,%s straight strokes won %d of %d (%.0f%%)  %s\n",
-                     v.layout.name.c_str(), v.layout.target, v.solutionWins, v.solutionTrials,
-                     Signed(v.worstMargin).c_str(), Signed(v.nominalMargin).c_str(),
-                     v.tapWon ? "won" : "lost", v.directWon ? "won" : "lost",
-                     v.layout.ropes ? (v.goAloneWon ? " Go alone won," : " Go alone lost,") : "",
-                     v.straightWins, v.straightTrials, 100.0 * v.Difficulty(),
-                     v.failures.empty() ? "ok" : "FAILED");
+        std::fprintf(
+            out,
+            "%-10s target %2d: solution won %d of %d, worst margin %s (as drawn %s), tap %s, "
+            "spawner-to-cup %s,%s straight strokes won %d of %d (%.0f%%) and cupped %.0f%% of the target, "
+            "difficulty %.2f  %s\n",
+            v.layout.name.c_str(), v.layout.target, v.solutionWins, v.solutionTrials,
+            Signed(v.worstMargin).c_str(), Signed(v.nominalMargin).c_str(), v.tapWon ? "won" : "lost",
+            v.directWon ? "won" : "lost",
+            v.layout.ropes ? (v.goAloneWon ? " Go alone won," : " Go alone lost,") : "", v.straightWins,
+            v.straightTrials, 100.0 * v.WinShare(), 100.0 * v.CuppedShare(), v.Difficulty(),
+            v.failures.empty() ? "ok" : "FAILED");
         for (const auto& f : v.failures) std::fprintf(out, "    %s\n", f.c_str());
         if (!v.failures.empty()) ++failed;
     }

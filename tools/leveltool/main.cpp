@@ -27,15 +27,17 @@ void Usage(std::FILE* to = stdout) {
         "  verify [LEVEL...] [--full] [--jobs N]\n"
         "                           play each level (index or name; default all): its solution over\n"
         "                           seeds 1-8 and strokes moved by 0.1, a lone tap, a straight stroke\n"
-        "                           from the spawner to the cup and a sweep of straight strokes (24,\n"
-        "                           or 780 with --full); exit status 1 when a check fails\n"
+        "                           from the spawner to the cup and a sweep of straight strokes aimed\n"
+        "                           at the cup (84; a rope level: its lines drawn straight, 25) that\n"
+        "                           gives the difficulty estimate (--full: 780 strokes across the\n"
+        "                           playfield, 81 in a rope level); exit status 1 when a check fails\n"
         "  play LEVEL FILE [--seeds N] [--jobs N]\n"
         "                           play candidate solutions from FILE ({\"candidates\": [[stroke, ...],\n"
         "                           ...]}, a stroke a list of [x, y] world points) over seeds 1-N\n"
         "                           (default 1) and print per candidate the wins and the balls cupped\n"
         "  thumbnail LEVEL OUT.png  the level's first frame, rendered offscreen\n"
         "  sheet OUT.png [--jobs N] every level's first frame on one contact sheet with its name,\n"
-        "                           target and the share of straight strokes that win\n",
+        "                           target and difficulty estimate\n",
         to);
 }
 }  // namespace
