@@ -75,6 +75,12 @@ private:
         glm::quat localRotation;
         int mesh;     // mesh cache index
         int coupled;  // BodyCoupling index this sub-step (dynamic only)
+        bool moves;   // kinematic or dynamic
+        // Shape pose: taken once per step for static shapes, once per sub-step for kinematic
+        // ones, and from the coupled body (cheap) at every contact for dynamic ones.
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::quat inverseRotation;
     };
     struct MeshCache {
         std::shared_ptr<const TriangleMeshData> data;
@@ -95,8 +101,7 @@ private:
     void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
                        const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
                        const glm::vec3& hi);
-    void PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos,
-                       glm::quat& rot) const;
+    void PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const;
 
     std::vector<Collider> colliders_;
     std::vector<uint32_t> freeColliders_;
