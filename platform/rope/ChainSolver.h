@@ -27,6 +27,12 @@ public:
     static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
     static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass
+    /// over the particles and segments: the same arithmetic as the two calls.
+    static void UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                 const glm::vec3& gravity, float h, float damping);
+    /// Take back a prediction: every particle and segment returns to its previous pose.
+    static void UndoPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
 };
 
 }  // namespace rc

@@ -170,6 +170,7 @@ private:
     void RemoveParticles(ActorRecord& a);
     void Tear();
     void LayoutChanged();
+    void UndoPrediction();
 
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     float damping_ = 0.05f;
@@ -188,6 +189,7 @@ private:
     int substepIndex_ = 0;
     uint32_t stepCounter_ = 0;
     bool inStep_ = false;
+    float predictedH_ = 0.0f;  // > 0: the chains already hold the prediction of a sub-step of this length
 };
 
 }  // namespace rc
