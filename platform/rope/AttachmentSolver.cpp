@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/PhysicsBody.h"
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/RopeMath.h"
 
 namespace rc {
@@ -234,7 +235,6 @@ namespace {
 
 // One tether: pull particle x back within length of the anchor.
 // Returns the load the tether carried (mass times length).
-template <bool kLoad>
 inline float Tether(glm::vec4& x, ropemath::V4 anchor, float length, float invMass) {
     const ropemath::V4 xi = ropemath::Load(x);
     const ropemath::V4 d = xi - anchor;
@@ -243,7 +243,7 @@ inline float Tether(glm::vec4& x, ropemath::V4 anchor, float length, float invMa
     const float inv = ropemath::InvSqrt(len2);
     const float pull = std::min(length * inv, 1.0f) - 1.0f;
     ropemath::Store(x, xi + d * pull);
-    return kLoad ? -pull * len2 * inv / invMass : 0.0f;
+    return -pull * len2 * inv / invMass;
 }
 
 }  // namespace
@@ -252,10 +252,9 @@ void AttachmentSolver::SolveTethers(ParticleArrays& p, float* loads) {
     glm::vec4* x = p.positions.data();
     const float* lengths = tetherLength_.data();
     for (const TetherRun& r : tetherRuns_) {
-        const ropemath::V4 anchor = ropemath::Load(x[r.anchor]);
         const float* length = lengths + r.length;
         if (!loads) {
-            for (int k = 0; k < r.count; ++k) Tether<false>(x[r.first + k], anchor, length[k], 0.0f);
+            chainkernels::Tethers(x + r.first, r.count, length, x[r.anchor]);
             continue;
         }
         // With loads, in the order the run was laid out (the sums at the pin's segment keep
@@ -263,7 +262,7 @@ void AttachmentSolver::SolveTethers(ParticleArrays& p, float* loads) {
         for (int n = 0; n < r.count; ++n) {
             const int k = r.descending ? r.count - 1 - n : n;
             const int i = r.first + k;
-            const float load = Tether<true>(x[i], anchor, length[k], p.invMass[i]);
+            const float load = Tether(x[i], ropemath::Load(x[r.anchor]), length[k], p.invMass[i]);
             loads[std::min(i, r.anchor) + r.segmentShift] += load;
             loads[std::max(i, r.anchor) + r.segmentShift] -= load;
         }

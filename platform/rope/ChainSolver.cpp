@@ -177,11 +177,14 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
     const float* w = p.invMass.data() + a.particleOffset;
     const int s0 = a.segmentOffset;
     if (a.kind == ActorKind::Rope) {
+        // Torn segments (and triples across them) get zero denominators: they are left out.
         for (int k = 0; k < n; ++k) {
             const float sum = w[k] + w[k + 1];
-            s.invDenom[s0 + k] = sum > 0.0f ? 1.0f / (sum + aStretch) : 0.0f;
+            const bool torn = s.broken[s0 + k] != 0;
+            s.invDenom[s0 + k] = sum > 0.0f && !torn ? 1.0f / (sum + aStretch) : 0.0f;
             const float bend = k + 1 < n ? (w[k] + 4.0f * w[k + 1] + w[k + 2]) * (1.0f / 9.0f) : 0.0f;
-            s.invDenomBend[s0 + k] = bend > 0.0f ? 1.0f / (bend + aBend) : 0.0f;
+            const bool bendTorn = torn || (k + 1 < n && s.broken[s0 + k + 1] != 0);
+            s.invDenomBend[s0 + k] = bend > 0.0f && !bendTorn ? 1.0f / (bend + aBend) : 0.0f;
         }
         return;
     }
@@ -251,10 +254,24 @@ void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRec
     if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
 }
 
-void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
-                            bool reverse) {
+void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse,
+                            chainkernels::ChainScratch* scratch) {
     const float invH2 = 1.0f / (h * h);
     const int n = a.segmentCount;
+    if (scratch && chainkernels::Available()) {
+        scratch->Reserve(a.particleCount);
+        const chainkernels::ChainSoA x = scratch->View();
+        const float* w = p.invMass.data() + a.particleOffset;
+        const int s0 = a.segmentOffset;
+        chainkernels::Split(p.positions.data() + a.particleOffset, a.particleCount, x);
+        for (int pass = 0; pass < 2; ++pass)
+            chainkernels::Distances(x, w, s.restLength.data() + s0, s.invDenom.data() + s0,
+                                    s.tension.data() + s0, n, reverse ? 1 - pass : pass, invH2);
+        for (int pass = 0; pass < 3; ++pass)
+            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, reverse ? 2 - pass : pass, a.maxBending);
+        chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
+        return;
+    }
     // Red-black order for distances, three colours for bending triples (see SolveRod).
     for (int pass = 0; pass < 2; ++pass) {
         const int parity = reverse ? 1 - pass : pass;

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/SolverData.h"
 
 namespace rc {
@@ -24,7 +25,10 @@ public:
     /// leaves each sub-step exactly at rest length.
     static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
     /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending.
-    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse);
+    /// With scratch room (and SIMD kernels in the build) the colour batches run on SIMD lanes over
+    /// coordinate arrays; the results are the same bit for bit.
+    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse,
+                          chainkernels::ChainScratch* scratch = nullptr);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
     static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
     /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass

@@ -8,6 +8,7 @@
 
 #include "platform/rope/AttachmentSolver.h"
 #include "platform/rope/BodyCoupling.h"
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/ContactSolver.h"
 #include "platform/rope/LineBlueprint.h"
 #include "platform/rope/RopeTypes.h"
@@ -184,6 +185,7 @@ private:
     BodyCoupling bodies_;
     std::vector<int> tearScratch_;
     std::vector<float> tetherLoads_;
+    chainkernels::ChainScratch chainScratch_;
     float dt_ = 0.02f;
     int substeps_ = 1;
     int substepIndex_ = 0;
