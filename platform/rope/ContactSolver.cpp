@@ -148,6 +148,7 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
         prim.rotation = c->WorldRotation();
     }
     prim.inverseRotation = glm::conjugate(prim.rotation);
+    if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
 }
 
 void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
@@ -193,16 +194,28 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     const int boxes = static_cast<int>(segLo_.size());
     if (boxes == 0) return;
     grid_.Begin(extent / static_cast<float>(boxes));
-    for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
-    grid_.End();
-
+    // Each primitive's reach; the grid is only built when some primitive is small enough to
+    // query it (shapes that cover many cells scan every segment box instead).
     const int prims = static_cast<int>(primitives_.size());
+    primLo_.resize(prims);
+    primHi_.resize(prims);
+    bool queries = false;
     for (int pi = 0; pi < prims; ++pi) {
         const Primitive& prim = primitives_[pi];
         const Aabb bounds = colliders_[prim.collider].object->Bounds();
         float reach = kSlack;
         if (prim.body) reach += glm::length(prim.body->LinearVelocity()) * dt;
-        const glm::vec3 lo = bounds.min - reach, hi = bounds.max + reach;
+        primLo_[pi] = bounds.min - reach;
+        primHi_[pi] = bounds.max + reach;
+        queries = queries || grid_.CellsCovered(primLo_[pi], primHi_[pi]) <= kMaxQueryCells;
+    }
+    if (queries) {
+        for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
+        grid_.End();
+    }
+
+    for (int pi = 0; pi < prims; ++pi) {
+        const glm::vec3 lo = primLo_[pi], hi = primHi_[pi];
         auto visit = [&](int b) {
             AddCandidates(pi, b, actors, p, s, glm::max(lo, segLo_[b]), glm::min(hi, segHi_[b]));
         };
@@ -306,13 +319,19 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
                 break;
             }
             case ShapeType::Box: {
-                const glm::vec3 la = prim.inverseRotation * (a - pos), lb = prim.inverseRotation * (b - pos);
                 // Farther from the box along one of its axes than the particles reach: no contact.
+                // The rotation matrix is quicker than the quaternion; the margin covers the
+                // difference in rounding.
+                const glm::vec3 ra = a - pos, rb = b - pos;
+                const glm::vec3 qa = prim.toLocal * ra, qb = prim.toLocal * rb;
+                const glm::vec3 mag = glm::abs(ra) + glm::abs(rb);
+                const float margin = 1e-5f * (mag.x + mag.y + mag.z) + 1e-6f;
                 const glm::vec3 reach =
-                    prim.halfExtents + (std::max(p.radius[i], p.radius[j]) * 1.001f + 1e-6f);
-                if ((glm::any(glm::greaterThan(glm::min(la, lb), reach)) ||
-                     glm::any(glm::lessThan(glm::max(la, lb), -reach))))
+                    prim.halfExtents + (std::max(p.radius[i], p.radius[j]) * 1.001f + margin);
+                if (glm::any(glm::greaterThan(glm::min(qa, qb), reach)) ||
+                    glm::any(glm::lessThan(glm::max(qa, qb), -reach)))
                     continue;
+                const glm::vec3 la = prim.inverseRotation * ra, lb = prim.inverseRotation * rb;
                 sc = closest::SegmentBoxLocal(la, lb, prim.halfExtents);
                 sc.onShape = pos + rot * sc.onShape;
                 sc.normal = rot * sc.normal;

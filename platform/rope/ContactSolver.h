@@ -81,6 +81,7 @@ private:
         glm::vec3 position;
         glm::quat rotation;
         glm::quat inverseRotation;
+        glm::mat3 toLocal;  // boxes: the inverse rotation as a matrix
     };
     struct MeshCache {
         std::shared_ptr<const TriangleMeshData> data;
@@ -112,6 +113,7 @@ private:
     std::vector<int> segmentActor_;  // global segment of each box
     std::vector<int> segmentSlot_;   // owning actor slot of each box
     std::vector<glm::vec3> segLo_, segHi_;
+    std::vector<glm::vec3> primLo_, primHi_;  // each primitive's reach this step
     SpatialHash grid_;
     float dt_ = 0.02f;
 };

@@ -169,5 +169,37 @@ TEST(RopeAttachment, RopePinnedAtTheTopHoldsAHeavyBoxThroughADynamicAttachment) 
     EXPECT_NEAR(glm::length(box->CenterOfMass() - top), rest + 0.2f, 0.1f * rest);
 }
 
+// Short rods dropped at either end of static boxes turned about one or two axes come to rest
+// on the face at their particles' radius: neither sinking in nor held off.
+TEST(BoxContact, RodsRestOnTurnedBoxesAtTheirRadius) {
+    const glm::quat turns[] = {
+        glm::quat(1, 0, 0, 0), glm::angleAxis(0.4f, glm::vec3(0, 0, 1)),
+        glm::angleAxis(0.3f, glm::vec3(0, 0, 1)) * glm::angleAxis(0.5f, glm::vec3(1, 0, 0))};
+    constexpr float kRadius = 0.05f;
+    const glm::vec3 half(0.4f, 0.2f, 1.0f);
+    for (const glm::quat& turn : turns) {
+        for (float offset : {-0.25f, 0.25f}) {
+            SCOPED_TRACE(::testing::Message() << "turn w " << turn.w << " offset " << offset);
+            RopeTestWorld t;
+            ColliderDesc c;
+            c.shape = ColliderShape::Box(half);
+            c.rotation = turn;
+            t.Rope().AddCollider(t.Physics().CreateCollider(c), 0xFFFF0001u);
+            // Along the top face, 0.1 clear of it.
+            const glm::vec3 up = turn * glm::vec3(0, 1, 0), along = turn * glm::vec3(1, 0, 0);
+            const glm::vec3 centre = up * (half.y + kRadius + 0.1f) + along * offset;
+            auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>(
+                Line(centre - 0.1f * along, centre + 0.1f * along, 3), 10.0f, kRadius);
+            const ActorId rod = t.Rope().CreateActor(ActorKind::Rod);
+            t.Rope().SetBlueprint(rod, bp);
+            t.Simulate(1.0f, 8);
+            for (int i : t.Rope().GetSolverIndices(rod)) {
+                const glm::vec3 local = glm::conjugate(turn) * P(t.Rope(), i);
+                EXPECT_NEAR(local.y - half.y, kRadius, 0.01f) << "particle " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rc::test
