@@ -254,7 +254,7 @@ void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRec
     if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
 }
 
-void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse,
+void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
                             chainkernels::ChainScratch* scratch) {
     const float invH2 = 1.0f / (h * h);
     const int n = a.segmentCount;
@@ -264,24 +264,22 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
         const float* w = p.invMass.data() + a.particleOffset;
         const int s0 = a.segmentOffset;
         chainkernels::Split(p.positions.data() + a.particleOffset, a.particleCount, x);
-        for (int pass = 0; pass < 2; ++pass)
+        for (int parity = 0; parity < 2; ++parity)
             chainkernels::Distances(x, w, s.restLength.data() + s0, s.invDenom.data() + s0,
-                                    s.tension.data() + s0, n, reverse ? 1 - pass : pass, invH2);
-        for (int pass = 0; pass < 3; ++pass)
-            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, reverse ? 2 - pass : pass, a.maxBending);
+                                    s.tension.data() + s0, n, parity, invH2);
+        for (int colour = 0; colour < 3; ++colour)
+            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, colour, a.maxBending);
         chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
         return;
     }
-    // Red-black order for distances, three colours for bending triples (see SolveRod).
-    for (int pass = 0; pass < 2; ++pass) {
-        const int parity = reverse ? 1 - pass : pass;
+    // Red-black order for distances, three colours for bending triples.
+    for (int parity = 0; parity < 2; ++parity) {
         for (int k = parity; k < n; k += 2) {
             const int seg = a.segmentOffset + k;
             if (!s.broken[seg]) Distance(p, s, seg, a.particleOffset + k, invH2);
         }
     }
-    for (int pass = 0; pass < 3; ++pass) {
-        const int colour = reverse ? 2 - pass : pass;
+    for (int colour = 0; colour < 3; ++colour) {
         for (int k = colour; k + 1 < n; k += 3) {
             const int seg = a.segmentOffset + k;
             if (!s.broken[seg] && !s.broken[seg + 1]) Bend(p, s, seg, a.particleOffset + k, a.maxBending);

@@ -24,10 +24,13 @@ public:
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
     /// leaves each sub-step exactly at rest length.
     static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
-    /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending.
+    /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
+    /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
+    /// the exactly solved constraints back and forth at the sub-step rate, and the velocities
+    /// taken from that motion pump a slack rope into swinging wildly.
     /// With scratch room (and SIMD kernels in the build) the colour batches run on SIMD lanes over
     /// coordinate arrays; the results are the same bit for bit.
-    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse,
+    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
                           chainkernels::ChainScratch* scratch = nullptr);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
     static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);

@@ -345,7 +345,7 @@ void RopeWorld::Substep(float h) {
         if (a.kind == ActorKind::Rod)
             ChainSolver::SolveRod(particles_, segments_, a, reverse);
         else
-            ChainSolver::SolveRope(particles_, segments_, a, h, reverse, &chainScratch_);
+            ChainSolver::SolveRope(particles_, segments_, a, h, &chainScratch_);
     }
     attachments_.SolveDynamic(particles_, actors_, bodies_, h);
     self_.Solve(particles_);

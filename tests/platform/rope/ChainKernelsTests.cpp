@@ -45,21 +45,19 @@ struct ChainCase {
 };
 
 // The SIMD batches over coordinate arrays against the plain per-constraint loops: the same
-// bits for every chain length (full batches, leftovers, both colour orders).
+// bits for every chain length (full batches and leftovers).
 TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
     for (int n : {1, 2, 3, 5, 8, 15, 16, 17, 24, 31, 49, 64, 100}) {
-        for (bool reverse : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "segments " << n << (reverse ? " reversed" : ""));
-            ChainCase plain(n, 7u + n), lanes(n, 7u + n);
-            chainkernels::ChainScratch scratch;
-            for (int iteration = 0; iteration < 3; ++iteration) {
-                ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, reverse, nullptr);
-                ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, reverse, &scratch);
-            }
-            EXPECT_TRUE(
-                SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
-            EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
+        SCOPED_TRACE(::testing::Message() << "segments " << n);
+        ChainCase plain(n, 7u + n), lanes(n, 7u + n);
+        chainkernels::ChainScratch scratch;
+        for (int iteration = 0; iteration < 3; ++iteration) {
+            ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
+            ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
         }
+        EXPECT_TRUE(
+            SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
+        EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
     }
 }
 

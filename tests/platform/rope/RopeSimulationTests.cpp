@@ -201,5 +201,33 @@ TEST(BoxContact, RodsRestOnTurnedBoxesAtTheirRadius) {
     }
 }
 
+// A slack rope pinned at both ends, started near its hanging shape, settles and stays there:
+// its middle neither swings nor bounces once the start has died down.
+TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
+    RopeTestWorld t;
+    constexpr float kSpan = 2.4f, kDepth = 0.8f;
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= 32; ++i) {
+        const float x = kSpan * static_cast<float>(i) / 32.0f;
+        pts.emplace_back(x, 4.0f * kDepth * x * (x - kSpan) / (kSpan * kSpan), 0.0f);
+    }
+    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
+    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+    t.Rope().SetBlueprint(rope, bp);
+    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
+    t.Pin(rope, 0, false);
+    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    const auto idx = t.Rope().GetSolverIndices(rope);
+    const int middle = idx[idx.size() / 2];
+    t.Simulate(2.0f, 8);
+    float lowest = 1e9f, highest = -1e9f;
+    t.Simulate(4.0f, 8, [&] {
+        lowest = std::min(lowest, P(t.Rope(), middle).y);
+        highest = std::max(highest, P(t.Rope(), middle).y);
+    });
+    EXPECT_LT(highest - lowest, 0.02f * t.Rope().GetRestLength(rope));
+    EXPECT_LT(highest, -0.5f * kDepth);
+}
+
 }  // namespace
 }  // namespace rc::test
