@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "RopeTestWorld.h"
@@ -227,6 +228,38 @@ TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
     });
     EXPECT_LT(highest - lowest, 0.02f * t.Rope().GetRestLength(rope));
     EXPECT_LT(highest, -0.5f * kDepth);
+}
+
+// A step closed after its first sub-step (the updater leaving mid-step) leaves a swinging rope
+// exactly where a step of that one sub-step leaves it, and both go on alike.
+TEST(RopeStepping, StepClosedEarlyEndsWhereItsLastSubstepLeftTheRope) {
+    auto make = [](RopeWorld& w) {
+        auto bp =
+            RopeTestWorld::MakeBlueprint<RopeBlueprint>(Line({0, 0, 0}, {2, 0, 0}, 21), 10.0f, 0.05f, 0.1f);
+        const ActorId rope = w.CreateActor(ActorKind::Rope);
+        w.SetBlueprint(rope, bp);
+        const AttachmentId a = w.CreateAttachment(rope);
+        w.SetAttachmentGroup(a, 0);
+        AttachmentTarget target;
+        w.SetAttachmentTarget(a, target);
+        for (int step = 0; step < 10; ++step) w.Step(0.02f, 4);
+    };
+    RopeWorld early, single;
+    make(early);
+    make(single);
+    early.BeginStep(0.02f, 4);
+    early.Substep(0.005f);
+    early.EndStep();
+    single.BeginStep(0.005f, 1);
+    single.Substep(0.005f);
+    single.EndStep();
+    for (int step = 0; step < 3; ++step) {
+        const auto x = early.GetPositions(), y = single.GetPositions();
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size_bytes()), 0) << "after step " << step;
+        early.Step(0.02f, 4);
+        single.Step(0.02f, 4);
+    }
 }
 
 }  // namespace
