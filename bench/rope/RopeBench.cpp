@@ -458,7 +458,9 @@ public:
             const std::string name = r.run_name.str();
             if (!median && medians.count(name)) continue;
             if (median) medians.insert(name);
-            times[name] = r.real_accumulated_time / static_cast<double>(r.iterations) * 1e9;  // ns
+            // CPU time: the benchmark is single-threaded, and on a shared machine wall time also
+            // counts the time other processes held the core.
+            times[name] = r.cpu_accumulated_time / static_cast<double>(r.iterations) * 1e9;  // ns
         }
     }
     std::set<std::string> medians;  // a repetition's median wins over single runs
@@ -482,7 +484,7 @@ int main(int argc, char** argv) {
     auto err = [](Case c, int n) { return gMeasured[{c, n}].shapeError; };
     auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
     std::printf(
-        "\nns per particle-sub-step (dt %.3f s, %d sub-steps, one iteration); shape error = largest "
+        "\nCPU ns per particle-sub-step (dt %.3f s, %d sub-steps, one iteration); shape error = largest "
         "deviation over "
         "2-10 s / length.\nTaut chains are pinned one rest length apart beside a static box within reach of "
         "every particle; our rope and rod carry tethers from their pins, Bullet's rope has none.\n",

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/PhysicsBody.h"
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/RopeMath.h"
 
 namespace rc {
@@ -136,34 +137,52 @@ void AttachmentSolver::Prepare(ParticleArrays& p, SegmentArrays& s, std::vector<
     for (int i : supported_) p.contactInvMass[i] = p.invMass[i] * actors[p.actor[i]].pinnedContactScale;
 }
 
+void AttachmentSolver::AddTether(int anchor, int particle, float length, int segmentShift, bool descending) {
+    // Runs hold ascending particles; a run walked downwards grows at its front.
+    if (!tetherRuns_.empty()) {
+        TetherRun& r = tetherRuns_.back();
+        if (r.anchor == anchor && r.descending == descending && r.segmentShift == segmentShift) {
+            if (!descending && particle == r.first + r.count) {
+                ++r.count;
+                tetherLength_.push_back(length);
+                return;
+            }
+            if (descending && particle == r.first - 1) {
+                --r.first;
+                ++r.count;
+                tetherLength_.insert(tetherLength_.begin() + r.length, length);
+                return;
+            }
+        }
+    }
+    tetherRuns_.push_back(
+        {anchor, particle, 1, static_cast<int>(tetherLength_.size()), segmentShift, descending});
+    tetherLength_.push_back(length);
+}
+
 void AttachmentSolver::BuildTethers(const ParticleArrays& p, const SegmentArrays& s,
                                     const std::vector<ActorRecord>& actors) {
-    tetherParticle_.clear();
+    tetherRuns_.clear();
     supported_.clear();
-    tetherAnchor_.clear();
-    tetherSegLo_.clear();
-    tetherSegHi_.clear();
     tetherLength_.clear();
     for (const AttachmentRecord& a : records_) {
         if (!Usable(a, actors) || !a.bound || !PinsParticles(a)) continue;
         const ActorRecord& actor = actors[a.actor.index];
+        const int shift = actor.segmentOffset - actor.particleOffset;
         for (int local : a.particles) {
             const int anchor = actor.particleOffset + local;
-            auto add = [&](int j) {
+            auto add = [&](int j, bool descending) {
                 const int gj = actor.particleOffset + j;
                 if (p.invMass[gj] <= 0.0f) return;
                 supported_.push_back(gj);
                 // Rod edges are solved exactly already; only ropes need tethers.
                 if (actor.kind != ActorKind::Rope) return;
-                tetherParticle_.push_back(gj);
-                tetherAnchor_.push_back(anchor);
-                tetherLength_.push_back(std::abs(actor.arcLengths[j] - actor.arcLengths[local]));
-                tetherSegLo_.push_back(actor.segmentOffset + std::min(j, local));
-                tetherSegHi_.push_back(actor.segmentOffset + std::max(j, local));
+                AddTether(anchor, gj, std::abs(actor.arcLengths[j] - actor.arcLengths[local]), shift,
+                          descending);
             };
-            for (int j = local - 1; j >= 0 && !s.broken[actor.segmentOffset + j]; --j) add(j);
+            for (int j = local - 1; j >= 0 && !s.broken[actor.segmentOffset + j]; --j) add(j, true);
             for (int j = local + 1; j < actor.particleCount && !s.broken[actor.segmentOffset + j - 1]; ++j)
-                add(j);
+                add(j, false);
         }
     }
     tethersDirty_ = false;
@@ -212,24 +231,40 @@ void AttachmentSolver::SolveDynamic(ParticleArrays& p, const std::vector<ActorRe
     }
 }
 
+namespace {
+
+// One tether: pull particle x back within length of the anchor.
+// Returns the load the tether carried (mass times length).
+inline float Tether(glm::vec4& x, ropemath::V4 anchor, float length, float invMass) {
+    const ropemath::V4 xi = ropemath::Load(x);
+    const ropemath::V4 d = xi - anchor;
+    const float len2 = ropemath::Dot(d, d) + 1e-20f;
+    // Branch-free: taut and slack tethers alternate unpredictably along a tight rope.
+    const float inv = ropemath::InvSqrt(len2);
+    const float pull = std::min(length * inv, 1.0f) - 1.0f;
+    ropemath::Store(x, xi + d * pull);
+    return -pull * len2 * inv / invMass;
+}
+
+}  // namespace
+
 void AttachmentSolver::SolveTethers(ParticleArrays& p, float* loads) {
-    const size_t n = tetherParticle_.size();
-    const int* particle = tetherParticle_.data();
-    const int* anchor = tetherAnchor_.data();
-    const float* length = tetherLength_.data();
     glm::vec4* x = p.positions.data();
-    for (size_t t = 0; t < n; ++t) {
-        const ropemath::V4 xi = ropemath::Load(x[particle[t]]);
-        const ropemath::V4 d = xi - ropemath::Load(x[anchor[t]]);
-        const float len2 = ropemath::Dot(d, d) + 1e-20f;
-        // Branch-free: taut and slack tethers alternate unpredictably along a tight rope.
-        const float inv = ropemath::InvSqrt(len2);
-        const float pull = std::min(length[t] * inv, 1.0f) - 1.0f;
-        ropemath::Store(x[particle[t]], xi + d * pull);
-        if (loads) {
-            const float load = -pull * len2 * inv / p.invMass[particle[t]];
-            loads[tetherSegLo_[t]] += load;
-            loads[tetherSegHi_[t]] -= load;
+    const float* lengths = tetherLength_.data();
+    for (const TetherRun& r : tetherRuns_) {
+        const float* length = lengths + r.length;
+        if (!loads) {
+            chainkernels::Tethers(x + r.first, r.count, length, x[r.anchor]);
+            continue;
+        }
+        // With loads, in the order the run was laid out (the sums at the pin's segment keep
+        // their order).
+        for (int n = 0; n < r.count; ++n) {
+            const int k = r.descending ? r.count - 1 - n : n;
+            const int i = r.first + k;
+            const float load = Tether(x[i], ropemath::Load(x[r.anchor]), length[k], p.invMass[i]);
+            loads[std::min(i, r.anchor) + r.segmentShift] += load;
+            loads[std::max(i, r.anchor) + r.segmentShift] -= load;
         }
     }
 }

@@ -46,7 +46,7 @@ public:
     /// difference array: the prefix sum over a chain is the load each segment carried.
     void SolveTethers(ParticleArrays& p, float* loads = nullptr);
     /// Number of tethers in use.
-    int TetherCount() const { return static_cast<int>(tetherParticle_.size()); }
+    int TetherCount() const { return static_cast<int>(tetherLength_.size()); }
     /// Remember the targets' poses as the next step's start.
     void EndStep();
 
@@ -60,10 +60,22 @@ private:
 
     std::vector<AttachmentRecord> records_;
     std::vector<uint32_t> free_;
-    std::vector<int> tetherParticle_, tetherAnchor_;
+    // The tethers of one pin to a run of neighbouring particles on one side of it: particles
+    // first .. first + count - 1, their lengths at tetherLength_[length ..]. The particles of a
+    // run touch nothing but themselves, so a run is one batch.
+    struct TetherRun {
+        int anchor;
+        int first;
+        int count;
+        int length;
+        int segmentShift;  // global segment of global particle i: i + segmentShift
+        bool descending;   // the run was laid out walking away from the pin towards lower indices
+    };
+    void AddTether(int anchor, int particle, float length, int segmentShift, bool descending);
+
+    std::vector<TetherRun> tetherRuns_;
     std::vector<int> supported_;  // particles chained to a pin (mass-scaled in body contacts)
     std::vector<float> tetherLength_;
-    std::vector<int> tetherSegLo_, tetherSegHi_;  // global segments between pin and particle
     bool tethersDirty_ = true;
 };
 

@@ -153,6 +153,20 @@ void DirectBend(SegmentArrays& s, const ActorRecord& a, bool keepShape) {
     if (w[n - 1] > 0.0f) rotate(n - 1, w[n - 1] * d[n - 2]);
 }
 
+// omega = 2 Im(q * conj(p)) / h, on the short way round.
+inline glm::vec3 AngularVelocity(const glm::quat& q, const glm::quat& pr, float invH) {
+    const glm::vec3 qv(q.x, q.y, q.z), pv(pr.x, pr.y, pr.z);
+    const float w = q.w * pr.w + glm::dot(qv, pv);
+    const glm::vec3 v = pr.w * qv - q.w * pv - glm::cross(qv, pv);
+    return v * ((w < 0.0f ? -2.0f : 2.0f) * invH);
+}
+
+// q advanced by angular velocity w over h (k2 = h / 2).
+inline glm::quat Advance(const glm::quat& q, const glm::vec3& w, float k2) {
+    const glm::quat dq = PureMul(w, q);
+    return Normalised(glm::quat(q.w + dq.w * k2, q.x + dq.x * k2, q.y + dq.y * k2, q.z + dq.z * k2));
+}
+
 }  // namespace
 
 void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
@@ -163,11 +177,14 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
     const float* w = p.invMass.data() + a.particleOffset;
     const int s0 = a.segmentOffset;
     if (a.kind == ActorKind::Rope) {
+        // Torn segments (and triples across them) get zero denominators: they are left out.
         for (int k = 0; k < n; ++k) {
             const float sum = w[k] + w[k + 1];
-            s.invDenom[s0 + k] = sum > 0.0f ? 1.0f / (sum + aStretch) : 0.0f;
+            const bool torn = s.broken[s0 + k] != 0;
+            s.invDenom[s0 + k] = sum > 0.0f && !torn ? 1.0f / (sum + aStretch) : 0.0f;
             const float bend = k + 1 < n ? (w[k] + 4.0f * w[k + 1] + w[k + 2]) * (1.0f / 9.0f) : 0.0f;
-            s.invDenomBend[s0 + k] = bend > 0.0f ? 1.0f / (bend + aBend) : 0.0f;
+            const bool bendTorn = torn || (k + 1 < n && s.broken[s0 + k + 1] != 0);
+            s.invDenomBend[s0 + k] = bend > 0.0f && !bendTorn ? 1.0f / (bend + aBend) : 0.0f;
         }
         return;
     }
@@ -217,9 +234,7 @@ void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord
         if (s.invInertia[k] <= 0.0f) continue;
         const glm::vec3 w = s.angularVelocity[k] * keep;
         s.angularVelocity[k] = w;
-        const glm::quat dq = PureMul(w, q);
-        s.orientation[k] =
-            Normalised(glm::quat(q.w + dq.w * k2, q.x + dq.x * k2, q.y + dq.y * k2, q.z + dq.z * k2));
+        s.orientation[k] = Advance(q, w, k2);
     }
 }
 
@@ -240,19 +255,31 @@ void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRec
 }
 
 void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
-                            bool reverse) {
+                            chainkernels::ChainScratch* scratch) {
     const float invH2 = 1.0f / (h * h);
     const int n = a.segmentCount;
-    // Red-black order for distances, three colours for bending triples (see SolveRod).
-    for (int pass = 0; pass < 2; ++pass) {
-        const int parity = reverse ? 1 - pass : pass;
+    if (scratch && chainkernels::Available()) {
+        scratch->Reserve(a.particleCount);
+        const chainkernels::ChainSoA x = scratch->View();
+        const float* w = p.invMass.data() + a.particleOffset;
+        const int s0 = a.segmentOffset;
+        chainkernels::Split(p.positions.data() + a.particleOffset, a.particleCount, x);
+        for (int parity = 0; parity < 2; ++parity)
+            chainkernels::Distances(x, w, s.restLength.data() + s0, s.invDenom.data() + s0,
+                                    s.tension.data() + s0, n, parity, invH2);
+        for (int colour = 0; colour < 3; ++colour)
+            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, colour, a.maxBending);
+        chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
+        return;
+    }
+    // Red-black order for distances, three colours for bending triples.
+    for (int parity = 0; parity < 2; ++parity) {
         for (int k = parity; k < n; k += 2) {
             const int seg = a.segmentOffset + k;
             if (!s.broken[seg]) Distance(p, s, seg, a.particleOffset + k, invH2);
         }
     }
-    for (int pass = 0; pass < 3; ++pass) {
-        const int colour = reverse ? 2 - pass : pass;
+    for (int colour = 0; colour < 3; ++colour) {
         for (int k = colour; k + 1 < n; k += 3) {
             const int seg = a.segmentOffset + k;
             if (!s.broken[seg] && !s.broken[seg + 1]) Bend(p, s, seg, a.particleOffset + k, a.maxBending);
@@ -267,15 +294,43 @@ void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const Ac
         Store(p.velocities[i], (Load(p.positions[i]) - Load(p.previous[i])) * invH);
     if (a.kind != ActorKind::Rod) return;
     const int segEnd = a.segmentOffset + a.segmentCount;
-    for (int k = a.segmentOffset; k < segEnd; ++k) {
-        // omega = 2 Im(q * conj(p)) / h, on the short way round.
-        const glm::quat& q = s.orientation[k];
-        const glm::quat& pr = s.previousOrientation[k];
-        const glm::vec3 qv(q.x, q.y, q.z), pv(pr.x, pr.y, pr.z);
-        const float w = q.w * pr.w + glm::dot(qv, pv);
-        const glm::vec3 v = pr.w * qv - q.w * pv - glm::cross(qv, pv);
-        s.angularVelocity[k] = v * ((w < 0.0f ? -2.0f : 2.0f) * invH);
+    for (int k = a.segmentOffset; k < segEnd; ++k)
+        s.angularVelocity[k] = AngularVelocity(s.orientation[k], s.previousOrientation[k], invH);
+}
+
+void ChainSolver::UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                   const glm::vec3& gravity, float h, float damping) {
+    const float invH = 1.0f / h;
+    const float keep = std::max(0.0f, 1.0f - damping * h);
+    const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
+    const int end = a.particleOffset + a.particleCount;
+    for (int i = a.particleOffset; i < end; ++i) {
+        const V4 x = Load(p.positions[i]);
+        const V4 v = (x - Load(p.previous[i])) * invH;
+        Store(p.velocities[i], v);
+        Store(p.previous[i], x);
+        if (p.invMass[i] <= 0.0f) continue;
+        Store(p.positions[i], x + ((v + dv) * keep) * h);
     }
+    if (a.kind != ActorKind::Rod) return;
+    const int segEnd = a.segmentOffset + a.segmentCount;
+    const float k2 = 0.5f * h;
+    for (int k = a.segmentOffset; k < segEnd; ++k) {
+        const glm::quat q = s.orientation[k];
+        const glm::vec3 w = AngularVelocity(q, s.previousOrientation[k], invH);
+        s.angularVelocity[k] = w;
+        s.previousOrientation[k] = q;
+        if (s.invInertia[k] <= 0.0f) continue;
+        s.orientation[k] = Advance(q, w * keep, k2);
+    }
+}
+
+void ChainSolver::UndoPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
+    std::copy_n(p.previous.begin() + a.particleOffset, a.particleCount,
+                p.positions.begin() + a.particleOffset);
+    if (a.kind == ActorKind::Rod)
+        std::copy_n(s.previousOrientation.begin() + a.segmentOffset, a.segmentCount,
+                    s.orientation.begin() + a.segmentOffset);
 }
 
 }  // namespace rc

@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/SolverData.h"
 
 namespace rc {
@@ -23,10 +24,22 @@ public:
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
     /// leaves each sub-step exactly at rest length.
     static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
-    /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending.
-    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h, bool reverse);
+    /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
+    /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
+    /// the exactly solved constraints back and forth at the sub-step rate, and the velocities
+    /// taken from that motion pump a slack rope into swinging wildly.
+    /// With scratch room (and SIMD kernels in the build) the colour batches run on SIMD lanes over
+    /// coordinate arrays; the results are the same bit for bit.
+    static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                          chainkernels::ChainScratch* scratch = nullptr);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
     static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass
+    /// over the particles and segments: the same arithmetic as the two calls.
+    static void UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                 const glm::vec3& gravity, float h, float damping);
+    /// Take back a prediction: every particle and segment returns to its previous pose.
+    static void UndoPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
 };
 
 }  // namespace rc

@@ -122,6 +122,8 @@ void ContactSolver::AddPrimitive(int collider) {
     prim.halfSegment = std::max(0.0f, 0.5f * shape.height - shape.radius);
     prim.mesh = -1;
     prim.coupled = -1;
+    prim.moves = prim.body && prim.body->Type() != BodyType::Static;
+    PrimitivePose(prim, nullptr);
     if (shape.type == ShapeType::Mesh) {
         if (!shape.mesh || shape.mesh->indices.size() < 3) return;
         prim.mesh = MeshIndex(shape.mesh);
@@ -135,17 +137,18 @@ void ContactSolver::AddPrimitive(int collider) {
     primitives_.push_back(prim);
 }
 
-void ContactSolver::PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos,
-                                  glm::quat& rot) const {
+void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const {
     if (bodies && prim.coupled >= 0) {
         const glm::quat& r = bodies->Rotation(prim.coupled);
-        pos = bodies->Position(prim.coupled) + r * prim.localPosition;
-        rot = r * prim.localRotation;
-        return;
+        prim.position = bodies->Position(prim.coupled) + r * prim.localPosition;
+        prim.rotation = r * prim.localRotation;
+    } else {
+        const PhysicsCollider* c = colliders_[prim.collider].object;
+        prim.position = c->WorldCenter();
+        prim.rotation = c->WorldRotation();
     }
-    const PhysicsCollider* c = colliders_[prim.collider].object;
-    pos = c->WorldCenter();
-    rot = c->WorldRotation();
+    prim.inverseRotation = glm::conjugate(prim.rotation);
+    if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
 }
 
 void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
@@ -191,16 +194,28 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     const int boxes = static_cast<int>(segLo_.size());
     if (boxes == 0) return;
     grid_.Begin(extent / static_cast<float>(boxes));
-    for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
-    grid_.End();
-
+    // Each primitive's reach; the grid is only built when some primitive is small enough to
+    // query it (shapes that cover many cells scan every segment box instead).
     const int prims = static_cast<int>(primitives_.size());
+    primLo_.resize(prims);
+    primHi_.resize(prims);
+    bool queries = false;
     for (int pi = 0; pi < prims; ++pi) {
         const Primitive& prim = primitives_[pi];
         const Aabb bounds = colliders_[prim.collider].object->Bounds();
         float reach = kSlack;
         if (prim.body) reach += glm::length(prim.body->LinearVelocity()) * dt;
-        const glm::vec3 lo = bounds.min - reach, hi = bounds.max + reach;
+        primLo_[pi] = bounds.min - reach;
+        primHi_[pi] = bounds.max + reach;
+        queries = queries || grid_.CellsCovered(primLo_[pi], primHi_[pi]) <= kMaxQueryCells;
+    }
+    if (queries) {
+        for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
+        grid_.End();
+    }
+
+    for (int pi = 0; pi < prims; ++pi) {
+        const glm::vec3 lo = primLo_[pi], hi = primHi_[pi];
         auto visit = [&](int b) {
             AddCandidates(pi, b, actors, p, s, glm::max(lo, segLo_[b]), glm::min(hi, segHi_[b]));
         };
@@ -255,11 +270,10 @@ void ContactSolver::AddCandidates(int primitive, int box, const std::vector<Acto
 void ContactSolver::GatherTriangles(int primitive, const glm::vec3& lo, const glm::vec3& hi) {
     const Primitive& prim = primitives_[primitive];
     MeshCache& mesh = meshes_[prim.mesh];
-    glm::vec3 pos;
-    glm::quat rot;
-    PrimitivePose(prim, nullptr, pos, rot);
+    const glm::vec3& pos = prim.position;
+    const glm::quat& rot = prim.rotation;
     // The query box in the mesh's frame: bounds of the world box's corners.
-    const glm::quat inv = glm::conjugate(rot);
+    const glm::quat& inv = prim.inverseRotation;
     glm::vec3 llo(3.4e38f), lhi(-3.4e38f);
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 w((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
@@ -279,17 +293,21 @@ void ContactSolver::GatherTriangles(int primitive, const glm::vec3& lo, const gl
 void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::vector<ActorRecord>& actors,
                           BodyCoupling& bodies, float h) {
     if (candidates_.empty()) return;
-    for (Primitive& prim : primitives_) prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
+    for (Primitive& prim : primitives_) {
+        prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
+        if (prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, nullptr);
+    }
     for (const Candidate& c : candidates_) {
-        const Primitive& prim = primitives_[c.primitive];
+        Primitive& prim = primitives_[c.primitive];
+        // A coupled body moves with every contact it takes.
+        if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies);
         Collider& col = colliders_[prim.collider];
         const int i = c.particle, j = c.particle + 1;
         glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
         if (c.mode == Mode::FirstParticle) b = a;
         if (c.mode == Mode::SecondParticle) a = b;
-        glm::vec3 pos;
-        glm::quat rot;
-        if (prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies, pos, rot);
+        const glm::vec3& pos = prim.position;
+        const glm::quat& rot = prim.rotation;
         SegmentContact sc;
         switch (prim.shape) {
             case ShapeType::Sphere:
@@ -301,8 +319,20 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
                 break;
             }
             case ShapeType::Box: {
-                const glm::quat inv = glm::conjugate(rot);
-                sc = closest::SegmentBoxLocal(inv * (a - pos), inv * (b - pos), prim.halfExtents);
+                // Farther from the box along one of its axes than the particles reach: no contact.
+                // The rotation matrix is quicker than the quaternion; the margin covers the
+                // difference in rounding.
+                const glm::vec3 ra = a - pos, rb = b - pos;
+                const glm::vec3 qa = prim.toLocal * ra, qb = prim.toLocal * rb;
+                const glm::vec3 mag = glm::abs(ra) + glm::abs(rb);
+                const float margin = 1e-5f * (mag.x + mag.y + mag.z) + 1e-6f;
+                const glm::vec3 reach =
+                    prim.halfExtents + (std::max(p.radius[i], p.radius[j]) * 1.001f + margin);
+                if (glm::any(glm::greaterThan(glm::min(qa, qb), reach)) ||
+                    glm::any(glm::lessThan(glm::max(qa, qb), -reach)))
+                    continue;
+                const glm::vec3 la = prim.inverseRotation * ra, lb = prim.inverseRotation * rb;
+                sc = closest::SegmentBoxLocal(la, lb, prim.halfExtents);
                 sc.onShape = pos + rot * sc.onShape;
                 sc.normal = rot * sc.normal;
                 break;

@@ -75,6 +75,13 @@ private:
         glm::quat localRotation;
         int mesh;     // mesh cache index
         int coupled;  // BodyCoupling index this sub-step (dynamic only)
+        bool moves;   // kinematic or dynamic
+        // Shape pose: taken once per step for static shapes, once per sub-step for kinematic
+        // ones, and from the coupled body (cheap) at every contact for dynamic ones.
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::quat inverseRotation;
+        glm::mat3 toLocal;  // boxes: the inverse rotation as a matrix
     };
     struct MeshCache {
         std::shared_ptr<const TriangleMeshData> data;
@@ -95,8 +102,7 @@ private:
     void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
                        const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
                        const glm::vec3& hi);
-    void PrimitivePose(const Primitive& prim, const BodyCoupling* bodies, glm::vec3& pos,
-                       glm::quat& rot) const;
+    void PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const;
 
     std::vector<Collider> colliders_;
     std::vector<uint32_t> freeColliders_;
@@ -107,6 +113,7 @@ private:
     std::vector<int> segmentActor_;  // global segment of each box
     std::vector<int> segmentSlot_;   // owning actor slot of each box
     std::vector<glm::vec3> segLo_, segHi_;
+    std::vector<glm::vec3> primLo_, primHi_;  // each primitive's reach this step
     SpatialHash grid_;
     float dt_ = 0.02f;
 };

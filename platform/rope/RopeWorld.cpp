@@ -313,6 +313,7 @@ void RopeWorld::RemoveCollider(ColliderId id) {
 }
 
 void RopeWorld::BeginStep(float dt, int substeps) {
+    if (predictedH_ > 0.0f) UndoPrediction();  // the last step was never closed
     dt_ = dt;
     substeps_ = std::max(1, substeps);
     substepIndex_ = 0;
@@ -330,16 +331,21 @@ void RopeWorld::Substep(float h) {
     bodies_.Begin(h);
     const float alpha = static_cast<float>(substepIndex_ + 1) / static_cast<float>(substeps_);
     const bool reverse = ((stepCounter_ * static_cast<uint32_t>(substeps_) + substepIndex_) & 1u) != 0;
-    for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled && a.particleCount > 0)
-            ChainSolver::Predict(particles_, segments_, a, gravity_, h, damping_);
+    // The last sub-step of the same length predicted this one already.
+    if (predictedH_ != h) {
+        if (predictedH_ > 0.0f) UndoPrediction();
+        for (const ActorRecord& a : actors_)
+            if (a.alive && a.enabled && a.particleCount > 0)
+                ChainSolver::Predict(particles_, segments_, a, gravity_, h, damping_);
+    }
+    predictedH_ = 0.0f;
     attachments_.ApplyPins(particles_, segments_, actors_, std::min(alpha, 1.0f));
     for (const ActorRecord& a : actors_) {
         if (!a.alive || !a.enabled || a.particleCount == 0) continue;
         if (a.kind == ActorKind::Rod)
             ChainSolver::SolveRod(particles_, segments_, a, reverse);
         else
-            ChainSolver::SolveRope(particles_, segments_, a, h, reverse);
+            ChainSolver::SolveRope(particles_, segments_, a, h, &chainScratch_);
     }
     attachments_.SolveDynamic(particles_, actors_, bodies_, h);
     self_.Solve(particles_);
@@ -366,14 +372,29 @@ void RopeWorld::Substep(float h) {
     }
     for (const ActorRecord& a : actors_)
         if (a.alive && a.enabled && a.particleCount > 0) ChainSolver::SolveEdges(particles_, segments_, a);
-    for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled && a.particleCount > 0)
+    // Within a step, the velocity pass also predicts the next sub-step.
+    const bool predictNext = substepIndex_ + 1 < substeps_;
+    for (const ActorRecord& a : actors_) {
+        if (!a.alive || !a.enabled || a.particleCount == 0) continue;
+        if (predictNext)
+            ChainSolver::UpdateAndPredict(particles_, segments_, a, gravity_, h, damping_);
+        else
             ChainSolver::UpdateVelocities(particles_, segments_, a, h);
+    }
+    if (predictNext) predictedH_ = h;
     bodies_.Commit();
     ++substepIndex_;
 }
 
+void RopeWorld::UndoPrediction() {
+    for (const ActorRecord& a : actors_)
+        if (a.alive && a.enabled && a.particleCount > 0) ChainSolver::UndoPredict(particles_, segments_, a);
+    predictedH_ = 0.0f;
+}
+
 void RopeWorld::EndStep() {
+    // A step closed early leaves the chains where its last sub-step put them.
+    if (predictedH_ > 0.0f) UndoPrediction();
     Tear();
     contacts_.EndStep(dt_);
     attachments_.EndStep();

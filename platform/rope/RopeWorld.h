@@ -8,6 +8,7 @@
 
 #include "platform/rope/AttachmentSolver.h"
 #include "platform/rope/BodyCoupling.h"
+#include "platform/rope/ChainKernels.h"
 #include "platform/rope/ContactSolver.h"
 #include "platform/rope/LineBlueprint.h"
 #include "platform/rope/RopeTypes.h"
@@ -170,6 +171,7 @@ private:
     void RemoveParticles(ActorRecord& a);
     void Tear();
     void LayoutChanged();
+    void UndoPrediction();
 
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     float damping_ = 0.05f;
@@ -183,11 +185,13 @@ private:
     BodyCoupling bodies_;
     std::vector<int> tearScratch_;
     std::vector<float> tetherLoads_;
+    chainkernels::ChainScratch chainScratch_;
     float dt_ = 0.02f;
     int substeps_ = 1;
     int substepIndex_ = 0;
     uint32_t stepCounter_ = 0;
     bool inStep_ = false;
+    float predictedH_ = 0.0f;  // > 0: the chains already hold the prediction of a sub-step of this length
 };
 
 }  // namespace rc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "RopeTestWorld.h"
@@ -167,6 +168,98 @@ TEST(RopeAttachment, RopePinnedAtTheTopHoldsAHeavyBoxThroughADynamicAttachment) 
     EXPECT_LT(worstStretch, 0.1f);
     // The box still hangs from the rope's end.
     EXPECT_NEAR(glm::length(box->CenterOfMass() - top), rest + 0.2f, 0.1f * rest);
+}
+
+// Short rods dropped at either end of static boxes turned about one or two axes come to rest
+// on the face at their particles' radius: neither sinking in nor held off.
+TEST(BoxContact, RodsRestOnTurnedBoxesAtTheirRadius) {
+    const glm::quat turns[] = {
+        glm::quat(1, 0, 0, 0), glm::angleAxis(0.4f, glm::vec3(0, 0, 1)),
+        glm::angleAxis(0.3f, glm::vec3(0, 0, 1)) * glm::angleAxis(0.5f, glm::vec3(1, 0, 0))};
+    constexpr float kRadius = 0.05f;
+    const glm::vec3 half(0.4f, 0.2f, 1.0f);
+    for (const glm::quat& turn : turns) {
+        for (float offset : {-0.25f, 0.25f}) {
+            SCOPED_TRACE(::testing::Message() << "turn w " << turn.w << " offset " << offset);
+            RopeTestWorld t;
+            ColliderDesc c;
+            c.shape = ColliderShape::Box(half);
+            c.rotation = turn;
+            t.Rope().AddCollider(t.Physics().CreateCollider(c), 0xFFFF0001u);
+            // Along the top face, 0.1 clear of it.
+            const glm::vec3 up = turn * glm::vec3(0, 1, 0), along = turn * glm::vec3(1, 0, 0);
+            const glm::vec3 centre = up * (half.y + kRadius + 0.1f) + along * offset;
+            auto bp = RopeTestWorld::MakeBlueprint<RodBlueprint>(
+                Line(centre - 0.1f * along, centre + 0.1f * along, 3), 10.0f, kRadius);
+            const ActorId rod = t.Rope().CreateActor(ActorKind::Rod);
+            t.Rope().SetBlueprint(rod, bp);
+            t.Simulate(1.0f, 8);
+            for (int i : t.Rope().GetSolverIndices(rod)) {
+                const glm::vec3 local = glm::conjugate(turn) * P(t.Rope(), i);
+                EXPECT_NEAR(local.y - half.y, kRadius, 0.01f) << "particle " << i;
+            }
+        }
+    }
+}
+
+// A slack rope pinned at both ends, started near its hanging shape, settles and stays there:
+// its middle neither swings nor bounces once the start has died down.
+TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
+    RopeTestWorld t;
+    constexpr float kSpan = 2.4f, kDepth = 0.8f;
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= 32; ++i) {
+        const float x = kSpan * static_cast<float>(i) / 32.0f;
+        pts.emplace_back(x, 4.0f * kDepth * x * (x - kSpan) / (kSpan * kSpan), 0.0f);
+    }
+    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
+    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+    t.Rope().SetBlueprint(rope, bp);
+    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
+    t.Pin(rope, 0, false);
+    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    const auto idx = t.Rope().GetSolverIndices(rope);
+    const int middle = idx[idx.size() / 2];
+    t.Simulate(2.0f, 8);
+    float lowest = 1e9f, highest = -1e9f;
+    t.Simulate(4.0f, 8, [&] {
+        lowest = std::min(lowest, P(t.Rope(), middle).y);
+        highest = std::max(highest, P(t.Rope(), middle).y);
+    });
+    EXPECT_LT(highest - lowest, 0.02f * t.Rope().GetRestLength(rope));
+    EXPECT_LT(highest, -0.5f * kDepth);
+}
+
+// A step closed after its first sub-step (the updater leaving mid-step) leaves a swinging rope
+// exactly where a step of that one sub-step leaves it, and both go on alike.
+TEST(RopeStepping, StepClosedEarlyEndsWhereItsLastSubstepLeftTheRope) {
+    auto make = [](RopeWorld& w) {
+        auto bp =
+            RopeTestWorld::MakeBlueprint<RopeBlueprint>(Line({0, 0, 0}, {2, 0, 0}, 21), 10.0f, 0.05f, 0.1f);
+        const ActorId rope = w.CreateActor(ActorKind::Rope);
+        w.SetBlueprint(rope, bp);
+        const AttachmentId a = w.CreateAttachment(rope);
+        w.SetAttachmentGroup(a, 0);
+        AttachmentTarget target;
+        w.SetAttachmentTarget(a, target);
+        for (int step = 0; step < 10; ++step) w.Step(0.02f, 4);
+    };
+    RopeWorld early, single;
+    make(early);
+    make(single);
+    early.BeginStep(0.02f, 4);
+    early.Substep(0.005f);
+    early.EndStep();
+    single.BeginStep(0.005f, 1);
+    single.Substep(0.005f);
+    single.EndStep();
+    for (int step = 0; step < 3; ++step) {
+        const auto x = early.GetPositions(), y = single.GetPositions();
+        ASSERT_EQ(x.size(), y.size());
+        EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size_bytes()), 0) << "after step " << step;
+        early.Step(0.02f, 4);
+        single.Step(0.02f, 4);
+    }
 }
 
 }  // namespace

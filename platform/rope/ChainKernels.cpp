@@ -1,0 +1,327 @@
+// The chain kernels once per SIMD target (Highway re-includes this file for each), with a
+// dispatcher that picks the best target of the machine at run time. Every lane does the same
+// float operations in the same order as the plain loops, so results match them bit for bit:
+// the sums of squares are taken in the order of the solver's 4-wide dot product, the inverse
+// square root is the same hardware estimate and Newton steps, and contraction into fused
+// multiply-adds is off for this file.
+
+#ifndef RC_ROPE_CHAIN_KERNELS_SHARED
+#define RC_ROPE_CHAIN_KERNELS_SHARED
+
+#include "platform/rope/ChainKernels.h"
+
+#include <algorithm>
+
+#include "platform/rope/RopeMath.h"
+
+namespace rc::chainkernels {
+namespace plain {
+
+// The plain forms of one constraint each; they also finish the lanes' leftovers.
+
+inline void Distance(ChainSoA v, const float* w, const float* rest, const float* invDenom, float* tension,
+                     int k, float invH2) {
+    const float inv = invDenom[k];
+    if (inv == 0.0f) return;
+    const float dx = v.x[k + 1] - v.x[k], dy = v.y[k + 1] - v.y[k], dz = v.z[k + 1] - v.z[k];
+    const float l2 = (dx * dx + dz * dz) + dy * dy;
+    if (l2 < 1e-18f) return;
+    const float invLen = ropemath::InvSqrt(l2);
+    const float dl = (l2 * invLen - rest[k]) * inv;
+    const float s = dl * invLen;
+    const float nx = dx * s, ny = dy * s, nz = dz * s;
+    v.x[k] = v.x[k] + nx * w[k];
+    v.y[k] = v.y[k] + ny * w[k];
+    v.z[k] = v.z[k] + nz * w[k];
+    v.x[k + 1] = v.x[k + 1] - nx * w[k + 1];
+    v.y[k + 1] = v.y[k + 1] - ny * w[k + 1];
+    v.z[k + 1] = v.z[k + 1] - nz * w[k + 1];
+    tension[k] = std::max(tension[k], dl * invH2);
+}
+
+inline void Bend(ChainSoA v, const float* w, const float* invDenomBend, int k, float maxBending) {
+    const float inv = invDenomBend[k];
+    if (inv == 0.0f) return;
+    constexpr float kThird = 1.0f / 3.0f;
+    const float dx = v.x[k + 1] - ((v.x[k] + v.x[k + 1]) + v.x[k + 2]) * kThird;
+    const float dy = v.y[k + 1] - ((v.y[k] + v.y[k + 1]) + v.y[k + 2]) * kThird;
+    const float dz = v.z[k + 1] - ((v.z[k] + v.z[k + 1]) + v.z[k + 2]) * kThird;
+    const float l2 = (dx * dx + dz * dz) + dy * dy;
+    if (l2 <= maxBending * maxBending || l2 < 1e-18f) return;
+    const float invLen = ropemath::InvSqrt(l2);
+    const float f = (l2 * invLen - maxBending) * inv * invLen * kThird;
+    const float ux = dx * f, uy = dy * f, uz = dz * f;
+    const float w1 = 2.0f * w[k + 1];
+    v.x[k] = v.x[k] + ux * w[k];
+    v.y[k] = v.y[k] + uy * w[k];
+    v.z[k] = v.z[k] + uz * w[k];
+    v.x[k + 1] = v.x[k + 1] - ux * w1;
+    v.y[k + 1] = v.y[k + 1] - uy * w1;
+    v.z[k + 1] = v.z[k + 1] - uz * w1;
+    v.x[k + 2] = v.x[k + 2] + ux * w[k + 2];
+    v.y[k + 2] = v.y[k + 2] + uy * w[k + 2];
+    v.z[k + 2] = v.z[k + 2] + uz * w[k + 2];
+}
+
+inline void Tether(glm::vec4& x, ropemath::V4 anchor, float length) {
+    const ropemath::V4 xi = ropemath::Load(x);
+    const ropemath::V4 d = xi - anchor;
+    const float len2 = ropemath::Dot(d, d) + 1e-20f;
+    // Branch-free: taut and slack tethers alternate unpredictably along a tight rope.
+    const float inv = ropemath::InvSqrt(len2);
+    const float pull = std::min(length * inv, 1.0f) - 1.0f;
+    ropemath::Store(x, xi + d * pull);
+}
+
+}  // namespace plain
+
+void ChainScratch::Reserve(int n) {
+    if (static_cast<int>(x.size()) >= n) return;
+    x.resize(n);
+    y.resize(n);
+    z.resize(n);
+}
+
+}  // namespace rc::chainkernels
+
+#endif  // RC_ROPE_CHAIN_KERNELS_SHARED
+
+#if defined(RC_HAVE_HWY)
+
+// AVX-512's inverse square root estimate differs from the SSE/AVX one the plain loops use.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL)
+#endif
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/rope/ChainKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace rc::chainkernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::ScalableTag<float>;
+using V = hn::Vec<D>;
+
+// ropemath::InvSqrt on every lane.
+HWY_INLINE V InvSqrt(D d, V x) {
+    const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
+    V y = hn::ApproximateReciprocalSqrt(x);
+    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
+#if HWY_ARCH_ARM
+    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
+#endif
+    return y;
+}
+
+// The solver's dot product order: (x x + z z) + y y.
+HWY_INLINE V Length2(V x, V y, V z) {
+    return hn::Add(hn::Add(hn::Mul(x, x), hn::Mul(z, z)), hn::Mul(y, y));
+}
+
+void SplitImpl(const glm::vec4* from, int count, ChainSoA to) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const float* src = &from[0].x;
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        V x, y, z, w;
+        hn::LoadInterleaved4(d, src + 4 * k, x, y, z, w);
+        hn::StoreU(x, d, to.x + k);
+        hn::StoreU(y, d, to.y + k);
+        hn::StoreU(z, d, to.z + k);
+    }
+    for (; k < count; ++k) {
+        to.x[k] = from[k].x;
+        to.y[k] = from[k].y;
+        to.z[k] = from[k].z;
+    }
+}
+
+void JoinImpl(ChainSoA from, int count, glm::vec4* to) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    float* dst = &to[0].x;
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        V x, y, z, w;
+        hn::LoadInterleaved4(d, dst + 4 * k, x, y, z, w);
+        hn::StoreInterleaved4(hn::LoadU(d, from.x + k), hn::LoadU(d, from.y + k), hn::LoadU(d, from.z + k), w,
+                              d, dst + 4 * k);
+    }
+    for (; k < count; ++k) {
+        to[k].x = from.x[k];
+        to[k].y = from.y[k];
+        to[k].z = from.z[k];
+    }
+}
+
+void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* invDenom, float* tension,
+                   int n, int parity, float invH2) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), vInvH2 = hn::Set(d, invH2);
+    int k = parity;
+    // A batch reads segments k .. k + 2 lanes - 1 (every other one is its own).
+    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+        V xi, xj, yi, yj, zi, zj, wi, wj, r, rOther, inv, invOther, t, tOther;
+        hn::LoadInterleaved2(d, v.x + k, xi, xj);
+        hn::LoadInterleaved2(d, v.y + k, yi, yj);
+        hn::LoadInterleaved2(d, v.z + k, zi, zj);
+        hn::LoadInterleaved2(d, w + k, wi, wj);
+        hn::LoadInterleaved2(d, rest + k, r, rOther);
+        hn::LoadInterleaved2(d, invDenom + k, inv, invOther);
+        hn::LoadInterleaved2(d, tension + k, t, tOther);
+        const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
+        const V l2 = Length2(dx, dy, dz);
+        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny)));
+        const V invLen = InvSqrt(d, l2);
+        const V dl = hn::Mul(hn::Sub(hn::Mul(l2, invLen), r), inv);
+        const V s = hn::Mul(dl, invLen);
+        const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi),
+                              hn::IfThenElse(on, hn::Sub(xj, hn::Mul(nx, wj)), xj), d, v.x + k);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi),
+                              hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj), d, v.y + k);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi),
+                              hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj), d, v.z + k);
+        const V load = hn::Mul(dl, vInvH2);
+        // std::max(t, load): t unless t < load.
+        const V tNew = hn::IfThenElse(hn::And(on, hn::Lt(t, load)), load, t);
+        hn::StoreInterleaved2(tNew, tOther, d, tension + k);
+    }
+    for (; k < n; k += 2) plain::Distance(v, w, rest, invDenom, tension, k, invH2);
+}
+
+void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int colour, float maxBending) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
+    const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
+            vMax2 = hn::Set(d, maxBending * maxBending);
+    int k = colour;
+    // A batch reads segments k .. k + 3 lanes - 1 (every third one is its own).
+    for (; k + 3 * lanes <= n; k += 3 * lanes) {
+        V x0, x1, x2, y0, y1, y2, z0, z1, z2, w0, w1, w2, inv, inv1, inv2;
+        hn::LoadInterleaved3(d, v.x + k, x0, x1, x2);
+        hn::LoadInterleaved3(d, v.y + k, y0, y1, y2);
+        hn::LoadInterleaved3(d, v.z + k, z0, z1, z2);
+        hn::LoadInterleaved3(d, w + k, w0, w1, w2);
+        hn::LoadInterleaved3(d, invDenomBend + k, inv, inv1, inv2);
+        const V dx = hn::Sub(x1, hn::Mul(hn::Add(hn::Add(x0, x1), x2), third));
+        const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
+        const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
+        const V l2 = Length2(dx, dy, dz);
+        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny))));
+        const V invLen = InvSqrt(d, l2);
+        const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
+        const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
+        const V w1x2 = hn::Mul(two, w1);
+        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(x0, hn::Mul(ux, w0)), x0),
+                              hn::IfThenElse(on, hn::Sub(x1, hn::Mul(ux, w1x2)), x1),
+                              hn::IfThenElse(on, hn::Add(x2, hn::Mul(ux, w2)), x2), d, v.x + k);
+        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(y0, hn::Mul(uy, w0)), y0),
+                              hn::IfThenElse(on, hn::Sub(y1, hn::Mul(uy, w1x2)), y1),
+                              hn::IfThenElse(on, hn::Add(y2, hn::Mul(uy, w2)), y2), d, v.y + k);
+        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0),
+                              hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1),
+                              hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2), d, v.z + k);
+    }
+    for (; k + 1 < n; k += 3) plain::Bend(v, w, invDenomBend, k, maxBending);
+}
+
+void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V ax = hn::Set(d, anchor.x), ay = hn::Set(d, anchor.y), az = hn::Set(d, anchor.z);
+    const V aw = hn::Set(d, anchor.w), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    float* p = &x[0].x;
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        V px, py, pz, pw;
+        hn::LoadInterleaved4(d, p + 4 * k, px, py, pz, pw);
+        const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
+        // The 4-wide dot product: (x x + z z) + (y y + w w).
+        const V len2 = hn::Add(
+            hn::Add(hn::Add(hn::Mul(dx, dx), hn::Mul(dz, dz)), hn::Add(hn::Mul(dy, dy), hn::Mul(dw, dw))),
+            tiny);
+        const V inv = InvSqrt(d, len2);
+        const V a = hn::Mul(hn::LoadU(d, lengths + k), inv);
+        // std::min(a, 1) - 1.
+        const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
+        hn::StoreInterleaved4(hn::Add(px, hn::Mul(dx, pull)), hn::Add(py, hn::Mul(dy, pull)),
+                              hn::Add(pz, hn::Mul(dz, pull)), hn::Add(pw, hn::Mul(dw, pull)), d, p + 4 * k);
+    }
+    const ropemath::V4 a = ropemath::Load(anchor);
+    for (; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace rc::chainkernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace rc::chainkernels {
+
+HWY_EXPORT(SplitImpl);
+HWY_EXPORT(JoinImpl);
+HWY_EXPORT(DistancesImpl);
+HWY_EXPORT(BendsImpl);
+HWY_EXPORT(TethersImpl);
+
+bool Available() {
+    return true;
+}
+void Split(const glm::vec4* from, int count, ChainSoA to) {
+    HWY_DYNAMIC_DISPATCH(SplitImpl)(from, count, to);
+}
+void Join(ChainSoA from, int count, glm::vec4* to) {
+    HWY_DYNAMIC_DISPATCH(JoinImpl)(from, count, to);
+}
+void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
+               int n, int parity, float invH2) {
+    HWY_DYNAMIC_DISPATCH(DistancesImpl)(x, invMass, rest, invDenom, tension, n, parity, invH2);
+}
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
+    HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, colour, maxBending);
+}
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+    HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
+}
+
+}  // namespace rc::chainkernels
+#endif  // HWY_ONCE
+
+#else  // no SIMD library: plain loops
+
+namespace rc::chainkernels {
+
+bool Available() {
+    return false;
+}
+void Split(const glm::vec4* from, int count, ChainSoA to) {
+    for (int k = 0; k < count; ++k) {
+        to.x[k] = from[k].x;
+        to.y[k] = from[k].y;
+        to.z[k] = from[k].z;
+    }
+}
+void Join(ChainSoA from, int count, glm::vec4* to) {
+    for (int k = 0; k < count; ++k) to[k] = glm::vec4(from.x[k], from.y[k], from.z[k], to[k].w);
+}
+void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
+               int n, int parity, float invH2) {
+    for (int k = parity; k < n; k += 2) plain::Distance(x, invMass, rest, invDenom, tension, k, invH2);
+}
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
+    for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
+}
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+    const ropemath::V4 a = ropemath::Load(anchor);
+    for (int k = 0; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+}
+
+}  // namespace rc::chainkernels
+
+#endif

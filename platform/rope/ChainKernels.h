@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace rc::chainkernels {
+
+/// One chain's particle positions as three coordinate arrays.
+struct ChainSoA {
+    float* x;
+    float* y;
+    float* z;
+};
+
+/// Room for the coordinate arrays of the longest chain.
+struct ChainScratch {
+    std::vector<float> x, y, z;
+    /// Grow to hold n particles (never shrinks, so steps stop allocating).
+    void Reserve(int n);
+    ChainSoA View() { return {x.data(), y.data(), z.data()}; }
+};
+
+/// True when the chain kernels run on SIMD lanes. Without them (no SIMD library in the build)
+/// the solver keeps its plain per-constraint loops.
+bool Available();
+
+/// Copy count particles (xyz of 4-vectors) into coordinate arrays.
+void Split(const glm::vec4* from, int count, ChainSoA to);
+/// Copy coordinate arrays back into count 4-vectors (w kept).
+void Join(ChainSoA from, int count, glm::vec4* to);
+
+/// Rope distance constraints k = parity, parity + 2, ... below n (segment k joins particles k and
+/// k + 1); particle and segment arrays start at the chain's first particle and segment. A zero
+/// invDenom leaves a constraint out. Tension keeps the largest dl * invH2.
+void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
+               int n, int parity, float invH2);
+/// Rope bending of triples k = colour, colour + 3, ... (particles k, k + 1, k + 2) with k + 1 < n.
+/// A zero invDenomBend leaves a triple out.
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending);
+/// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor);
+
+}  // namespace rc::chainkernels

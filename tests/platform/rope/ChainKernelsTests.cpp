@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "RopeTestWorld.h"
+#include "platform/rope/ChainSolver.h"
+
+namespace rc::test {
+namespace {
+
+bool SameBits(const void* a, const void* b, size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+}
+
+// A wobbly rope of n segments with pinned, light and heavy particles, torn segments, and
+// bends both inside and outside the maximum bending.
+struct ChainCase {
+    ParticleArrays p;
+    SegmentArrays s;
+    ActorRecord a;
+
+    ChainCase(int n, unsigned seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> jitter(-0.04f, 0.04f), unit(0.0f, 1.0f);
+        p.Resize(n + 1);
+        s.Resize(n);
+        for (int i = 0; i <= n; ++i) {
+            p.positions[i] = glm::vec4(0.1f * i + jitter(rng), jitter(rng), jitter(rng), 0.0f);
+            const float r = unit(rng);
+            p.invMass[i] = r < 0.15f ? 0.0f : 0.5f + 2.0f * r;
+        }
+        for (int k = 0; k < n; ++k) {
+            s.restLength[k] = 0.1f + jitter(rng);
+            s.broken[k] = unit(rng) < 0.1f ? 1 : 0;
+        }
+        a.kind = ActorKind::Rope;
+        a.particleCount = n + 1;
+        a.segmentCount = n;
+        a.maxBending = 0.01f;
+        a.stretchCompliance = 1e-7f;
+        ChainSolver::PrepareStep(p, s, a, 0.0025f);
+    }
+};
+
+// The SIMD batches over coordinate arrays against the plain per-constraint loops: the same
+// bits for every chain length (full batches and leftovers).
+TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
+    for (int n : {1, 2, 3, 5, 8, 15, 16, 17, 24, 31, 49, 64, 100}) {
+        SCOPED_TRACE(::testing::Message() << "segments " << n);
+        ChainCase plain(n, 7u + n), lanes(n, 7u + n);
+        chainkernels::ChainScratch scratch;
+        for (int iteration = 0; iteration < 3; ++iteration) {
+            ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
+            ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
+        }
+        EXPECT_TRUE(
+            SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
+        EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
+    }
+}
+
+// A straight rope pinned at both ends one rest length apart sags and stretches: its tethers pull. Tearing
+// ropes solve their tethers one by one to count loads; others in batches. Both must move the
+// particles identically.
+TEST(ChainKernels, TetherBatchesMatchTheLoadCountingLoop) {
+    auto run = [](bool tearing) {
+        RopeTestWorld t;
+        auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>({{0, 0, 0}, {1.5f, 0, 0.5f}, {3, 0, 1}}, 10.0f,
+                                                              0.05f, 0.1f);
+        const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+        t.Rope().SetBlueprint(rope, bp);
+        t.Rope().SetTearingEnabled(rope, tearing);
+        t.Rope().SetTearResistance(rope, 1e9f);
+        t.Pin(rope, 0, false);
+        t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+        for (int step = 0; step < 60; ++step) t.Rope().Step(RopeTestWorld::kStep, 8);
+        EXPECT_GT(t.Rope().GetTetherCount(), 40);
+        const auto x = t.Rope().GetPositions();
+        return std::vector<glm::vec4>(x.begin(), x.end());
+    };
+    const std::vector<glm::vec4> batched = run(false), counted = run(true);
+    ASSERT_EQ(batched.size(), counted.size());
+    EXPECT_TRUE(SameBits(batched.data(), counted.data(), sizeof(glm::vec4) * batched.size()));
+}
+
+}  // namespace
+}  // namespace rc::test
