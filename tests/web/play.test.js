@@ -113,7 +113,7 @@ async function main() {
     headless: true,
     userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-           '--autoplay-policy=user-gesture-required', '--window-size=405,720'],
+           '--window-size=405,720'],
   });
   const errors = [];
   try {
