@@ -1,7 +1,9 @@
 // Plays the web build in headless chromium as a phone would: load the page, draw level 1's
 // solution with touch events, see the level-complete panel, reload and find the progress kept,
 // with no error on the console. Prints the load and frame-time figures.
-//   node play.test.js [build/web folder]      (CHROMIUM overrides /usr/bin/chromium)
+//   node play.test.js [build/web folder]
+// CHROMIUM overrides /usr/bin/chromium; WEB_TEST_ARGS adds chromium flags (space-separated), e.g.
+// "--disable-frame-rate-limit --disable-gpu-vsync" to measure frames without the display's pace.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -113,7 +115,7 @@ async function main() {
     headless: true,
     userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-           '--window-size=405,720'],
+           '--window-size=405,720'].concat((process.env.WEB_TEST_ARGS || '').split(' ').filter(Boolean)),
   });
   const errors = [];
   try {
