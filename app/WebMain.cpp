@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
             Stop(started.error().c_str());
             return 2;
         }
+        // Every later write is handed over as it is made; what the start-up wrote goes now.
         gRunner->GetEngine().SaveWriter().SetAfterJob([] { EM_ASM({ Module.rollcupSyncFs(); }); });
+        EM_ASM({ Module.rollcupSyncFs(); });
     } catch (const rc::DataError& e) {
         Stop(e.what());
         return 2;
