@@ -3,6 +3,9 @@
 #   make test  set up, check the formatting, build and run every test, plainly and under ASan/UBSan,
 #              then a short run of every fuzzer
 #   make fuzz  build the fuzzers (clang, libFuzzer) and run each for FUZZ_SECONDS
+#   make web   set up emscripten and the web libraries, build the WebGL2 page into build/web/
+#   make web-serve  serve build/web on 127.0.0.1 (WEB_PORT, default 8000)
+#   make test-web   build the page and play level 1 in headless chromium with touch
 
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
@@ -10,6 +13,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 
 .PHONY: run test deps build build-asan test-plain test-asan format-check fuzz fuzz-smoke bench clean
+.PHONY: web web-serve test-web
 
 deps:
 	@scripts/install-deps
@@ -47,6 +51,16 @@ test: format-check test-plain test-asan
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+web:
+	@JOBS=$(JOBS) scripts/install-web-deps
+	JOBS=$(JOBS) scripts/build-web
+
+web-serve:
+	@scripts/serve-web
+
+test-web: web
+	@scripts/test-web
 
 clean:
 	rm -rf build

@@ -71,7 +71,8 @@ Status Backends::StartVideo(Engine& engine, const CommandLine& cl) {
     auto gl = std::make_unique<GlRenderer>(window_->IsEs());
     if (Status started = gl->Init(); !started) return Fail("cannot start the renderer: " + started.error());
     engine.SetRenderer(std::move(gl));
-    engine.SetScreenSize(glm::vec2(window_->WindowSize()));
+    // The screen is in drawable pixels: more of them than window units on high-DPI screens.
+    engine.SetScreenSize(glm::vec2(window_->DrawableSize()));
     if (!cl.headless)
         engine.GetHaptics().SetBackend(std::make_shared<GamepadHapticsBackend>(engine.GetLog()));
     return {};
@@ -98,12 +99,12 @@ void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr
     auto composite = std::make_unique<CompositeInput>();
     auto device = std::make_unique<SdlInput>(window_->Window());
     Engine* e = &engine;
-    device->onEvent = [e](const SDL_Event& ev) {
+    RenderWindow* window = window_.get();
+    device->onEvent = [e, window](const SDL_Event& ev) {
         // Phones may end a backgrounded app without notice: save on the way out.
         if (ev.type == SDL_APP_WILLENTERBACKGROUND || ev.type == SDL_APP_TERMINATING) e->FlushSavedState();
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            e->SetScreenSize(
-                glm::vec2(static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)));
+            e->SetScreenSize(glm::vec2(window->DrawableSize()));
     };
     composite->Add(std::move(device));
     composite->Add(std::move(script));

@@ -12,6 +12,7 @@
 #include "game/settings/SettingsManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/TextLabel.h"
 
 namespace rc {
@@ -58,6 +59,21 @@ nlohmann::ordered_json RunReport::ToJson(const GameRunner& runner) const {
         r["settings"] = {{"music", !SettingsManager::IsOff(sm->MusicVolume)},
                          {"sfx", !SettingsManager::IsOff(sm->SFXVolume)},
                          {"vibrate", sm->Vibrate}};
+    // The screen in pixels (y up) and the current level's solution strokes on it, for drivers that
+    // touch the screen (the browser test).
+    const glm::vec2 screen = engine.ScreenSize();
+    r["screen"] = {{"width", screen.x}, {"height", screen.y}};
+    nlohmann::ordered_json solution = nlohmann::ordered_json::array();
+    if (Camera* cam = engine.MainCamera())
+        for (const auto& line : runner.SolutionLines()) {
+            nlohmann::ordered_json points = nlohmann::ordered_json::array();
+            for (const glm::vec3& p : line) {
+                const glm::vec3 s = cam->WorldToScreenPoint(glm::vec3(p.x, p.y, 0.0f));
+                points.push_back({s.x, s.y});
+            }
+            solution.push_back(points);
+        }
+    r["solutionOnScreen"] = solution;
     r["roundsPlayed"] = rounds_.RoundsPlayed();
     r["rounds"] = rounds_.ToJson();
     return r;

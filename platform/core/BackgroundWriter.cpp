@@ -29,6 +29,7 @@ void BackgroundWriter::RunJob(const std::function<void()>& job) {
 void BackgroundWriter::Submit(const std::string& key, std::function<void()> job) {
     if (mode_ == SaveMode::SameThread) {
         RunJob(job);
+        if (afterJob_) RunJob(afterJob_);
         return;
     }
     bool wake = false;
@@ -65,6 +66,7 @@ void BackgroundWriter::Loop() {
         lock.unlock();
         RunJob(job.run);
         job.run = nullptr;  // whatever the job holds goes before the writer reports idle
+        if (afterJob_) RunJob(afterJob_);
         lock.lock();
         busy_ = false;
         idle_.notify_all();

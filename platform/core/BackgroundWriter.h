@@ -49,6 +49,11 @@ public:
     void Submit(const std::string& key, std::function<void()> job);
     /// Wait until every job queued so far has run.
     void Flush();
+    /// Run `hook` after every job, on the thread that ran the job (the web build hands the
+    /// written files to the browser's storage from here). Set it before the first Submit.
+    void SetAfterJob(std::function<void()> hook) {
+        afterJob_ = std::move(hook);
+    }
 
 private:
     struct Job {
@@ -60,6 +65,7 @@ private:
     static void RunJob(const std::function<void()>& job);
 
     SaveMode mode_;
+    std::function<void()> afterJob_;
     std::mutex mutex_;
     std::condition_variable wake_;  // a job came in, or the writer ends
     std::condition_variable idle_;  // a job finished

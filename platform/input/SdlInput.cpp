@@ -50,8 +50,16 @@ glm::vec2 SdlInput::WindowSize() const {
     return glm::vec2(static_cast<float>(w), static_cast<float>(h));
 }
 
+glm::vec2 SdlInput::PixelSize() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    return glm::vec2(static_cast<float>(w), static_cast<float>(h));
+}
+
 void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
-    const glm::vec2 size = WindowSize();
+    // Mouse events come in window units; the screen is in drawable pixels.
+    const glm::vec2 size = PixelSize();
+    const glm::vec2 scale = size / glm::max(WindowSize(), glm::vec2(1.0f));
     // Touches that were up last frame are gone; the rest become stationary until they move.
     for (const Touch& t : previous.touches) {
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
@@ -77,14 +85,14 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                 frame.quitRequested = true;
                 break;
             case SDL_MOUSEMOTION:
-                frame.mousePosition =
-                    glm::vec2(static_cast<float>(e.motion.x), size.y - static_cast<float>(e.motion.y));
+                frame.mousePosition = glm::vec2(static_cast<float>(e.motion.x) * scale.x,
+                                                size.y - static_cast<float>(e.motion.y) * scale.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                frame.mousePosition =
-                    glm::vec2(static_cast<float>(e.button.x), size.y - static_cast<float>(e.button.y));
+                frame.mousePosition = glm::vec2(static_cast<float>(e.button.x) * scale.x,
+                                                size.y - static_cast<float>(e.button.y) * scale.y);
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     frame.mouseDown[b] = true;
                     frame.mouseHeld[b] = true;

@@ -20,6 +20,8 @@ public:
 
 private:
     glm::vec2 WindowSize() const;
+    /// The window's size in drawable pixels, the screen's units (more than WindowSize on high-DPI screens).
+    glm::vec2 PixelSize() const;
     SDL_Window* window_;
     SDL_FingerID pointerFinger_ = -1;
     bool fingerDown_ = false;

@@ -1,7 +1,7 @@
 #include "platform/prefs/PrefDocument.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -11,10 +11,15 @@ namespace {
 using nlohmann::json;
 
 // The float as the shortest decimal that reads back as the same float, so 0.1f is written "0.1".
+// (Fewest digits first; the web build's standard library has no std::to_chars for floats.)
 double ShortestDouble(float f) {
+    if (!std::isfinite(f)) return f;
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), f);
-    *res.ptr = '\0';
+    for (int digits = 1; digits < std::numeric_limits<float>::max_digits10; ++digits) {
+        std::snprintf(buf, sizeof(buf), "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) return std::strtod(buf, nullptr);
+    }
+    std::snprintf(buf, sizeof(buf), "%.*g", std::numeric_limits<float>::max_digits10, static_cast<double>(f));
     return std::strtod(buf, nullptr);
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/render/GlHeaders.h"
 
 #include "platform/core/Result.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "platform/render/GlHeaders.h"
 
 #include "platform/render/MeshData.h"
 #include "platform/render/RenderTypes.h"

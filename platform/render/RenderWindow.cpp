@@ -1,7 +1,7 @@
 #include "platform/render/RenderWindow.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/GlHeaders.h"
 
 #include <cctype>
 #include <string>
@@ -24,6 +24,9 @@ Result<std::unique_ptr<RenderWindow>> RenderWindow::Create(const RenderWindowOpt
     std::vector<Attempt> attempts;
     for (bool es : {false, true}) {
         if ((es && options.api == GlApi::Desktop) || (!es && options.api == GlApi::Es)) continue;
+#ifdef __EMSCRIPTEN__
+        if (!es) continue;  // the browser offers WebGL2, which is GLES 3.0
+#endif
         if (options.msaaSamples > 0) attempts.push_back({es, options.msaaSamples});
         attempts.push_back({es, 0});
     }
@@ -62,11 +65,15 @@ Result<std::unique_ptr<RenderWindow>> RenderWindow::Create(const RenderWindowOpt
         std::unique_ptr<RenderWindow> w(new RenderWindow());
         w->window_ = window;
         w->context_ = context;
-        w->es_ = !epoxy_is_desktop_gl();
         GLint samples = 0;
         glGetIntegerv(GL_SAMPLES, &samples);
         w->samples_ = samples;
+#ifdef __EMSCRIPTEN__
+        w->es_ = true;
+#else
+        w->es_ = !epoxy_is_desktop_gl();
         if (!w->es_) glEnable(GL_MULTISAMPLE);
+#endif
         w->SetVsync(options.vsync);
         return w;
     }
@@ -139,6 +146,9 @@ void RenderWindow::EndFrame() {
 }
 
 void RenderWindow::LimitFramesInFlight() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser paces frames itself, and WebGL allows no waiting on a fence
+#endif
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (!fence) return;
     glFlush();  // start the frame's work now, not when the next frame fills the queue

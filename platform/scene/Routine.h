@@ -1,8 +1,9 @@
 #pragma once
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/scene/Coroutine.h"
 
 namespace rc {
 

@@ -116,7 +116,7 @@ void RoutineScheduler::RunPass(std::vector<Entry>& list, Due&& due) {
     pending.swap(list);
     passes_.push_back(&pending);
     for (size_t i = 0; i < pending.size(); ++i) {
-        const Entry e = pending[i];
+        Entry e = pending[i];  // not const: some libraries declare destroy() non-const
         pending[i].handle = {};
         if (!e.handle) continue;  // stopped earlier in this pass
         if (due(e))

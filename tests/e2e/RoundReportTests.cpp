@@ -62,5 +62,37 @@ TEST(RoundReport, ListsEachRoundsRetainedRodWithItsDrawnSamplesAndParticles) {
     EXPECT_EQ(rounds[0]["rods"][0]["points"].size(), points.size());
 }
 
+// A driver that only touches the screen (the browser test) wins level 1 from the report's
+// solution strokes, at the window's own size and at a phone's.
+TEST(RoundReport, TheSolutionOnTheScreenWinsWhenTouchedThere) {
+    for (const glm::vec2 size : {glm::vec2(540.0f, 960.0f), glm::vec2(1170.0f, 2532.0f)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        GameTestContext ctx({.level = 0});
+        ctx.GetEngine().SetScreenSize(size);
+        ctx.Step();
+        const auto rep = ctx.Report();
+        EXPECT_EQ(rep["screen"]["width"].get<float>(), size.x);
+        EXPECT_EQ(rep["screen"]["height"].get<float>(), size.y);
+        ASSERT_EQ(rep["solutionOnScreen"].size(), 1u) << rep["solutionOnScreen"].dump();
+        const auto& line = rep["solutionOnScreen"][0];
+        ASSERT_GE(line.size(), 2u);
+        double t = ctx.GetScene().GetTime().unscaledTime + 0.1;
+        for (size_t i = 0; i < line.size(); ++i, t += 0.05) {
+            ScriptedEvent e;
+            e.kind = i == 0 ? ScriptedEvent::Kind::PointerDown : ScriptedEvent::Kind::PointerMove;
+            e.hasPosition = true;
+            e.screen = {line[i][0].get<float>(), line[i][1].get<float>()};
+            e.t = t;
+            ctx.Runner().Script()->Add(e);
+        }
+        ScriptedEvent up;
+        up.kind = ScriptedEvent::Kind::PointerUp;
+        up.t = t;
+        ctx.Runner().Script()->Add(up);
+        EXPECT_TRUE(ctx.SimulateUntil([&] { return ctx.Report()["gameState"] == "LevelComplete"; }, 30.0f))
+            << ctx.Report()["rounds"].dump();
+    }
+}
+
 }  // namespace
 }  // namespace rc::test

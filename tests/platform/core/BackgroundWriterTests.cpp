@@ -77,5 +77,20 @@ TEST(BackgroundWriter, ItsEndRunsEveryJobStillQueued) {
     EXPECT_EQ(r.done, (std::vector<std::string>{"event 0", "event 1", "event 2", "prefs"}));
 }
 
+TEST(BackgroundWriter, TheAfterJobHookFollowsEveryJobOnItsThreadBeforeFlushReturns) {
+    for (SaveMode mode : {SaveMode::Background, SaveMode::SameThread}) {
+        SCOPED_TRACE(mode == SaveMode::Background ? "background" : "same thread");
+        BackgroundWriter writer(mode);
+        Record r;
+        writer.SetAfterJob(r.Job("after"));
+        writer.Submit("prefs", r.Job("prefs"));
+        writer.Submit("", [] { throw std::runtime_error("dropped"); });
+        writer.Submit("", r.Job("event"));
+        writer.Flush();
+        EXPECT_EQ(r.done, (std::vector<std::string>{"prefs", "after", "after", "event", "after"}));
+        for (size_t i = 1; i < r.threads.size(); ++i) EXPECT_EQ(r.threads[i], r.threads[0]);
+    }
+}
+
 }  // namespace
 }  // namespace rc
