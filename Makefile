@@ -1,7 +1,7 @@
 # rollcup — the two front-door commands.
 #   make run   set up, build (release) and play
 #   make test  set up, check the formatting, build and run every test, plainly and under ASan/UBSan,
-#              then a short run of every fuzzer
+#              then a short run of every fuzzer and the browser test of the web build
 #   make fuzz  build the fuzzers (clang, libFuzzer) and run each for FUZZ_SECONDS
 #   make web   set up emscripten and the web libraries, build the WebGL2 page into build/web/
 #   make web-serve  serve build/web on 127.0.0.1 (WEB_PORT, default 8000)
@@ -48,6 +48,7 @@ fuzz-smoke: deps
 
 test: format-check test-plain test-asan
 	$(MAKE) fuzz-smoke
+	$(MAKE) test-web
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
