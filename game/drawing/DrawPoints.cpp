@@ -44,8 +44,13 @@ void DrawPoints::SpawnStartTransform() {
 }
 
 glm::vec3 DrawPoints::CurrentPos() {
+    const glm::vec3 p = Require<Input>().MousePosition();
+    return CurrentPosAt(glm::vec2(p.x, p.y));
+}
+
+glm::vec3 DrawPoints::CurrentPosAt(glm::vec2 screen) {
     SpawnEndTransform();
-    CurrentMousePosition = Require<Input>().MousePosition();
+    CurrentMousePosition = glm::vec3(screen, 0.0f);
     if (Camera* cam = Require<RenderSystem>().MainCamera()) {
         // Depth of the plane z = 0 seen from a camera that looks along +z.
         CurrentMousePosition.z = -cam->Position().z;

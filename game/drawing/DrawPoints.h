@@ -39,6 +39,8 @@ public:
 
     /// Ensure the end marker, move it to the pointer and return the pointer on the plane z = 0.
     glm::vec3 CurrentPos();
+    /// As CurrentPos, at a given screen point (pixels, origin bottom left) instead of the pointer's.
+    glm::vec3 CurrentPosAt(glm::vec2 screen);
     /// Ensure the start marker and move it to the pointer.
     void SpawnStartTransform();
     /// Probe around the start marker (placed at the pointer first); the first attachable wins.

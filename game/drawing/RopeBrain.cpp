@@ -88,10 +88,22 @@ void RopeBrain::HandleLogic() {
         BuilderPointStep();
     }
     if (input.GetMouseButton(0)) {
+        // Every place the finger passed since the last frame first, so that a fast stroke keeps its
+        // shape when frames are slow.
+        const std::vector<glm::vec2>& path = input.PointerPath();
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            dp->CurrentPosAt(path[i]);
+            BuilderPointStep();
+        }
         dp->CurrentPos();
         BuilderPointStep();
     }
     if (input.GetMouseButtonUp(0)) {
+        // The moves of a slow frame in which the finger also lifted.
+        for (glm::vec2 p : input.PointerPath()) {
+            dp->CurrentPosAt(p);
+            BuilderPointStep();
+        }
         SetEndInfo(dp->GetValidEndAttachment());
         BuilderFinish();
     }

@@ -40,6 +40,8 @@ void Input::Poll(double unscaledTime) {
     for (int k = 0; k < static_cast<int>(Key::Count); ++k) next.keyHeld[k] = carry.keyHeld[k];
     next.mousePosition = carry.mousePosition;
     if (backend_) backend_->Poll(next, previous_, unscaledTime);
+    glm::vec2 last = carry.mousePosition;
+    for (glm::vec2& p : next.pointerPath) last = p = OnScreen(p, last, screen_);
     next.mousePosition = OnScreen(next.mousePosition, carry.mousePosition, screen_);
     for (Touch& t : next.touches) t.position = OnScreen(t.position, carry.mousePosition, screen_);
     frame_ = std::move(next);
@@ -55,6 +57,7 @@ void Input::ConsumePointer() {
         frame_.mouseUp[b] = false;
     }
     frame_.touches.clear();
+    frame_.pointerPath.clear();
 }
 
 }  // namespace rc

@@ -27,10 +27,19 @@ struct InputFrame {
     bool mouseHeld[3] = {false, false, false};  ///< held now
     bool mouseUp[3] = {false, false, false};    ///< released this frame
     glm::vec2 mousePosition{0.0f};
+    /// Every position the pointer took this frame while button 0 was held, in order (the last is
+    /// mousePosition): a slow frame still sees the whole path of a fast stroke.
+    std::vector<glm::vec2> pointerPath;
     std::vector<Touch> touches;
     bool keyDown[static_cast<int>(Key::Count)] = {};
     bool keyHeld[static_cast<int>(Key::Count)] = {};
     bool quitRequested = false;
+
+    /// Move the pointer, and add the position to the held path.
+    void MovePointer(glm::vec2 p) {
+        mousePosition = p;
+        if (mouseHeld[0]) pointerPath.push_back(p);
+    }
 };
 
 /// A source of input frames (SDL events, a script, nothing).
@@ -57,6 +66,8 @@ public:
     bool GetMouseButtonUp(int button) const { return Valid(button) && frame_.mouseUp[button]; }
     /// Pointer position in pixels, origin at the bottom left, z = 0.
     glm::vec3 MousePosition() const { return glm::vec3(frame_.mousePosition, 0.0f); }
+    /// Pointer positions of this frame while button 0 was held, in order, ending at MousePosition.
+    const std::vector<glm::vec2>& PointerPath() const { return frame_.pointerPath; }
     int TouchCount() const { return static_cast<int>(frame_.touches.size()); }
     const Touch& GetTouch(int i) const { return frame_.touches[static_cast<size_t>(i)]; }
     bool GetKeyDown(Key k) const { return frame_.keyDown[static_cast<int>(k)]; }

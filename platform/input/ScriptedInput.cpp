@@ -152,6 +152,7 @@ void ScriptedInput::Poll(InputFrame& frame, const InputFrame&, double unscaledTi
                 if (invoke_) invoke_(e.invoke);
                 break;
         }
+        if (e.hasPosition && frame.mouseHeld[0]) frame.pointerPath.push_back(frame.mousePosition);
     }
 }
 

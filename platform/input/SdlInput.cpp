@@ -85,8 +85,8 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                 frame.quitRequested = true;
                 break;
             case SDL_MOUSEMOTION:
-                frame.mousePosition = glm::vec2(static_cast<float>(e.motion.x) * scale.x,
-                                                size.y - static_cast<float>(e.motion.y) * scale.y);
+                frame.MovePointer(glm::vec2(static_cast<float>(e.motion.x) * scale.x,
+                                            size.y - static_cast<float>(e.motion.y) * scale.y));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -96,6 +96,7 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     frame.mouseDown[b] = true;
                     frame.mouseHeld[b] = true;
+                    frame.MovePointer(frame.mousePosition);
                 } else {
                     if (frame.mouseHeld[b]) frame.mouseUp[b] = true;
                     frame.mouseHeld[b] = false;
@@ -125,10 +126,10 @@ void SdlInput::Poll(InputFrame& frame, const InputFrame& previous, double) {
                     fingerDown_ = true;
                     frame.mouseDown[0] = true;
                     frame.mouseHeld[0] = true;
-                    frame.mousePosition = p;
+                    frame.MovePointer(p);
                     buttonChanged = true;
                 } else if (fingerDown_ && e.tfinger.fingerId == pointerFinger_) {
-                    frame.mousePosition = p;
+                    frame.MovePointer(p);
                     if (e.type == SDL_FINGERUP) {
                         fingerDown_ = false;
                         frame.mouseUp[0] = true;

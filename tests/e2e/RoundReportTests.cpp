@@ -25,6 +25,27 @@ float DistanceToPolyline(const nlohmann::ordered_json& pts, const glm::vec3& x) 
     return best;
 }
 
+// A stroke drawn faster than the frames come: the rod still follows every place the finger passed,
+// at a phone's frame rate as at a desktop's.
+TEST(RoundReport, AFastStrokeKeepsItsShapeWhenFramesAreSlow) {
+    const StrokeShape u = CurledStrokeShapes().front();
+    nlohmann::ordered_json path = nlohmann::ordered_json::array();
+    for (glm::vec2 p : u.path) path.push_back({p.x, p.y, 0.0f});
+    for (float dt : {1.0f / 60.0f, 1.0f / 10.0f}) {  // samples are 0.25 apart at least
+        GameTestContext ctx({.level = 0, .dt = dt});
+        ctx.Step();
+        ctx.DrawStroke(u.path, 1.0f / 600.0f);  // two frames at ten a second
+        ctx.Simulate(0.5f);
+        const auto round = ctx.Report()["rounds"].back();
+        ASSERT_EQ(round["rods"].size(), 1u) << dt;
+        const auto& drawn = round["rods"][0]["drawn"];
+        float worst = 0.0f;
+        for (glm::vec2 p : u.path) worst = std::max(worst, DistanceToPolyline(drawn, glm::vec3(p, 0.0f)));
+        EXPECT_LT(worst, 0.3f) << "frame of " << dt << " s: " << drawn.dump();
+        for (const auto& d : drawn) EXPECT_LT(DistanceToPolyline(path, Vec(d)), 1e-3f) << dt;
+    }
+}
+
 TEST(RoundReport, ListsEachRoundsRetainedRodWithItsDrawnSamplesAndParticles) {
     GameTestContext ctx({.level = 0});
     ctx.Step();
