@@ -15,6 +15,7 @@
 #include "game/flow/LevelCompleteEfxManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/RefGOManager.h"
+#include "game/hints/LevelHinter.h"
 #include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Template.h"
@@ -101,6 +102,7 @@ void InGameManager::StartNewGame() {
     if (LvlMgr) LvlMgr->Init(RGOM.Get());
     for (BallInactiveManager* d : levelRoot->GetComponentsInChildren<BallInactiveManager>())
         d->Init(RGOM.Get());
+    hinter_ = levelRoot->GetComponentInChildren<LevelHinter>(true);
     LevelCompleteEfxMgr = levelRoot->GetComponentInChildren<LevelCompleteEfxManager>();
     if (LevelCompleteEfxMgr) LevelCompleteEfxMgr->Init(RGOM.Get());
 
@@ -216,11 +218,13 @@ bool InGameManager::HasDrawnStroke() const {
     return ropeStrokeBegun_ || (rod && !rod->CanDrawRod);
 }
 
-// The prompt steps aside while the finger is on the playfield and stays away once this round's
-// stroke has begun; a press the UI took (a button) does not count.
+// The prompt steps aside while the finger is on the playfield or the hint is showing, and stays
+// away once this round's stroke has begun; a press the UI took (a button) does not count.
 void InGameManager::UpdateDrawPrompt(bool fingerDown) {
     if (!InGameDrawingPanelUI) return;
-    const bool show = CurInGameState == InGameState::InGameDrawing && !fingerDown && !HasDrawnStroke();
+    const bool hint = hinter_ && hinter_->HintRequested();
+    const bool show =
+        CurInGameState == InGameState::InGameDrawing && !fingerDown && !hint && !HasDrawnStroke();
     if (InGameDrawingPanelUI->ActiveSelf() != show) InGameDrawingPanelUI->SetActive(show);
 }
 

@@ -13,6 +13,7 @@ class LevelCompleteEfxManager;
 class Camera;
 class BallSpawnerManager;
 class BallCollectorManager;
+class LevelHinter;
 
 enum class InGameState : int32_t {
     Unknown = -1,
@@ -81,6 +82,7 @@ private:
     /// True once the round's stroke has begun: its rod, or a rope level's first rope.
     bool HasDrawnStroke() const;
     bool ropeStrokeBegun_ = false;  // a rope level's first stroke has begun this round
+    Ref<LevelHinter> hinter_;       // this round's level hinter: the prompt steps aside for its hint
     void UpdateDrawPrompt(bool fingerDown);
 };
 

@@ -29,6 +29,7 @@ struct HintRound {
     HintDrawer* Line() { return Hinter()->FirstReadyLine(); }
     bool TintShown() { return Hinter()->DarknessTint->ActiveInHierarchy(); }
     bool HandShown() { return Hinter()->HandPointer->ActiveInHierarchy(); }
+    bool PromptShown() { return ctx.Runner().InGame()->InGameDrawingPanelUI->ActiveSelf(); }
     int PointsShown() {
         int n = 0;
         for (const auto& p : Line()->HintPoints) n += p->ActiveSelf();
@@ -75,10 +76,12 @@ TEST(Hint, OnEveryLevelTheButtonShowsTheSolutionUnderTheTintAndAPressOnThePlayfi
         ASSERT_NE(r.Line(), nullptr);
         EXPECT_FALSE(r.TintShown());
         EXPECT_EQ(r.PointsShown(), 0) << "the points start hidden";
+        EXPECT_TRUE(r.PromptShown());
 
         r.TapHintButton();
         r.ctx.Simulate(1.5f);
         EXPECT_TRUE(r.Hinter()->m_HintBeingShown);
+        EXPECT_FALSE(r.PromptShown()) << "the drawing prompt steps aside for the hint";
         EXPECT_TRUE(r.TintShown());
         EXPECT_TRUE(r.HandShown());
         EXPECT_LT(r.HandToLine(), 0.15f) << "the hand is on the line";
@@ -110,6 +113,7 @@ TEST(Hint, TheButtonAgainHidesItAndANewRoundStartsWithoutIt) {
     EXPECT_FALSE(r.HandShown());
     EXPECT_EQ(r.PointsShown(), 0);
     EXPECT_EQ(r.ctx.Runner().InGame()->GetInGameState(), InGameState::InGameDrawing);
+    EXPECT_TRUE(r.PromptShown()) << "no stroke yet: the prompt comes back";
 
     r.TapHintButton();
     r.ctx.Simulate(0.6f);
