@@ -123,6 +123,7 @@ private:
     std::vector<Component*> components_;  // creation order; compacted at frame end
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<SceneSystem*> systems_;
+    std::vector<SceneObject*> activationStack_;  // children still to visit in RefreshActivation
     std::vector<std::pair<std::type_index, void*>> provided_;
     const SceneObject* dataPathRoot_ = nullptr;
     bool anyDestroyed_ = false;
