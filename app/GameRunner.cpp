@@ -101,14 +101,22 @@ Status GameRunner::Setup() {
     return {};
 }
 
+// The managers are looked up once and kept while they live (the run asks for them every frame).
+template <class T>
+T* GameRunner::Cached(Ref<T>& kept) const {
+    if (T* t = kept.Get(); t && !t->IsDestroyed()) return t;
+    T* found = engine_->GetScene().FindObjectOfType<T>(true);
+    kept = found;
+    return found;
+}
 GameStateManager* GameRunner::GameState() const {
-    return engine_->GetScene().FindObjectOfType<GameStateManager>(true);
+    return Cached(gameState_);
 }
 InGameManager* GameRunner::InGame() const {
-    return engine_->GetScene().FindObjectOfType<InGameManager>(true);
+    return Cached(inGame_);
 }
 AllLevelsManager* GameRunner::Levels() const {
-    return engine_->GetScene().FindObjectOfType<AllLevelsManager>(true);
+    return Cached(levels_);
 }
 
 Status GameRunner::SaveScreenshot(const std::string& file) {

@@ -101,6 +101,11 @@ private:
 
     /// When the next scripted event may come.
     double NextScriptTime() const;
+    template <class T>
+    T* Cached(Ref<T>& kept) const;
+    mutable Ref<GameStateManager> gameState_;
+    mutable Ref<InGameManager> inGame_;
+    mutable Ref<AllLevelsManager> levels_;
     SaveMode saveMode_ = BackgroundWriter::kDefaultMode;
 };
 

@@ -7,7 +7,9 @@
 // the balls' trails. A game frame's render cost is the render system's pass (collect, record, submit: the
 // scene's render phase) plus waiting for the GPU and presenting; physics and game logic are not counted.
 // Empty and game frames are taken in turns so both see the same machine load. Medians over 300 frames each.
-// Ends with the figures of ThirtyBalls: render frame_ratio=X draw_calls=N
+// A third frame, taken in turn with the two, draws only the game's background (the camera's gradient).
+// Ends with the figures of level 1's own drop (Solution): render frame_ratio=X background_ratio=Y
+// draw_calls=N, the game frame over the background-only frame and the background over the empty frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,10 +47,14 @@ constexpr float kMeasureDt = 1.0f / 600.0f;
 enum class Drop { Solution, ThirtyBalls };
 
 struct Figures {
-    double emptyUs = 0.0, frameUs = 0.0;
+    double emptyUs = 0.0, backgroundUs = 0.0, frameUs = 0.0;
     uint32_t drawCalls = 0;
     int balls = 0;
     double Ratio() const { return emptyUs > 0.0 ? frameUs / emptyUs : 0.0; }
+    /// The game frame against a frame that draws only the background.
+    double FrameRatio() const { return backgroundUs > 0.0 ? frameUs / backgroundUs : 0.0; }
+    /// The background alone against the empty frame.
+    double BackgroundRatio() const { return emptyUs > 0.0 ? backgroundUs / emptyUs : 0.0; }
 };
 Figures g_figures[2];
 RenderWindow* g_window = nullptr;
@@ -188,13 +194,20 @@ void BM_Level1MidDrop(benchmark::State& state, Drop drop) {
     FrameParams empty;
     empty.viewport = g_window->FullViewport();
     empty.gradient = false;
-    std::vector<double> emptyTimes, frameTimes;
+    std::vector<double> emptyTimes, backgroundTimes, frameTimes;
     Figures& f = g_figures[int(drop)];
     for (auto _ : state) {
         const auto t0 = Clock::now();
         r.BeginFrame(empty);
         r.EndFrame();
         emptyTimes.push_back(Seconds(t0) + FinishAndPresent());
+        // The game's own background (the camera's gradient) and nothing else.
+        FrameParams background = engine.Rendering().LastFrame();
+        background.viewport = g_window->FullViewport();
+        const auto t1 = Clock::now();
+        r.BeginFrame(background);
+        r.EndFrame();
+        backgroundTimes.push_back(Seconds(t1) + FinishAndPresent());
         const double t = game.Frame(kMeasureDt);
         state.SetIterationTime(t);
         frameTimes.push_back(t);
@@ -202,8 +215,10 @@ void BM_Level1MidDrop(benchmark::State& state, Drop drop) {
         f.balls = std::max(f.balls, int(engine.GetScene().FindObjectsOfType<BallManager>().size()));
     }
     f.emptyUs = Median(emptyTimes) * 1e6;
+    f.backgroundUs = Median(backgroundTimes) * 1e6;
     f.frameUs = Median(frameTimes) * 1e6;
     state.counters["empty_us"] = f.emptyUs;
+    state.counters["background_us"] = f.backgroundUs;
     state.counters["frame_us"] = f.frameUs;
     state.counters["ratio"] = f.Ratio();
     state.counters["draw_calls"] = double(f.drawCalls);
@@ -229,7 +244,8 @@ int main(int argc, char** argv) {
     wo.vsync = false;
     auto made = rc::RenderWindow::Create(wo);
     if (!made) {
-        std::printf("no GL context: %s\nrender frame_ratio=nan draw_calls=0\n", made.error().c_str());
+        std::printf("no GL context: %s\nrender frame_ratio=nan background_ratio=nan draw_calls=0\n",
+                    made.error().c_str());
         return 0;
     }
     std::unique_ptr<rc::RenderWindow> window = std::move(made).value();
@@ -240,10 +256,14 @@ int main(int argc, char** argv) {
     const char* names[] = {"solution", "thirty balls"};
     for (int i = 0; i < 2; ++i) {
         const rc::Figures& f = rc::g_figures[i];
-        std::printf("%-12s: empty frame %.0f us, game frame %.0f us (ratio %.2f), %u draw calls, %d balls\n",
-                    names[i], f.emptyUs, f.frameUs, f.Ratio(), f.drawCalls, f.balls);
+        std::printf(
+            "%-12s: empty frame %.0f us, background only %.0f us, game frame %.0f us (%.2f of the "
+            "background, "
+            "%.2f of the empty frame), %u draw calls, %d balls\n",
+            names[i], f.emptyUs, f.backgroundUs, f.frameUs, f.FrameRatio(), f.Ratio(), f.drawCalls, f.balls);
     }
-    const rc::Figures& f = rc::g_figures[int(rc::Drop::ThirtyBalls)];
-    std::printf("render frame_ratio=%.2f draw_calls=%u\n", f.Ratio(), f.drawCalls);
+    const rc::Figures& f = rc::g_figures[int(rc::Drop::Solution)];
+    std::printf("render frame_ratio=%.2f background_ratio=%.2f draw_calls=%u\n", f.FrameRatio(),
+                f.BackgroundRatio(), f.drawCalls);
     return 0;
 }

@@ -71,9 +71,13 @@ struct AnalyticsQueue::Disk {
 
     std::mutex mutex;
     std::deque<std::string> sent;  // lines sent, not yet taken by a job
+    uint64_t sentCount = 0;        // lines ever put in `sent`
+    uint64_t takenCount = 0;       // lines ever taken from it
     std::vector<Outcome> unreported;
 
-    void WriteWaiting();
+    /// Write the lines sent before the `upTo`th one (and any a failed write left out): a job
+    /// writes only what was sent before it was queued, so it never passes jobs queued after it.
+    void WriteWaiting(uint64_t upTo);
     Status WriteLine(const std::string& line);
 };
 
@@ -156,7 +160,7 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
     const int64_t now = clock_();
     nlohmann::ordered_json e = {{"event", event}};
     if (fields.is_object()) {
-        for (auto& [key, value] : fields.items()) e[key] = value;
+        for (auto& [key, value] : fields.items()) e[key] = std::move(value);
     }
     e["event_id"] = NewId();
     e["session_id"] = sessionId_;
@@ -166,7 +170,7 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
     e["version"] = version_;
     const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (sent_.size() >= kKeptEvents) sent_.pop_front();
-    sent_.push_back(nlohmann::json::parse(line));
+    sent_.push_back(line);
     Append(line);
 }
 
@@ -175,13 +179,21 @@ void AnalyticsQueue::Append(const std::string& line) {
     {
         std::lock_guard lock(disk_->mutex);
         disk_->sent.push_back(line);
+        ++disk_->sentCount;
     }
     Drain();
     Poll();
 }
 
 void AnalyticsQueue::Drain() {
-    writer_->Submit("analytics:" + path_.string(), [disk = disk_] { disk->WriteWaiting(); });
+    uint64_t upTo = 0;
+    {
+        std::lock_guard lock(disk_->mutex);
+        upTo = disk_->sentCount;
+    }
+    // No key: each drain keeps its place in line behind what was queued before it (progress saved
+    // before an event reaches the disk before it).
+    writer_->Submit("", [disk = disk_, upTo] { disk->WriteWaiting(upTo); });
 }
 
 void AnalyticsQueue::Flush() {
@@ -211,16 +223,16 @@ void AnalyticsQueue::Poll() {
     }
 }
 
-void AnalyticsQueue::Disk::WriteWaiting() {
+void AnalyticsQueue::Disk::WriteWaiting(uint64_t upTo) {
     // Lines a failed write left out go first, in order; the oldest go when too many wait.
     constexpr size_t kMaxWaiting = 1000;
     {
         std::lock_guard lock(mutex);
-        for (std::string& line : sent) {
+        for (; !sent.empty() && takenCount < upTo; ++takenCount) {
             if (waiting.size() >= kMaxWaiting) waiting.pop_front();
-            waiting.push_back(std::move(line));
+            waiting.push_back(std::move(sent.front()));
+            sent.pop_front();
         }
-        sent.clear();
     }
     if (waiting.empty()) return;
     Status written;
@@ -257,7 +269,7 @@ Status AnalyticsQueue::Disk::WriteLine(const std::string& line) {
 
 nlohmann::json AnalyticsQueue::SentThisRun() const {
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& e : sent_) out.push_back(e);
+    for (const std::string& line : sent_) out.push_back(nlohmann::json::parse(line));
     return out;
 }
 

@@ -97,7 +97,7 @@ private:
     std::shared_ptr<BackgroundWriter> writer_;
     bool writeFailed_ = false;  // the last write failed and was logged
     std::function<int64_t()> clock_;
-    std::deque<nlohmann::json> sent_;
+    std::deque<std::string> sent_;  // the lines as written; read back when asked for
 };
 
 }  // namespace rc

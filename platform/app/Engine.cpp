@@ -120,7 +120,15 @@ void Engine::Frame(float unscaledDeltaTime) {
     const Time& time = scene_->GetTime();
     input_.Poll(time.unscaledTime + static_cast<double>(unscaledDeltaTime));
     ui_->HandleInput();
-    scene_->Frame(unscaledDeltaTime);
+    {
+        // What the frame saves is written once its work is done, not while it runs.
+        struct HeldWakes {
+            BackgroundWriter& writer;
+            explicit HeldWakes(BackgroundWriter& w) : writer(w) { writer.HoldWakes(); }
+            ~HeldWakes() { writer.ReleaseWakes(); }
+        } held(*writer_);
+        scene_->Frame(unscaledDeltaTime);
+    }
     audio_->Update(unscaledDeltaTime);
     // Failed saves are logged here, on the frame's thread, not on the writer's.
     prefs_.Poll();

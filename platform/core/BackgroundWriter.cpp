@@ -38,6 +38,10 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
         // A writer that is busy or already has work looks at the queue again by itself: the
         // frame then saves the cost of waking it.
         wake = queue_.empty() && !busy_;
+        if (wake && holding_) {
+            wakeHeld_ = true;
+            wake = false;
+        }
         auto waiting = key.empty() ? queue_.end()
                                    : std::find_if(queue_.begin(), queue_.end(),
                                                   [&](const Job& j) { return j.key == key; });
@@ -52,7 +56,29 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
 void BackgroundWriter::Flush() {
     if (mode_ == SaveMode::SameThread) return;
     std::unique_lock lock(mutex_);
+    if (wakeHeld_) {
+        wakeHeld_ = false;
+        wake_.notify_one();
+    }
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void BackgroundWriter::HoldWakes() {
+    if (mode_ == SaveMode::SameThread) return;
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void BackgroundWriter::ReleaseWakes() {
+    if (mode_ == SaveMode::SameThread) return;
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        wake = wakeHeld_;
+        wakeHeld_ = false;
+    }
+    if (wake) wake_.notify_one();
 }
 
 void BackgroundWriter::Loop() {

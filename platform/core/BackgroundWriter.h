@@ -54,6 +54,12 @@ public:
     void SetAfterJob(std::function<void()> hook) {
         afterJob_ = std::move(hook);
     }
+    /// Jobs queued from now on do not wake the writer until ReleaseWakes: the engine holds them
+    /// over a frame, so that the writer starts once the frame's work is done instead of competing
+    /// with it. Flush wakes the writer regardless.
+    void HoldWakes();
+    /// Wake the writer for what was queued while held.
+    void ReleaseWakes();
 
 private:
     struct Job {
@@ -70,7 +76,9 @@ private:
     std::condition_variable wake_;  // a job came in, or the writer ends
     std::condition_variable idle_;  // a job finished
     std::deque<Job> queue_;
-    bool busy_ = false;  // the writer thread is running a job
+    bool busy_ = false;      // the writer thread is running a job
+    bool holding_ = false;   // wakes are held (HoldWakes)
+    bool wakeHeld_ = false;  // a job came in while held and the writer sleeps
     bool stop_ = false;
     std::thread thread_;
 };

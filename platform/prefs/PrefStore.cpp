@@ -184,6 +184,7 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
     dir_ = std::move(other.dir_);
     values_ = std::move(other.values_);
     kept_ = std::move(other.kept_);
+    keptShared_.reset();
     changes_ = other.changes_;
     disk_ = std::move(other.disk_);
     writer_ = std::move(other.writer_);
@@ -249,6 +250,7 @@ void PrefStore::Load() {
             values_ = std::move(doc.values);
             std::vector<std::string> problems = std::move(doc.problems);
             kept_ = std::move(doc);
+            keptShared_.reset();
             kept_.values.clear();
             kept_.problems.clear();
             if (kept_.version > PrefDocument::kVersion)
@@ -319,7 +321,7 @@ void PrefStore::Set(std::string_view key, Value value) {
     } else {
         values_.emplace(std::string(key), value);
     }
-    kept_.ForgetKept(key);
+    ForgetKept(key);
     Changed();
 }
 
@@ -327,7 +329,7 @@ void PrefStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    kept_.ForgetKept(key);
+    ForgetKept(key);
     Changed();
 }
 
@@ -336,7 +338,15 @@ void PrefStore::DeleteAll() {
     values_.clear();
     kept_.keptInts = nlohmann::json::object();
     kept_.keptFloats = nlohmann::json::object();
+    keptShared_.reset();
     Changed();
+}
+
+void PrefStore::ForgetKept(std::string_view key) {
+    const std::string k(key);
+    if (!kept_.keptInts.contains(k) && !kept_.keptFloats.contains(k)) return;
+    kept_.ForgetKept(key);
+    keptShared_.reset();
 }
 
 void PrefStore::Changed() {
@@ -373,12 +383,13 @@ void PrefStore::Write() {
         disk_->written = changes_;
         return;
     }
-    // The text is made here, so the writer holds a copy of the store as it is now.
+    // The writer gets a copy of the values as they are now and makes the text itself, off the frame.
     fs::path file = FilePath();
-    std::string text = kept_.Dump(values_);
+    if (!keptShared_) keptShared_ = std::make_shared<const PrefDocument>(kept_);
     const std::string key = "prefs:" + file.string();
-    writer_->Submit(key, [disk = disk_, file = std::move(file), text = std::move(text), changes = changes_] {
-        const Status saved = ReplaceFile(file, text);
+    writer_->Submit(key, [disk = disk_, file = std::move(file), kept = keptShared_, values = values_,
+                          changes = changes_] {
+        const Status saved = ReplaceFile(file, kept->Dump(values));
         std::lock_guard lock(disk->mutex);
         if (saved) {
             disk->written = std::max(disk->written, changes);

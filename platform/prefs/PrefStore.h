@@ -92,13 +92,17 @@ private:
     void Load();
     void Set(std::string_view key, Value value);
     void Changed();
+    // Drop what kept_ holds for a key.
+    void ForgetKept(std::string_view key);
     // Queue the store as it is now for writing; in SameThread mode it is written on return.
     void Write();
 
     Log* log_;
     std::filesystem::path dir_;
     PrefDocument::Values values_;
-    PrefDocument kept_;           // what the file held beyond values_, written back with them
+    PrefDocument kept_;  // what the file held beyond values_, written back with them
+    // kept_ as the writer's jobs share it; made again after kept_ changes (which is rare)
+    std::shared_ptr<const PrefDocument> keptShared_;
     uint64_t changes_ = 0;        // changes made so far; the file holds the first Disk::written of them
     std::shared_ptr<Disk> disk_;  // shared with the writer's jobs
     std::shared_ptr<BackgroundWriter> writer_;

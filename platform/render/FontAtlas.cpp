@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/render/AtlasPacker.h"
+#include "platform/render/BakedFile.h"
 
 namespace rc {
 namespace {
@@ -137,6 +138,78 @@ Status FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold) 
         stbtt_FreeSDF(b.pixels, nullptr);
     }
 
+    fingerprint_ = Fingerprint(fonts->data[0], fonts->data[1]);
+    fonts_ = std::move(fonts);
+    faces_ = std::move(faces);
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    return {};
+}
+
+uint64_t FontAtlas::Fingerprint(const std::vector<uint8_t>& regular, const std::vector<uint8_t>& bold) {
+    const int settings[] = {kBakeEm, kPadding, kOnEdge, int(kDistScale), int(sizeof(Glyph))};
+    uint64_t h = BakedFile::Hash(std::span(reinterpret_cast<const uint8_t*>(settings), sizeof(settings)));
+    h = BakedFile::Hash(
+        std::span(reinterpret_cast<const uint8_t*>(kExtraCodepoints), sizeof(kExtraCodepoints)), h);
+    h = BakedFile::Hash(regular, h);
+    return BakedFile::Hash(bold, h);
+}
+
+bool FontAtlas::InitFonts(Fonts& fonts) {
+    for (int f = 0; f < 2; ++f) {
+        const auto& bytes = fonts.data[f];
+        if (bytes.empty() ||
+            !stbtt_InitFont(&fonts.info[f], bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)))
+            return false;
+        fonts.emScale[f] = stbtt_ScaleForMappingEmToPixels(&fonts.info[f], 1.0f);
+    }
+    return true;
+}
+
+Status FontAtlas::SaveBaked(const std::string& path) const {
+    if (!Loaded()) return Fail(path + ": no atlas to write");
+    BakedFile file("FONT", fingerprint_);
+    file.Put(width_);
+    file.Put(height_);
+    for (const Face& face : faces_) {
+        file.Put(face.ascent);
+        file.Put(face.descent);
+        file.Put(face.capHeight);
+        file.Put(face.ascii);
+        file.PutArray(std::span<const Glyph>(face.glyphs));
+    }
+    file.PutArray(std::span<const uint8_t>(pixels_));
+    return file.Save(path);
+}
+
+Status FontAtlas::LoadBaked(const std::string& path, std::vector<uint8_t> regular,
+                            std::vector<uint8_t> bold) {
+    Result<BakedFile> read = BakedFile::Read(path);
+    if (!read) return Fail(read.error());
+    BakedFile& file = *read;
+    const uint64_t print = Fingerprint(regular, bold);
+    if (!file.Holds("FONT", print))
+        return Fail(path + ": not a font atlas baked from these fonts by this version");
+    auto fonts = std::make_unique<Fonts>();
+    fonts->data[0] = std::move(regular);
+    fonts->data[1] = std::move(bold);
+    if (!InitFonts(*fonts)) return Fail("not a TrueType font");
+    int width = 0, height = 0;
+    std::array<Face, 2> faces;
+    std::vector<uint8_t> pixels;
+    bool ok =
+        file.Get(width) && file.Get(height) && width > 0 && height > 0 && width <= 4096 && height <= 4096;
+    for (Face& face : faces) {
+        ok = ok && file.Get(face.ascent) && file.Get(face.descent) && file.Get(face.capHeight) &&
+             file.Get(face.ascii) && file.GetArray(face.glyphs, 4096);
+        if (!ok) break;
+        for (int16_t slot : face.ascii) ok = ok && slot >= -1 && slot < int(face.glyphs.size());
+    }
+    ok = ok && file.GetArray(pixels, size_t(4096) * 4096) &&
+         pixels.size() == size_t(width) * size_t(height) && file.AtEnd();
+    if (!ok) return Fail(path + ": damaged or cut short");
+    fingerprint_ = print;
     fonts_ = std::move(fonts);
     faces_ = std::move(faces);
     pixels_ = std::move(pixels);
@@ -166,7 +239,12 @@ std::shared_ptr<const FontAtlas> FontAtlas::Shared() {
     dirs.push_back("/usr/share/fonts/truetype/dejavu");
     auto atlas = std::make_shared<FontAtlas>();
     for (const auto& dir : dirs) {
-        if (atlas->LoadFiles(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf")) {
+        std::vector<uint8_t> regular, bold;
+        if (!ReadFile(dir + "/DejaVuSans.ttf", regular) || !ReadFile(dir + "/DejaVuSans-Bold.ttf", bold))
+            continue;
+        // The build bakes the atlas beside its copy of the fonts; without it (or for other fonts) bake now.
+        if (atlas->LoadBaked(dir + "/" + kBakedName, regular, bold) ||
+            atlas->Load(std::move(regular), std::move(bold))) {
             shared = atlas;
             return shared;
         }

@@ -37,8 +37,16 @@ public:
     Status Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold);
     /// Bake from two font files read through SDL's file layer; a file that cannot be read is named.
     Status LoadFiles(const std::string& regularPath, const std::string& boldPath);
-    /// The process-wide atlas of the default fonts, baked on first use; nullptr when no font file was
-    /// found (the renderer that asked logs it).
+    /// Write the baked atlas (glyphs, metrics and distance pixels) to a file for LoadBaked.
+    Status SaveBaked(const std::string& path) const;
+    /// Take the atlas from a file that SaveBaked wrote from these same fonts instead of baking it; fails
+    /// naming the file when it is missing, damaged or made from other fonts, leaving the atlas as it was.
+    Status LoadBaked(const std::string& path, std::vector<uint8_t> regular, std::vector<uint8_t> bold);
+    /// The baked atlas the build puts beside the fonts (tools/atlasbake).
+    static constexpr const char* kBakedName = "DejaVuSans.atlas";
+
+    /// The process-wide atlas of the default fonts: read from the baked file beside them when it fits,
+    /// else baked on first use; nullptr when no font file was found (the renderer that asked logs it).
     static std::shared_ptr<const FontAtlas> Shared();
     /// Add a folder to search first for DejaVuSans.ttf and DejaVuSans-Bold.ttf.
     static void SetFontDirectory(const std::string& dir);
@@ -87,7 +95,13 @@ private:
     float Kerning(FontStyle font, const Glyph& a, const Glyph& b) const;
     float LineWidth(const Face& face, FontStyle font, std::string_view line) const;
 
+    /// What a baked file must have been made from: the fonts' bytes and the bake settings.
+    static uint64_t Fingerprint(const std::vector<uint8_t>& regular, const std::vector<uint8_t>& bold);
+    /// Read both fonts' tables (for kerning); false for bytes that are not a TrueType font.
+    static bool InitFonts(Fonts& fonts);
+
     std::unique_ptr<Fonts> fonts_;
+    uint64_t fingerprint_ = 0;
     std::array<Face, 2> faces_;
     std::vector<uint8_t> pixels_;
     int width_ = 0, height_ = 0;

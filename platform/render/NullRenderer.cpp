@@ -4,7 +4,7 @@
 
 namespace rc {
 
-NullRenderer::NullRenderer() {
+NullRenderer::NullRenderer(NullDraws draws) : draws_(draws) {
     RegisterBuiltinMeshes();
 }
 

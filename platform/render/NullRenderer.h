@@ -5,13 +5,21 @@
 
 namespace rc {
 
-/// The renderer of headless runs: keeps handles and counts the frame's draw submissions, draws nothing.
+/// What a null renderer asks of the code that draws through it.
+enum class NullDraws {
+    Skip,   ///< no draws wanted: a headless run prepares none
+    Count,  ///< draws wanted, to count them (tests of what a frame submits)
+};
+
+/// The renderer of headless runs: keeps handles and counts the draw submissions it is given, draws
+/// nothing. By default it says it wants no draws, so the scene's render pass skips preparing them.
 class NullRenderer : public Renderer {
 public:
-    NullRenderer();
+    explicit NullRenderer(NullDraws draws = NullDraws::Skip);
     ~NullRenderer() override;
 
     const char* BackendName() const override { return "null"; }
+    bool WantsDraws() const override { return draws_ == NullDraws::Count; }
     MeshHandle CreateMesh(const MeshData& data, MeshUsage usage = MeshUsage::Static) override;
     bool UpdateMesh(MeshHandle mesh, const MeshData& data) override;
     void DestroyMesh(MeshHandle mesh) override;
@@ -41,6 +49,7 @@ private:
     std::vector<uint32_t> freeMeshes_;    // freed slots, reused first so a long run stays flat
     uint32_t nextTexture_ = 1;
     uint64_t frames_ = 0;
+    NullDraws draws_;
 };
 
 }  // namespace rc

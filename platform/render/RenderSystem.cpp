@@ -134,6 +134,14 @@ void RenderSystem::Render(Scene& scene) {
     trails_.clear();
     particleSystems_.clear();
     const double now = scene.GetTime().time;
+    if (!r.WantsDraws()) {
+        // Nothing is shown: trails still age, so a renderer set later sees them as they would be.
+        for (TrailRenderer* tr : trailRenderers_)
+            if (!tr->IsDestroyed()) tr->Advance(now);
+        r.EndFrame();
+        lastStats_ = r.Stats();
+        return;
+    }
     Collect(now);
 
     for (size_t i = 0; i < groupCount_; ++i) {

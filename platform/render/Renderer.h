@@ -31,6 +31,9 @@ public:
 
     /// Backend name ("gl", "null").
     virtual const char* BackendName() const = 0;
+    /// False when draw submissions lead nowhere (a headless null renderer): callers may then skip
+    /// preparing draws (mesh rebuilds, draw lists), keeping only the state later frames rely on.
+    virtual bool WantsDraws() const { return true; }
     /// A number unique to this renderer in the process (its handles mean nothing to another renderer).
     uint64_t Serial() const { return serial_; }
 

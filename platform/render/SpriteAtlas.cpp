@@ -5,7 +5,10 @@
 #include <mutex>
 #include <numeric>
 
+#include <SDL.h>
+
 #include "platform/render/AtlasPacker.h"
+#include "platform/render/BakedFile.h"
 #include "platform/render/UiIcons.h"
 
 namespace rc {
@@ -70,14 +73,84 @@ Image SpriteAtlas::Extract(const Sprite& s) const {
     return out;
 }
 
+bool SpriteAtlas::SaveBaked(const std::string& path, uint64_t fingerprint) const {
+    if (atlas_.Empty()) return false;
+    BakedFile file("SPRT", fingerprint);
+    file.Put(atlas_.Width());
+    file.Put(atlas_.Height());
+    file.PutArray(std::span<const uint8_t>(atlas_.Bytes()));
+    file.Put(static_cast<uint64_t>(sprites_.size()));
+    for (const Sprite& sp : sprites_) {
+        file.PutString(sp.id);
+        file.Put(sp.uvMin);
+        file.Put(sp.uvMax);
+        file.Put(sp.size);
+        file.Put(sp.border);
+    }
+    return bool(file.Save(path));
+}
+
+bool SpriteAtlas::LoadBaked(const std::string& path, uint64_t fingerprint) {
+    Result<BakedFile> read = BakedFile::Read(path);
+    if (!read || !read->Holds("SPRT", fingerprint)) return false;
+    BakedFile& file = *read;
+    int width = 0, height = 0;
+    uint64_t count = 0;
+    Image image;
+    if (!file.Get(width) || !file.Get(height) || width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return false;
+    image = Image(width, height);
+    std::vector<uint8_t> bytes;
+    if (!file.GetArray(bytes, size_t(8192) * 8192 * 4) || bytes.size() != image.Bytes().size() ||
+        !file.Get(count) || count > 4096)
+        return false;
+    image.Bytes() = std::move(bytes);
+    std::vector<Sprite> sprites(static_cast<size_t>(count));
+    for (Sprite& sp : sprites)
+        if (!file.GetString(sp.id, 256) || !file.Get(sp.uvMin) || !file.Get(sp.uvMax) || !file.Get(sp.size) ||
+            !file.Get(sp.border))
+            return false;
+    if (!file.AtEnd()) return false;
+    atlas_ = std::move(image);
+    sprites_ = std::move(sprites);
+    index_.clear();
+    for (size_t i = 0; i < sprites_.size(); ++i) index_[sprites_[i].id] = i;
+    pending_.clear();
+    return true;
+}
+
+uint64_t SpriteAtlas::UiFingerprint() {
+    const int layout[] = {UiIcons::kIconSize, int(sizeof(Sprite)), 1};
+    uint64_t h = BakedFile::Hash(std::span(reinterpret_cast<const uint8_t*>(layout), sizeof(layout)));
+    const uint8_t separator[] = {0};
+    for (std::string_view id : UiIcons::Ids()) {
+        h = BakedFile::Hash(std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()), h);
+        h = BakedFile::Hash(separator, h);
+    }
+    return h;
+}
+
 std::shared_ptr<const SpriteAtlas> SpriteAtlas::SharedUi() {
     static std::mutex mutex;
     static std::shared_ptr<const SpriteAtlas> shared;
     std::lock_guard lock(mutex);
     if (!shared) {
         auto atlas = std::make_shared<SpriteAtlas>();
-        UiIcons::AddTo(*atlas);
-        atlas->Build();
+        std::vector<std::string> dirs;
+        if (char* base = SDL_GetBasePath()) {
+            dirs.push_back(std::string(base) + "assets/atlases");
+            dirs.push_back(std::string(base) + "../assets/atlases");
+            SDL_free(base);
+        }
+        dirs.push_back("assets/atlases");
+        const uint64_t print = UiFingerprint();
+        bool baked = false;
+        for (const std::string& dir : dirs)
+            if ((baked = atlas->LoadBaked(dir + "/" + kBakedUiName, print))) break;
+        if (!baked) {
+            UiIcons::AddTo(*atlas);
+            atlas->Build();
+        }
         shared = atlas;
     }
     return shared;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,19 @@ public:
     /// The packed pixels of one sprite, cut back out of the atlas (for tests and tools).
     Image Extract(const Sprite& sprite) const;
 
-    /// The process-wide atlas of the generated UI icons, built on first use.
+    /// Write the built atlas (sprites and image) to a file for LoadBaked, stamped with a fingerprint of
+    /// what it was made from.
+    bool SaveBaked(const std::string& path, uint64_t fingerprint) const;
+    /// Take a built atlas from a file SaveBaked wrote with this fingerprint; false (the atlas as it
+    /// was) when the file is missing, damaged or made from something else.
+    bool LoadBaked(const std::string& path, uint64_t fingerprint);
+    /// What the UI icon atlas is made from: the icon ids, their size and the layout of the file.
+    static uint64_t UiFingerprint();
+    /// The baked UI icon atlas the build writes (tools/atlasbake), in an `atlases` folder of the assets.
+    static constexpr const char* kBakedUiName = "ui_sprites.atlas";
+
+    /// The process-wide atlas of the generated UI icons: read from the build's baked file when it
+    /// fits, else drawn and packed on first use.
     static std::shared_ptr<const SpriteAtlas> SharedUi();
 
 private:

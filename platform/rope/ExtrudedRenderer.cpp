@@ -1,12 +1,24 @@
 #include "platform/rope/ExtrudedRenderer.h"
 
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/rope/LineActor.h"
 #include "platform/rope/RopeSectionAsset.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
+
+namespace {
+
+const std::shared_ptr<const RopeSection>& Circle() {
+    static const std::shared_ptr<const RopeSection> kCircle =
+        std::make_shared<RopeSection>(RopeSection::Circle(8));
+    return kCircle;
+}
+
+}  // namespace
 
 RC_REGISTER(ExtrudedRenderer, "ExtrudedRenderer") {
     t.Field("Section", &ExtrudedRenderer::Section)
@@ -19,13 +31,55 @@ void ExtrudedRenderer::Awake() {
 }
 
 void ExtrudedRenderer::LateUpdate() {
-    Rebuild();
+    if (const RenderSystem* rendering = GetScene().System<RenderSystem>();
+        rendering && !rendering->GetRenderer().WantsDraws()) {
+        built_.valid = false;
+        return;
+    }
+    if (Changed()) Rebuild();
+}
+
+void ExtrudedRenderer::ReadInputs(Built& out) const {
+    out.valid = true;
+    out.section = Section ? Section.get() : Circle().get();
+    out.thicknessScale = ThicknessScale;
+    out.textureScale = TextureScale;
+    out.toLocal = GetTransform().WorldToLocal();
+    out.positions.clear();
+    out.radii.clear();
+    out.arc.clear();
+    out.torn.clear();
+    const LineActor* actor = GetComponent<LineActor>();
+    const RopeSolver* solver = actor ? actor->GetSolver() : nullptr;
+    out.solver = solver;
+    if (!solver) return;
+    const RopeWorld& world = solver->World();
+    const std::span<const int> idx = world.GetSolverIndices(actor->Id());
+    const std::span<const glm::vec4> pos = world.GetPositions();
+    const std::span<const float> rad = world.GetRadii();
+    for (size_t k = 0; k < idx.size(); ++k) {
+        out.positions.push_back(pos[static_cast<size_t>(idx[k])]);
+        out.radii.push_back(rad[static_cast<size_t>(idx[k])]);
+        if (k + 1 < idx.size())
+            out.torn.push_back(world.IsSegmentTorn(actor->Id(), static_cast<int>(k)) ? 1 : 0);
+    }
+    const std::span<const float> arc = world.GetRestArcLengths(actor->Id());
+    out.arc.assign(arc.begin(), arc.end());
+}
+
+bool ExtrudedRenderer::Changed() const {
+    if (!built_.valid) return true;
+    ReadInputs(current_);
+    const Built& a = current_;
+    const Built& b = built_;
+    return a.section != b.section || a.thicknessScale != b.thicknessScale ||
+           a.textureScale != b.textureScale || a.toLocal != b.toLocal || a.solver != b.solver ||
+           a.positions != b.positions || a.radii != b.radii || a.arc != b.arc || a.torn != b.torn;
 }
 
 void ExtrudedRenderer::Rebuild() {
-    static const std::shared_ptr<const RopeSection> kCircle =
-        std::make_shared<RopeSection>(RopeSection::Circle(8));
-    mesh_.SetSection(Section ? Section : kCircle);
+    ReadInputs(built_);
+    mesh_.SetSection(Section ? Section : Circle());
     mesh_.SetThicknessScale(ThicknessScale);
     mesh_.SetTextureScale(TextureScale);
     const LineActor* actor = GetComponent<LineActor>();

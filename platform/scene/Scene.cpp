@@ -73,11 +73,16 @@ void Scene::RefreshActivation(SceneObject* object) {
             c->OnDisable();
         }
     }
-    std::vector<SceneObject*> kids = object->children_;
-    for (SceneObject* child : kids) {
+    // The children as they are now (hooks may reparent some), on one stack shared by the whole walk.
+    const size_t base = activationStack_.size();
+    activationStack_.insert(activationStack_.end(), object->children_.begin(), object->children_.end());
+    const size_t end = activationStack_.size();
+    for (size_t i = base; i < end; ++i) {
+        SceneObject* child = activationStack_[i];
         if (child->parent_ != object) continue;
         RefreshActivation(child);
     }
+    activationStack_.resize(base);
 }
 
 void Scene::Destroy(SceneObject* object) {

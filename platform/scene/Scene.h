@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/scene/ComponentLists.h"
 #include "platform/scene/Ref.h"
 #include "platform/scene/RoutineScheduler.h"
 #include "platform/scene/SceneObject.h"
@@ -74,6 +75,9 @@ public:
     /// (nullptr: as full hierarchy paths).
     const SceneObject* DataPathRoot() const { return dataPathRoot_; }
     void SetDataPathRoot(const SceneObject* root) { dataPathRoot_ = root; }
+    /// The enabled components of the types that keep themselves listed (see ComponentLists).
+    ComponentLists& Lists() { return lists_; }
+    const ComponentLists& Lists() const { return lists_; }
     /// Number of objects alive (marked ones included until removal).
     size_t ObjectCount() const { return objects_.size(); }
 
@@ -123,6 +127,8 @@ private:
     std::vector<Component*> components_;  // creation order; compacted at frame end
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<SceneSystem*> systems_;
+    ComponentLists lists_;
+    std::vector<SceneObject*> activationStack_;  // children still to visit in RefreshActivation
     std::vector<std::pair<std::type_index, void*>> provided_;
     const SceneObject* dataPathRoot_ = nullptr;
     bool anyDestroyed_ = false;

@@ -55,4 +55,12 @@ float Canvas::Scale() const {
     return ComputeScale(r ? r->ScreenSize() : ReferenceResolution);
 }
 
+void Canvas::OnEnable() {
+    GetScene().Lists().Join(*this);
+}
+
+void Canvas::OnDisable() {
+    GetScene().Lists().Leave(*this);
+}
+
 }  // namespace rc

@@ -20,6 +20,9 @@ enum class CanvasScreenMatch { Expand, Shrink, MatchWidthOrHeight };
 class Canvas : public Component {
     RC_COMPONENT(Canvas)
 public:
+    /// Listed with its scene while enabled, so the UI finds it without a walk of the tree.
+    void OnEnable() override;
+    void OnDisable() override;
     CanvasRenderMode RenderMode = CanvasRenderMode::ScreenSpace;
     CanvasScaleMode ScaleMode = CanvasScaleMode::ScaleWithScreenSize;
     glm::vec2 ReferenceResolution{1080.0f, 1920.0f};

@@ -1,5 +1,6 @@
 #include "platform/ui/TextLabel.h"
 
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -17,6 +18,14 @@ RC_REGISTER(TextLabel, "TextLabel") {
         .Field("Shadow", &TextLabel::Shadow)
         .Field("ShrinkToFit", &TextLabel::ShrinkToFit)
         .Field("FaceCamera", &TextLabel::FaceCamera);
+}
+
+void TextLabel::OnEnable() {
+    GetScene().Lists().Join(*this);
+}
+
+void TextLabel::OnDisable() {
+    GetScene().Lists().Leave(*this);
 }
 
 }  // namespace rc

@@ -15,6 +15,9 @@ enum class TextAlign { Left, Center, Right };
 class TextLabel : public Component {
     RC_COMPONENT(TextLabel)
 public:
+    /// Listed with its scene while enabled, so the UI finds it without a walk of the tree.
+    void OnEnable() override;
+    void OnDisable() override;
     std::string Text;
     glm::vec4 Color{1.0f, 1.0f, 1.0f, 1.0f};
     float FontSize = 32.0f;  ///< canvas units on the canvas

@@ -68,10 +68,12 @@ void UiLayout::BuildCanvas(Canvas& canvas, glm::vec2 screen, std::vector<UiNode>
 
 std::vector<UiNode> UiLayout::Build(const Scene& scene, glm::vec2 screen) {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>())
-        if (c->IsActiveAndEnabled() && c->RenderMode == CanvasRenderMode::ScreenSpace &&
+    for (Canvas* c : scene.Lists().Of<Canvas>())
+        if (!c->IsDestroyed() && c->IsActiveAndEnabled() && c->RenderMode == CanvasRenderMode::ScreenSpace &&
             !HasCanvasAbove(c->GameObject()))
             canvases.push_back(c);
+    // Equal sort orders keep the order of the tree.
+    ComponentLists::SortByHierarchy(canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* x, const Canvas* y) { return x->SortOrder < y->SortOrder; });
     std::vector<UiNode> out;

@@ -195,9 +195,13 @@ void UiSystem::DrawAsOverlay() {
 void UiSystem::Draw(Renderer& r) {
     Scene& scene = scene_;
     const Camera* cam = Camera::Main(scene);
-    for (TextLabel* label : scene.FindObjectsOfType<TextLabel>())
-        if (label->IsActiveAndEnabled() && (label->World || UnderWorldCanvas(label->GameObject())))
-            DrawWorldLabel(r, *label, cam);
+    worldLabels_.clear();
+    for (TextLabel* label : scene.Lists().Of<TextLabel>())
+        if (!label->IsDestroyed() && label->IsActiveAndEnabled() &&
+            (label->World || UnderWorldCanvas(label->GameObject())))
+            worldLabels_.push_back(label);
+    ComponentLists::SortByHierarchy(worldLabels_);
+    for (TextLabel* label : worldLabels_) DrawWorldLabel(r, *label, cam);
     Relayout();
     for (const UiNode& n : nodes_) {
         if (n.alpha <= 0.0f) continue;

@@ -14,6 +14,7 @@ namespace rc {
 class Renderer;
 class RenderSystem;
 class SceneObject;
+class TextLabel;
 
 /// The UI of a scene: lays out and draws every active screen-space canvas after the 3D scene
 /// (as an overlay of the scene renderer), draws world text labels, and routes the pointer. It looks at the
@@ -63,6 +64,7 @@ private:
     Input& input_;
     RenderSystem& rendering_;
     std::vector<UiNode> nodes_;
+    std::vector<TextLabel*> worldLabels_;  // this frame's, in the order of the tree
     Press press_[2];
     InputFrame raw_;
     bool restoreRaw_ = false;

@@ -3,6 +3,7 @@
 #include "game/util/NormalsVisualizer.h"
 #include "game/util/Orv_Guides.h"
 #include "platform/render/DebugLines.h"
+#include "platform/render/NullRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "tests/game/util/SmallBehaviourKit.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 TEST(Orv_Guides, DrawsItsShapesAroundTheOffsetCentreOnlyWithTheGuidesOn) {
     SmallBehaviourKit k;
+    k.engine.SetRenderer(std::make_unique<NullRenderer>(NullDraws::Count));
     SceneObject* o = k.Object("Spawner", {1, 2, 0});
     auto* g = o->AddComponent<Orv_Guides>();
     g->m_Offset = {0, 1, 0};

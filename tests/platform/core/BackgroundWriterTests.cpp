@@ -65,6 +65,30 @@ TEST(BackgroundWriter, SameThreadModeRunsEveryJobBeforeSubmitReturns) {
     EXPECT_EQ(r.threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
 }
 
+TEST(BackgroundWriter, HeldWakesLetJobsWaitUntilReleasedOrFlushed) {
+    BackgroundWriter writer(SaveMode::Background);
+    Record r;
+    auto done = [&] {
+        std::lock_guard lock(r.mutex);
+        return r.done.size();
+    };
+    writer.Submit("", r.Job("event"));
+    writer.Flush();  // the writer is asleep now
+    writer.HoldWakes();
+    writer.Submit("prefs", r.Job("prefs 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(done(), 1u) << "the sleeping writer was not woken";
+    writer.ReleaseWakes();
+    writer.Flush();
+    EXPECT_EQ(done(), 2u);
+
+    writer.HoldWakes();
+    writer.Submit("prefs", r.Job("prefs 2"));
+    writer.Flush();  // wakes it regardless, and does not wait forever
+    EXPECT_EQ(done(), 3u);
+    writer.ReleaseWakes();
+}
+
 TEST(BackgroundWriter, ItsEndRunsEveryJobStillQueued) {
     Record r;
     {

@@ -258,6 +258,9 @@ TEST_F(PrefStoreTest, NewerFileIsReadAsFarAsUnderstoodAndNeverWrittenWithLess) {
     expected["ints"]["pp_launch_count"] = 31;
     expected["ints"]["named"] = 1;
     EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), expected);
+    s.DeleteKey("named");  // the entry it replaced does not come back
+    expected["ints"].erase("named");
+    EXPECT_EQ(nlohmann::json::parse(ReadRaw(File())), expected);
 }
 
 TEST_F(PrefStoreTest, DamagedBytesQuotedInTheLogStillGiveAReport) {

@@ -136,6 +136,7 @@ TEST(SavedStateBackgroundWriter, EventsQueueBehindTheProgressSavedBeforeThem) {
     size_t eventsSeen = 99;
     {
         test::WriterGate gate(*writer);
+        events.GameStarted("Level_0004");  // in line before the save; later events must not join it
         prefs.SetInt("pp_levels_cleared", 4);
         // Runs on the writer between the save and the event's line.
         writer->Submit("", [&] {
@@ -143,14 +144,14 @@ TEST(SavedStateBackgroundWriter, EventsQueueBehindTheProgressSavedBeforeThem) {
             eventsSeen = EventsOnDisk(tmp.Path());
         });
         for (int i = 0; i < 5; ++i) events.GameFinished(true, 0, "Level_0004");
-        EXPECT_EQ(events.SentThisRun().size(), 5u) << "sent at once, written later";
+        EXPECT_EQ(events.SentThisRun().size(), 6u) << "sent at once, written later";
         EXPECT_EQ(EventsOnDisk(tmp.Path()), 0u);
         EXPECT_FALSE(gate.TimedOut());
     }
     events.Flush();
     EXPECT_EQ(progressSeen, 4);
-    EXPECT_EQ(eventsSeen, 0u);
-    EXPECT_EQ(EventsOnDisk(tmp.Path()), 5u);
+    EXPECT_EQ(eventsSeen, 1u) << "only the event sent before the save";
+    EXPECT_EQ(EventsOnDisk(tmp.Path()), 6u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // A null renderer that keeps the instanced draws and lines of the last frame.
 class ParticleRecorder : public NullRenderer {
 public:
+    ParticleRecorder() : NullRenderer(NullDraws::Count) {}
     struct Draw {
         MeshHandle mesh;
         Material material;

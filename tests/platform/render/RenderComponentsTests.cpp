@@ -22,6 +22,7 @@ namespace {
 // A null renderer that remembers what it was asked to draw.
 class RecordingRenderer : public NullRenderer {
 public:
+    explicit RecordingRenderer(NullDraws wanted = NullDraws::Count) : NullRenderer(wanted) {}
     struct Draw {
         MeshHandle mesh;
         Material material;
@@ -224,6 +225,38 @@ TEST_F(RenderComponentsTest, LinesAndTrails) {
     Frame();
     EXPECT_EQ(trail->PointCount(), 0u);
     EXPECT_EQ(renderer->lines.size(), 1u) << "an empty trail draws nothing";
+}
+
+TEST_F(RenderComponentsTest, ARendererThatWantsNoDrawsIsGivenNoneWhileTrailsStillAge) {
+    auto skipping = std::make_unique<RecordingRenderer>(NullDraws::Skip);
+    RecordingRenderer* headless = skipping.get();
+    engine->SetRenderer(std::move(skipping));
+    const size_t meshesBefore = headless->LiveMeshes();
+    AddMesh("ball", "sphere", "Red", {0, 0, 0});
+    AddMesh("rod", "sphere", "Red", {0, 0, 0})->SetMeshData(MeshFactory::Quad());
+    SceneObject* mover = engine->GetScene().CreateObject("mover");
+    auto* trail = mover->AddComponent<TrailRenderer>();
+    trail->MinVertexDistance = 0.5f;
+    int overlays = 0;
+    system->AddOverlay([&](Renderer&, Scene&) { ++overlays; });
+    for (int i = 0; i < 4; ++i) {
+        mover->GetTransform().SetPosition({0.3f * float(i), 0, 0});
+        Frame();
+    }
+    EXPECT_TRUE(headless->draws.empty());
+    EXPECT_TRUE(headless->lines.empty());
+    EXPECT_EQ(overlays, 0);
+    EXPECT_EQ(headless->LiveMeshes(), meshesBefore) << "no dynamic mesh is uploaded";
+    EXPECT_EQ(headless->FrameCount(), 4u);
+    EXPECT_EQ(trail->PointCount(), 2u) << "the trail records as when drawn";
+
+    // A renderer that wants draws gets the whole frame at once.
+    engine->SetRenderer(std::make_unique<RecordingRenderer>());
+    auto* drawing = static_cast<RecordingRenderer*>(&engine->GetRenderer());
+    Frame();
+    EXPECT_EQ(drawing->draws.size(), 2u);
+    EXPECT_EQ(drawing->lines.size(), 1u);
+    EXPECT_EQ(overlays, 1);
 }
 
 TEST_F(RenderComponentsTest, FieldsLoadFromTemplateData) {

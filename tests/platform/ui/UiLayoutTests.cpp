@@ -177,6 +177,51 @@ public:
     }
 };
 
+TEST(UiLayoutPass, CanvasesAndWorldLabelsAreTheEnabledOnesInTheOrderOfTheTree) {
+    UiTestKit kit;
+    SceneObject* second = kit.Scene().CreateObject("Second");
+    second->AddComponent<Canvas>();
+    SceneObject* counters = kit.Scene().CreateObject("Counters");
+    std::vector<TextLabel*> labels;
+    for (const char* text : {"a", "b", "c"}) {
+        labels.push_back(kit.Scene().CreateObject(text, counters)->AddComponent<TextLabel>());
+        labels.back()->Text = text;
+        labels.back()->World = true;
+    }
+    // Enabled again, each joins its list last; drawing and layout still follow the tree.
+    kit.canvas->GetComponent<Canvas>()->SetEnabled(false);
+    kit.canvas->GetComponent<Canvas>()->SetEnabled(true);
+    labels[0]->GameObject().SetActive(false);
+    labels[0]->GameObject().SetActive(true);
+    labels[1]->SetEnabled(false);
+    auto roots = [&] {
+        std::vector<std::string> names;
+        for (const UiNode& n : UiLayout::Build(kit.Scene(), kit.engine->ScreenSize()))
+            if (n.object->GetComponent<Canvas>()) names.push_back(n.object->Name());
+        return names;
+    };
+    auto drawn = [&] {
+        WorldTextRecorder r;
+        r.BeginFrame({});
+        kit.ui->Draw(r);
+        r.EndFrame();
+        std::string texts;
+        for (const auto& d : r.draws) texts += d.text;
+        return texts;
+    };
+    EXPECT_EQ(roots(), (std::vector<std::string>{"Canvas", "Second"}));
+    EXPECT_EQ(drawn(), "ac");
+    second->GetComponent<Canvas>()->SortOrder = -1;
+    EXPECT_EQ(roots(), (std::vector<std::string>{"Second", "Canvas"}));
+    kit.Scene().Destroy(second);
+    kit.Scene().Destroy(labels[2]);
+    EXPECT_EQ(roots(), (std::vector<std::string>{"Canvas"})) << "destroyed this frame";
+    EXPECT_EQ(drawn(), "a");
+    kit.engine->Frame(1.0f / 60.0f);
+    EXPECT_EQ(kit.Scene().Lists().Of<Canvas>().size(), 1u) << "gone at the frame's end";
+    EXPECT_EQ(kit.Scene().Lists().Of<TextLabel>().size(), 1u);
+}
+
 TEST(UiDraw, WorldLabelsStandAtTheirObjectFacingTheCamera) {
     UiTestKit kit;
     SceneObject* camObj = kit.Scene().CreateObject("Camera");
