@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
         Stop(cl.error().c_str());
         return 2;
     }
+    // A link must not name files: a report or screenshot written over /user would replace the
+    // saved progress. The page reads the report through Module.report() instead.
+    if (!cl->reportFile.empty() || !cl->screenshots.empty() || !cl->inputFile.empty()) {
+        Stop("the page takes no file flags (--report, --screenshot, --input)");
+        return 2;
+    }
     cl->headless = false;
     cl->dataDir = "/assets";
     cl->userDir = "/user";

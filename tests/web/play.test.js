@@ -168,6 +168,17 @@ async function main() {
     rep = await waitForGame(page, 'the game after a reload', r => r.gameState === 'InGame', 60000);
     check(rep.levelIndex === 1 && rep.hudText === 'level : 2', 'the progress was lost on reload: ' + rep.hudText);
     check(errors.length === 0, 'console errors:\n  ' + errors.join('\n  '));
+
+    // A link that names a file is refused before it can write over the saved progress.
+    await page.goto(url + '?report=/user/prefs.json');
+    const refusedBy = Date.now() + 30000;
+    while (!errors.some(e => e.includes('takes no file flags')) && Date.now() < refusedBy) await sleep(100);
+    check(errors.some(e => e.includes('takes no file flags')), 'a link naming a report file was not refused');
+    errors.length = 0;
+    await page.goto(url);
+    rep = await waitForGame(page, 'the game after a refused link', r => r.gameState === 'InGame', 60000);
+    check(rep.levelIndex === 1, 'a refused link lost the progress: ' + rep.hudText);
+    check(errors.length === 0, 'console errors:\n  ' + errors.join('\n  '));
     console.log('web test: passed');
   } finally {
     await browser.close();
