@@ -138,12 +138,8 @@ Status FontAtlas::Load(std::vector<uint8_t> regular, std::vector<uint8_t> bold) 
         stbtt_FreeSDF(b.pixels, nullptr);
     }
 
-    fingerprint_ = Fingerprint(fonts->data[0], fonts->data[1]);
-    fonts_ = std::move(fonts);
-    faces_ = std::move(faces);
-    pixels_ = std::move(pixels);
-    width_ = width;
-    height_ = height;
+    const uint64_t print = Fingerprint(fonts->data[0], fonts->data[1]);
+    Adopt(print, std::move(fonts), std::move(faces), std::move(pixels), width, height);
     return {};
 }
 
@@ -209,13 +205,18 @@ Status FontAtlas::LoadBaked(const std::string& path, std::vector<uint8_t> regula
     ok = ok && file.GetArray(pixels, size_t(4096) * 4096) &&
          pixels.size() == size_t(width) * size_t(height) && file.AtEnd();
     if (!ok) return Fail(path + ": damaged or cut short");
-    fingerprint_ = print;
+    Adopt(print, std::move(fonts), std::move(faces), std::move(pixels), width, height);
+    return {};
+}
+
+void FontAtlas::Adopt(uint64_t fingerprint, std::unique_ptr<Fonts> fonts, std::array<Face, 2> faces,
+                      std::vector<uint8_t> pixels, int width, int height) {
+    fingerprint_ = fingerprint;
     fonts_ = std::move(fonts);
     faces_ = std::move(faces);
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
-    return {};
 }
 
 void FontAtlas::SetFontDirectory(const std::string& dir) {

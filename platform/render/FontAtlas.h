@@ -99,6 +99,9 @@ private:
     static uint64_t Fingerprint(const std::vector<uint8_t>& regular, const std::vector<uint8_t>& bold);
     /// Read both fonts' tables (for kerning); false for bytes that are not a TrueType font.
     static bool InitFonts(Fonts& fonts);
+    /// Take a finished atlas (baked now or read from a file) as this one's.
+    void Adopt(uint64_t fingerprint, std::unique_ptr<Fonts> fonts, std::array<Face, 2> faces,
+               std::vector<uint8_t> pixels, int width, int height);
 
     std::unique_ptr<Fonts> fonts_;
     uint64_t fingerprint_ = 0;
