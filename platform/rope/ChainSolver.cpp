@@ -238,9 +238,27 @@ void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord
     }
 }
 
-void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse) {
+void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
+                           rodkernels::RodScratch* scratch) {
     const bool keepShape = a.blueprint && a.blueprint->KeepsInitialShape();
     const int n = a.segmentCount;
+    if (n == 0) return;
+    if (scratch && rodkernels::Available()) {
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        const rodkernels::RodChain chain{p.positions.data() + p0,
+                                         p.invMass.data() + p0,
+                                         s.orientation.data() + s0,
+                                         s.invInertia.data() + s0,
+                                         s.restLength.data() + s0,
+                                         s.invRestLength.data() + s0,
+                                         s.invDenom.data() + s0,
+                                         s.restDarboux.data() + s0,
+                                         s.bendC.data() + s0,
+                                         s.bendInv.data() + s0,
+                                         n};
+        rodkernels::SolveRod(chain, reverse, keepShape, *scratch);
+        return;
+    }
     // Red-black order: constraints of one parity share nothing, so they run without a
     // dependency chain; the parity order alternates between sub-steps.
     for (int pass = 0; pass < 2; ++pass) {
@@ -250,8 +268,18 @@ void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecor
     DirectBend(s, a, keepShape);
 }
 
-void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
-    if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
+void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                             rodkernels::RodScratch* scratch) {
+    if (a.kind != ActorKind::Rod || a.segmentCount == 0) return;
+    if (scratch && rodkernels::Available()) {
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        rodkernels::SolveEdges(
+            {p.positions.data() + p0, p.invMass.data() + p0, s.orientation.data() + s0,
+             s.restLength.data() + s0, s.solveC.data() + s0, s.solveInv.data() + s0, a.segmentCount},
+            *scratch);
+        return;
+    }
+    DirectEdges(p, s, a);
 }
 
 void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
@@ -299,9 +327,25 @@ void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const Ac
 }
 
 void ChainSolver::UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                                   const glm::vec3& gravity, float h, float damping) {
+                                   const glm::vec3& gravity, float h, float damping, bool lanes) {
     const float invH = 1.0f / h;
     const float keep = std::max(0.0f, 1.0f - damping * h);
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        const bool rod = a.kind == ActorKind::Rod;
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        const rodkernels::MotionChain chain{p.positions.data() + p0,
+                                            p.previous.data() + p0,
+                                            p.velocities.data() + p0,
+                                            p.invMass.data() + p0,
+                                            a.particleCount,
+                                            s.orientation.data() + s0,
+                                            s.previousOrientation.data() + s0,
+                                            s.angularVelocity.data() + s0,
+                                            s.invInertia.data() + s0,
+                                            rod ? a.segmentCount : 0};
+        rodkernels::UpdateAndPredict(chain, {h, invH, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
+        return;
+    }
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i) {

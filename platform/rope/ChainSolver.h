@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/rope/ChainKernels.h"
+#include "platform/rope/RodKernels.h"
 #include "platform/rope/SolverData.h"
 
 namespace rc {
@@ -20,10 +21,15 @@ public:
                         float h, float damping);
     /// Rods: stretch-shear constraints (red-black), then a direct solve of the bend-twist
     /// constraints towards the rest Darboux values.
-    static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse);
+    /// With scratch room (and SIMD kernels in the build) the batches run on SIMD lanes over
+    /// coordinate arrays; the results are the same bit for bit.
+    static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
+                         rodkernels::RodScratch* scratch = nullptr);
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
-    /// leaves each sub-step exactly at rest length.
-    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
+    /// leaves each sub-step exactly at rest length. Scratch room lets it run on SIMD lanes as
+    /// SolveRod does.
+    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                           rodkernels::RodScratch* scratch = nullptr);
     /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
     /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
     /// the exactly solved constraints back and forth at the sub-step rate, and the velocities
@@ -35,9 +41,10 @@ public:
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
     static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
     /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass
-    /// over the particles and segments: the same arithmetic as the two calls.
+    /// over the particles and segments: the same arithmetic as the two calls. It runs on SIMD
+    /// lanes when the build has them, unless lanes is false (the plain loop, bit for bit the same).
     static void UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                                 const glm::vec3& gravity, float h, float damping);
+                                 const glm::vec3& gravity, float h, float damping, bool lanes = true);
     /// Take back a prediction: every particle and segment returns to its previous pose.
     static void UndoPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
 };
