@@ -153,6 +153,21 @@ void DirectBend(SegmentArrays& s, const ActorRecord& a, bool keepShape) {
     if (w[n - 1] > 0.0f) rotate(n - 1, w[n - 1] * d[n - 2]);
 }
 
+// The arrays of the velocity and prediction kernels for one chain.
+rodkernels::MotionChain Motion(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
+    const int p0 = a.particleOffset, s0 = a.segmentOffset;
+    return {p.positions.data() + p0,
+            p.previous.data() + p0,
+            p.velocities.data() + p0,
+            p.invMass.data() + p0,
+            a.particleCount,
+            s.orientation.data() + s0,
+            s.previousOrientation.data() + s0,
+            s.angularVelocity.data() + s0,
+            s.invInertia.data() + s0,
+            a.kind == ActorKind::Rod ? a.segmentCount : 0};
+}
+
 // omega = 2 Im(q * conj(p)) / h, on the short way round.
 inline glm::vec3 AngularVelocity(const glm::quat& q, const glm::quat& pr, float invH) {
     const glm::vec3 qv(q.x, q.y, q.z), pv(pr.x, pr.y, pr.z);
@@ -188,33 +203,37 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
         }
         return;
     }
-    float prevC = 0.0f;
+    // Factor the edge system (see DirectEdges) and the bend-twist system of pairs 0 .. n - 2 (see
+    // DirectBend) in one loop: each is a chain of divisions, and interleaved their latencies overlap.
+    const float* wq = s.invInertia.data() + s0;
+    float prevC = 0.0f, prevBendC = 0.0f;
     for (int k = 0; k < n; ++k) {
         const int seg = s0 + k;
-        const float l = s.restLength[seg], wq = s.invInertia[seg];
-        s.invDenom[seg] = l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq * l + aStretch * l) : 0.0f;
-        // Factor the edge system (see DirectEdges).
+        const float l = s.restLength[seg];
+        s.invDenom[seg] =
+            l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq[k] * l + aStretch * l) : 0.0f;
         const float lower = k > 0 ? -w[k] : 0.0f;
         const float diag = w[k] + w[k + 1] + aStretch - lower * prevC;
         s.solveInv[seg] = SafeInverse(diag);  // 0: both ends held, the row decouples
         s.solveC[seg] = -w[k + 1] * s.solveInv[seg];
         prevC = s.solveC[seg];
-    }
-    // Factor the bend-twist system (see DirectBend): pairs 0 .. n - 2.
-    const float* wq = s.invInertia.data() + s0;
-    prevC = 0.0f;
-    for (int k = 0; k + 1 < n; ++k) {
-        const float lower = k > 0 ? -wq[k] : 0.0f;
-        const float diag = wq[k] + wq[k + 1] + aBend - lower * prevC;
-        s.bendInv[s0 + k] = SafeInverse(diag);  // 0: both ends held, the pair decouples
-        s.bendC[s0 + k] = -wq[k + 1] * s.bendInv[s0 + k];
-        prevC = s.bendC[s0 + k];
+        if (k + 1 < n) {
+            const float bendLower = k > 0 ? -wq[k] : 0.0f;
+            const float bendDiag = wq[k] + wq[k + 1] + aBend - bendLower * prevBendC;
+            s.bendInv[seg] = SafeInverse(bendDiag);  // 0: both ends held, the pair decouples
+            s.bendC[seg] = -wq[k + 1] * s.bendInv[seg];
+            prevBendC = s.bendC[seg];
+        }
     }
 }
 
 void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
-                          float h, float damping) {
+                          float h, float damping, bool lanes) {
     const float keep = std::max(0.0f, 1.0f - damping * h);
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        rodkernels::Predict(Motion(p, s, a), {h, 1.0f / h, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
+        return;
+    }
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i) {
@@ -331,19 +350,8 @@ void ChainSolver::UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const Ac
     const float invH = 1.0f / h;
     const float keep = std::max(0.0f, 1.0f - damping * h);
     if (lanes && rodkernels::Available() && a.particleCount > 0) {
-        const bool rod = a.kind == ActorKind::Rod;
-        const int p0 = a.particleOffset, s0 = a.segmentOffset;
-        const rodkernels::MotionChain chain{p.positions.data() + p0,
-                                            p.previous.data() + p0,
-                                            p.velocities.data() + p0,
-                                            p.invMass.data() + p0,
-                                            a.particleCount,
-                                            s.orientation.data() + s0,
-                                            s.previousOrientation.data() + s0,
-                                            s.angularVelocity.data() + s0,
-                                            s.invInertia.data() + s0,
-                                            rod ? a.segmentCount : 0};
-        rodkernels::UpdateAndPredict(chain, {h, invH, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
+        rodkernels::UpdateAndPredict(Motion(p, s, a),
+                                     {h, invH, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
         return;
     }
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));

@@ -17,8 +17,9 @@ public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
     static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
+    /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
     static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
-                        float h, float damping);
+                        float h, float damping, bool lanes = true);
     /// Rods: stretch-shear constraints (red-black), then a direct solve of the bend-twist
     /// constraints towards the rest Darboux values.
     /// With scratch room (and SIMD kernels in the build) the batches run on SIMD lanes over

@@ -4,8 +4,8 @@
 // the same order as the solver's plain loops, and the results match them bit for bit: products
 // and sums follow glm's quaternion and vector formulas term by term, the inverse square root is
 // the same hardware estimate and Newton steps, and contraction into fused multiply-adds is off
-// for this file. The tridiagonal sweeps of the bend-twist solve stay scalar: each row depends on
-// the one before.
+// for this file. The tridiagonal sweeps of the bend-twist and edge solves stay scalar: each row
+// depends on the one before.
 
 #ifndef RC_ROPE_ROD_KERNELS_SHARED
 #define RC_ROPE_ROD_KERNELS_SHARED
@@ -112,32 +112,31 @@ inline void Rotate(const Soa& v, int k, float rx, float ry, float rz) {
     Normalise(v, k);
 }
 
-// The tridiagonal sweeps over the right-hand sides in dx, dy, dz (pairs 0 .. n - 2).
-inline void BendSweeps(const Soa& v, const RodChain& c) {
-    const int n = c.segments;
-    const float* w = c.invInertia;
-    float px = 0.0f, py = 0.0f, pz = 0.0f;
-    for (int k = 0; k + 1 < n; ++k) {
-        const float wk = w[k], inv = c.bendInv[k];
-        px = (v.dx[k] + wk * px) * inv;
-        py = (v.dy[k] + wk * py) * inv;
-        pz = (v.dz[k] + wk * pz) * inv;
-        v.dx[k] = px;
-        v.dy[k] = py;
-        v.dz[k] = pz;
+// The carried row of a tridiagonal sweep over the right-hand sides in dx, dy, dz. It stays in
+// registers: reading back the value just stored would add a store-to-load trip to every step of
+// the sweep's dependency chain.
+struct Carry {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+
+    // Forward substitution of row k: lambda_k = (rhs_k + w_k lambda_(k-1)) inv_k.
+    void Forward(const Soa& v, int k, float w, float inv) {
+        x = (v.dx[k] + w * x) * inv;
+        y = (v.dy[k] + w * y) * inv;
+        z = (v.dz[k] + w * z) * inv;
+        v.dx[k] = x;
+        v.dy[k] = y;
+        v.dz[k] = z;
     }
-    // The carried row stays in registers: reading back the value just stored would add a
-    // store-to-load trip to every step of this dependency chain.
-    for (int k = n - 3; k >= 0; --k) {
-        const float ck = c.bendC[k];
-        px = v.dx[k] - ck * px;
-        py = v.dy[k] - ck * py;
-        pz = v.dz[k] - ck * pz;
-        v.dx[k] = px;
-        v.dy[k] = py;
-        v.dz[k] = pz;
+    // Back substitution of row k: lambda_k -= c_k lambda_(k+1).
+    void Back(const Soa& v, int k, float c) {
+        x = v.dx[k] - c * x;
+        y = v.dy[k] - c * y;
+        z = v.dz[k] - c * z;
+        v.dx[k] = x;
+        v.dy[k] = y;
+        v.dz[k] = z;
     }
-}
+};
 
 // The rotations of the two end segments: a_0 = -w_0 lambda_0, a_(n-1) = w_(n-1) lambda_(n-2).
 inline void RotateEnds(const Soa& v, const RodChain& c) {
@@ -168,30 +167,6 @@ inline void EdgeRhs(const EdgeChain& c, const Soa& v, int k) {
     v.dx[k] = r * (2.0f * (q.x * q.z + q.w * q.y)) - (b.x - a.x);
     v.dy[k] = r * (2.0f * (q.y * q.z - q.w * q.x)) - (b.y - a.y);
     v.dz[k] = r * (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) - (b.z - a.z);
-}
-
-// The tridiagonal sweeps of the edge system over the right-hand sides in dx, dy, dz.
-inline void EdgeSweeps(const EdgeChain& c, const Soa& v) {
-    const int n = c.segments;
-    float px = 0.0f, py = 0.0f, pz = 0.0f;
-    for (int k = 0; k < n; ++k) {
-        const float wk = c.invMass[k], inv = c.solveInv[k];
-        px = (v.dx[k] + wk * px) * inv;
-        py = (v.dy[k] + wk * py) * inv;
-        pz = (v.dz[k] + wk * pz) * inv;
-        v.dx[k] = px;
-        v.dy[k] = py;
-        v.dz[k] = pz;
-    }
-    for (int k = n - 2; k >= 0; --k) {
-        const float ck = c.solveC[k];
-        px = v.dx[k] - ck * px;
-        py = v.dy[k] - ck * py;
-        pz = v.dz[k] - ck * pz;
-        v.dx[k] = px;
-        v.dy[k] = py;
-        v.dz[k] = pz;
-    }
 }
 
 // dx_k = w_k (lambda_(k-1) - lambda_k) for an inner particle k.
@@ -244,6 +219,35 @@ inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
     c.previousOrientation[k] = q;
     if (c.invInertia[k] <= 0.0f) return;
     const float wx = ox * st.keep, wy = oy * st.keep, wz = oz * st.keep;
+    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
+    const float dx = q.w * wx + wy * q.z - wz * q.y;
+    const float dy = q.w * wy + wz * q.x - wx * q.z;
+    const float dz = q.w * wz + wx * q.y - wy * q.x;
+    const float nw = q.w + dw * st.k2, nx = q.x + dx * st.k2, ny = q.y + dy * st.k2, nz = q.z + dz * st.k2;
+    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
+    c.orientation[k] = glm::quat(nw * r, nx * r, ny * r, nz * r);
+}
+
+// One particle's prediction: damped velocity with gravity, then a step along it.
+inline void PredictParticle(const MotionChain& c, const MotionStep& st, int i) {
+    const glm::vec4 x = c.positions[i];
+    c.previous[i] = x;
+    if (c.invMass[i] <= 0.0f) return;
+    const glm::vec4 u = c.velocities[i];
+    const glm::vec4 v((u.x + st.dv.x) * st.keep, (u.y + st.dv.y) * st.keep, (u.z + st.dv.z) * st.keep,
+                      (u.w + st.dv.w) * st.keep);
+    c.velocities[i] = v;
+    c.positions[i] = glm::vec4(x.x + v.x * st.h, x.y + v.y * st.h, x.z + v.z * st.h, x.w + v.w * st.h);
+}
+
+// One segment's prediction: damped angular velocity, then the orientation turned along it.
+inline void PredictSegment(const MotionChain& c, const MotionStep& st, int k) {
+    const glm::quat q = c.orientation[k];
+    c.previousOrientation[k] = q;
+    if (c.invInertia[k] <= 0.0f) return;
+    const glm::vec3 o = c.angularVelocity[k];
+    const float wx = o.x * st.keep, wy = o.y * st.keep, wz = o.z * st.keep;
+    c.angularVelocity[k] = glm::vec3(wx, wy, wz);
     const float dw = -(wx * q.x + wy * q.y + wz * q.z);
     const float dx = q.w * wx + wy * q.z - wz * q.y;
     const float dy = q.w * wy + wz * q.x - wx * q.z;
@@ -400,6 +404,35 @@ void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
     for (; k < n; k += 2) plain::StretchShear(v, c, k);
 }
 
+// Right-hand sides of bend-twist pairs k .. k + lanes - 1 (orientations normalised).
+HWY_INLINE void BendRhsLanes(D d, const plain::Soa& v, const RodChain& c, int k, bool keepShape) {
+    // Minus the sign of the short way round: 2 when e.w < 0, else -2.
+    const V zero = hn::Zero(d), backward = hn::Set(d, 2.0f), forward = hn::Set(d, -2.0f);
+    Q t = LoadQ(d, v, k);
+    if (keepShape) {
+        Q b;
+        hn::LoadInterleaved4(d, &c.restDarboux[k].x, b.x, b.y, b.z, b.w);
+        t = Mul(t, b);
+    }
+    const Q e = Mul(LoadQ(d, v, k + 1), Q{t.w, hn::Neg(t.x), hn::Neg(t.y), hn::Neg(t.z)});
+    const V ns = hn::IfThenElse(hn::Lt(e.w, zero), backward, forward);
+    hn::StoreU(hn::Mul(ns, e.x), d, v.dx + k);
+    hn::StoreU(hn::Mul(ns, e.y), d, v.dy + k);
+    hn::StoreU(hn::Mul(ns, e.z), d, v.dz + k);
+}
+
+// Rotations of inner segments k .. k + lanes - 1 by w_k (lambda_(k-1) - lambda_k).
+HWY_INLINE void RotateLanes(D d, const plain::Soa& v, const RodChain& c, int k) {
+    const V zero = hn::Zero(d), half = hn::Set(d, 0.5f);
+    const V w = hn::LoadU(d, c.invInertia + k);
+    const V rx = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)));
+    const V ry = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)));
+    const V rz = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)));
+    const Q q = LoadQ(d, v, k);
+    const Q turned = AddScaled(q, PureMul(rx, ry, rz, q), half);
+    StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
+}
+
 void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -449,38 +482,31 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     }
     for (; k < n; ++k) plain::Normalise(v, k);
     if (n > 1) {
-        // Minus the sign of the short way round: 2 when e.w < 0, else -2.
-        const V zero = hn::Zero(d), backward = hn::Set(d, 2.0f), forward = hn::Set(d, -2.0f);
-        const float* rest = &c.restDarboux[0].x;
+        // The scalar sweeps are one long dependency chain; the lanes' work of the next block
+        // (right-hand sides on the way up, rotations on the way down) runs in its shadow.
+        plain::Carry carry;
         k = 0;
         for (; k + lanes <= n - 1; k += lanes) {
-            Q t = LoadQ(d, v, k);
-            if (keepShape) {
-                Q b;
-                hn::LoadInterleaved4(d, rest + 4 * k, b.x, b.y, b.z, b.w);
-                t = Mul(t, b);
+            BendRhsLanes(d, v, c, k, keepShape);
+            for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invInertia[j], c.bendInv[j]);
+        }
+        for (; k < n - 1; ++k) {
+            plain::BendRhs(v, c.restDarboux, k, keepShape);
+            carry.Forward(v, k, c.invInertia[k], c.bendInv[k]);
+        }
+        // Inner segments [turned, n - 1) are turned; segment m needs lambda_(m-1) and lambda_m.
+        int turned = n - 1;
+        for (k = n - 3; k >= 0; --k) {
+            carry.Back(v, k, c.bendC[k]);
+            if (turned - lanes >= k + 1) {
+                turned -= lanes;
+                RotateLanes(d, v, c, turned);
             }
-            const Q e = Mul(LoadQ(d, v, k + 1), Q{t.w, hn::Neg(t.x), hn::Neg(t.y), hn::Neg(t.z)});
-            const V ns = hn::IfThenElse(hn::Lt(e.w, zero), backward, forward);
-            hn::StoreU(hn::Mul(ns, e.x), d, v.dx + k);
-            hn::StoreU(hn::Mul(ns, e.y), d, v.dy + k);
-            hn::StoreU(hn::Mul(ns, e.z), d, v.dz + k);
         }
-        for (; k < n - 1; ++k) plain::BendRhs(v, c.restDarboux, k, keepShape);
-        plain::BendSweeps(v, c);
-        plain::RotateEnds(v, c);
-        const V half = hn::Set(d, 0.5f);
         k = 1;
-        for (; k + lanes <= n - 1; k += lanes) {
-            const V w = hn::LoadU(d, c.invInertia + k);
-            const V rx = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)));
-            const V ry = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)));
-            const V rz = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)));
-            const Q q = LoadQ(d, v, k);
-            const Q turned = AddScaled(q, PureMul(rx, ry, rz, q), half);
-            StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
-        }
-        for (; k < n - 1; ++k) plain::RotateMiddle(v, c, k);
+        for (; k + lanes <= turned; k += lanes) RotateLanes(d, v, c, k);
+        for (; k < turned; ++k) plain::RotateMiddle(v, c, k);
+        plain::RotateEnds(v, c);
     }
 
     // Back into the 4-vectors and quaternions.
@@ -504,6 +530,36 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     for (; k < n; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
 }
 
+// Right-hand sides of edges k .. k + lanes - 1.
+HWY_INLINE void EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
+    const V two = hn::Set(d, 2.0f);
+    Q q;
+    V ax, ay, az, aw, bx, by, bz, bw;
+    hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+    hn::LoadInterleaved4(d, &c.positions[k].x, ax, ay, az, aw);
+    hn::LoadInterleaved4(d, &c.positions[k + 1].x, bx, by, bz, bw);
+    const V r = hn::LoadU(d, c.restLength + k);
+    const V d3x = hn::Mul(two, hn::Add(hn::Mul(q.x, q.z), hn::Mul(q.w, q.y)));
+    const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
+    const V d3z =
+        hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)), hn::Mul(q.z, q.z));
+    hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
+    hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
+    hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
+}
+
+// Inner particles k .. k + lanes - 1 moved by w_k (lambda_(k-1) - lambda_k).
+HWY_INLINE void EdgeMoveLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
+    float* pos = &c.positions[k].x;
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, pos, x, y, z, w);
+    const V m = hn::LoadU(d, c.invMass + k);
+    hn::StoreInterleaved4(hn::Add(x, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)))),
+                          hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
+                          hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))),
+                          w, d, pos);
+}
+
 void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -512,40 +568,30 @@ void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
     const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
                        scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
                        scratch.dy.data(), scratch.dz.data()};
-    float* pos = &c.positions[0].x;
-    const float* ori = &c.orientation[0].x;
-    const V two = hn::Set(d, 2.0f);
+    // As in the bend-twist solve, the lanes' work runs in the shadow of the scalar sweeps.
+    plain::Carry carry;
     int k = 0;
     for (; k + lanes <= n; k += lanes) {
-        Q q;
-        V ax, ay, az, aw, bx, by, bz, bw;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved4(d, pos + 4 * k, ax, ay, az, aw);
-        hn::LoadInterleaved4(d, pos + 4 * (k + 1), bx, by, bz, bw);
-        const V r = hn::LoadU(d, c.restLength + k);
-        const V d3x = hn::Mul(two, hn::Add(hn::Mul(q.x, q.z), hn::Mul(q.w, q.y)));
-        const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
-        const V d3z = hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)),
-                              hn::Mul(q.z, q.z));
-        hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
-        hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
-        hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
+        EdgeRhsLanes(d, c, v, k);
+        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
     }
-    for (; k < n; ++k) plain::EdgeRhs(c, v, k);
-    plain::EdgeSweeps(c, v);
-    plain::EdgeMoveEnds(c, v);
+    for (; k < n; ++k) {
+        plain::EdgeRhs(c, v, k);
+        carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
+    }
+    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m.
+    int moved = n;
+    for (k = n - 2; k >= 0; --k) {
+        carry.Back(v, k, c.solveC[k]);
+        if (moved - lanes >= k + 1) {
+            moved -= lanes;
+            EdgeMoveLanes(d, c, v, moved);
+        }
+    }
     k = 1;
-    for (; k + lanes <= n; k += lanes) {
-        V x, y, z, w;
-        hn::LoadInterleaved4(d, pos + 4 * k, x, y, z, w);
-        const V m = hn::LoadU(d, c.invMass + k);
-        hn::StoreInterleaved4(
-            hn::Add(x, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)))),
-            hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
-            hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))), w, d,
-            pos + 4 * k);
-    }
-    for (; k < n; ++k) plain::EdgeMove(c, v, k);
+    for (; k + lanes <= moved; k += lanes) EdgeMoveLanes(d, c, v, k);
+    for (; k < moved; ++k) plain::EdgeMove(c, v, k);
+    plain::EdgeMoveEnds(c, v);
 }
 
 void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
@@ -604,6 +650,55 @@ void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
     for (; k < c.segments; ++k) plain::MoveSegment(c, st, k);
 }
 
+void PredictImpl(const MotionChain& c, const MotionStep& st) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep), h = hn::Set(d, st.h);
+    const V dvx = hn::Set(d, st.dv.x), dvy = hn::Set(d, st.dv.y), dvz = hn::Set(d, st.dv.z),
+            dvw = hn::Set(d, st.dv.w);
+    float* pos = &c.positions[0].x;
+    float* prev = &c.previous[0].x;
+    float* vel = &c.velocities[0].x;
+    int i = 0;
+    for (; i + lanes <= c.particles; i += lanes) {
+        V x, y, z, w, ux, uy, uz, uw;
+        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
+        hn::LoadInterleaved4(d, vel + 4 * i, ux, uy, uz, uw);
+        hn::StoreInterleaved4(x, y, z, w, d, prev + 4 * i);
+        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invMass + i), zero));
+        const V vx = hn::Mul(hn::Add(ux, dvx), keep), vy = hn::Mul(hn::Add(uy, dvy), keep);
+        const V vz = hn::Mul(hn::Add(uz, dvz), keep), vw = hn::Mul(hn::Add(uw, dvw), keep);
+        hn::StoreInterleaved4(hn::IfThenElse(on, vx, ux), hn::IfThenElse(on, vy, uy),
+                              hn::IfThenElse(on, vz, uz), hn::IfThenElse(on, vw, uw), d, vel + 4 * i);
+        hn::StoreInterleaved4(hn::IfThenElse(on, hn::Add(x, hn::Mul(vx, h)), x),
+                              hn::IfThenElse(on, hn::Add(y, hn::Mul(vy, h)), y),
+                              hn::IfThenElse(on, hn::Add(z, hn::Mul(vz, h)), z),
+                              hn::IfThenElse(on, hn::Add(w, hn::Mul(vw, h)), w), d, pos + 4 * i);
+    }
+    for (; i < c.particles; ++i) plain::PredictParticle(c, st, i);
+    if (c.segments == 0) return;
+    const V k2 = hn::Set(d, st.k2);
+    float* ori = &c.orientation[0].x;
+    float* prevOri = &c.previousOrientation[0].x;
+    float* omega = &c.angularVelocity[0].x;
+    int k = 0;
+    for (; k + lanes <= c.segments; k += lanes) {
+        Q q;
+        V ox, oy, oz;
+        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
+        hn::LoadInterleaved3(d, omega + 3 * k, ox, oy, oz);
+        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
+        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero));
+        const V wx = hn::Mul(ox, keep), wy = hn::Mul(oy, keep), wz = hn::Mul(oz, keep);
+        hn::StoreInterleaved3(hn::IfThenElse(on, wx, ox), hn::IfThenElse(on, wy, oy),
+                              hn::IfThenElse(on, wz, oz), d, omega + 3 * k);
+        const Q next = AddScaled(q, PureMul(wx, wy, wz, q), k2);
+        const Q turned = Select(on, Scaled(next, InvSqrt(d, Norm2(next))), q);
+        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
+    }
+    for (; k < c.segments; ++k) plain::PredictSegment(c, st, k);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace rc::rodkernels
 HWY_AFTER_NAMESPACE();
@@ -614,6 +709,7 @@ namespace rc::rodkernels {
 HWY_EXPORT(SolveRodImpl);
 HWY_EXPORT(SolveEdgesImpl);
 HWY_EXPORT(UpdateAndPredictImpl);
+HWY_EXPORT(PredictImpl);
 
 bool Available() {
     return true;
@@ -626,6 +722,9 @@ void SolveEdges(const EdgeChain& c, RodScratch& scratch) {
 }
 void UpdateAndPredict(const MotionChain& c, const MotionStep& step) {
     HWY_DYNAMIC_DISPATCH(UpdateAndPredictImpl)(c, step);
+}
+void Predict(const MotionChain& c, const MotionStep& step) {
+    HWY_DYNAMIC_DISPATCH(PredictImpl)(c, step);
 }
 
 }  // namespace rc::rodkernels

@@ -78,5 +78,7 @@ void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scrat
 void SolveEdges(const EdgeChain& c, RodScratch& scratch);
 /// Velocities from the sub-step's motion, then the prediction of the next sub-step.
 void UpdateAndPredict(const MotionChain& c, const MotionStep& step);
+/// The prediction alone (the first sub-step of a step); step.invH is not used.
+void Predict(const MotionChain& c, const MotionStep& step);
 
 }  // namespace rc::rodkernels

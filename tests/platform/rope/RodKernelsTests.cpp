@@ -39,6 +39,7 @@ struct RodCase {
             p.positions[i] =
                 glm::vec4(0.1f * i + jitter(rng), 0.05f * (i % 3) + jitter(rng), jitter(rng), 0.0f);
             p.previous[i] = p.positions[i] - glm::vec4(jitter(rng), jitter(rng), jitter(rng), 0.0f);
+            p.velocities[i] = 30.0f * glm::vec4(jitter(rng), jitter(rng), jitter(rng), 0.0f);
             const float r = unit(rng);
             p.invMass[i] = r < 0.15f ? 0.0f : 0.5f + 2.0f * r;
         }
@@ -50,6 +51,7 @@ struct RodCase {
             const glm::quat before =
                 glm::normalize(q * glm::quat(1.0f, jitter(rng), jitter(rng), jitter(rng)));
             s.previousOrientation[k] = unit(rng) < 0.3f ? -before : before;
+            s.angularVelocity[k] = 100.0f * glm::vec3(jitter(rng), jitter(rng), jitter(rng));
             s.invInertia[k] = unit(rng) < 0.15f ? 0.0f : 20.0f + 200.0f * unit(rng);
             s.restDarboux[k] =
                 glm::normalize(glm::quat(1.0f, 3.0f * jitter(rng), 3.0f * jitter(rng), jitter(rng)));
@@ -68,8 +70,8 @@ struct RodCase {
     }
 };
 
-// The SIMD batches against the plain per-constraint loops over several sub-steps (stretch-shear,
-// bend-twist, edges, velocities and the next prediction): the same bits for every rod length
+// The SIMD batches against the plain per-constraint loops over a prediction and several sub-steps
+// (stretch-shear, bend-twist, edges, velocities and the next prediction): the same bits for every rod length
 // (full batches and leftovers at 4 and 8 lanes), both parity orders, with and without a rest
 // shape, and for the velocity pass of rods and ropes alike.
 TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
@@ -81,7 +83,19 @@ TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
                 SCOPED_TRACE(::testing::Message() << (kind == ActorKind::Rod ? "rod" : "rope") << " segments "
                                                   << n << (keepShape ? " keeping its shape" : " straight"));
                 RodCase plain(n, 11u + n, keepShape, kind), lanes(n, 11u + n, keepShape, kind);
+                auto expectSame = [&](const char* after) {
+                    SCOPED_TRACE(after);
+                    EXPECT_TRUE(SameBits(plain.p.positions, lanes.p.positions));
+                    EXPECT_TRUE(SameBits(plain.p.previous, lanes.p.previous));
+                    EXPECT_TRUE(SameBits(plain.p.velocities, lanes.p.velocities));
+                    EXPECT_TRUE(SameBits(plain.s.orientation, lanes.s.orientation));
+                    EXPECT_TRUE(SameBits(plain.s.previousOrientation, lanes.s.previousOrientation));
+                    EXPECT_TRUE(SameBits(plain.s.angularVelocity, lanes.s.angularVelocity));
+                };
                 rodkernels::RodScratch scratch;
+                ChainSolver::Predict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
+                ChainSolver::Predict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
+                expectSame("the prediction");
                 for (int substep = 0; substep < 4; ++substep) {
                     const bool reverse = (substep & 1) != 0;
                     if (kind == ActorKind::Rod) {
@@ -93,12 +107,7 @@ TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
                     ChainSolver::UpdateAndPredict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
                     ChainSolver::UpdateAndPredict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
                 }
-                EXPECT_TRUE(SameBits(plain.p.positions, lanes.p.positions));
-                EXPECT_TRUE(SameBits(plain.p.previous, lanes.p.previous));
-                EXPECT_TRUE(SameBits(plain.p.velocities, lanes.p.velocities));
-                EXPECT_TRUE(SameBits(plain.s.orientation, lanes.s.orientation));
-                EXPECT_TRUE(SameBits(plain.s.previousOrientation, lanes.s.previousOrientation));
-                EXPECT_TRUE(SameBits(plain.s.angularVelocity, lanes.s.angularVelocity));
+                expectSame("four sub-steps");
             }
         }
     }
