@@ -289,6 +289,15 @@ using V = hn::Vec<D>;
 
 // ropemath::InvSqrt on every lane.
 HWY_INLINE V InvSqrt(D d, V x) {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    // These targets estimate without the hardware instruction the plain loops use: call it lane
+    // by lane.
+    float lanes[4];
+    static_assert(hn::MaxLanes(D()) <= 4);
+    hn::StoreU(x, d, lanes);
+    for (size_t i = 0; i < hn::Lanes(d); ++i) lanes[i] = ropemath::InvSqrt(lanes[i]);
+    return hn::LoadU(d, lanes);
+#else
     const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
     V y = hn::ApproximateReciprocalSqrt(x);
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
@@ -296,6 +305,7 @@ HWY_INLINE V InvSqrt(D d, V x) {
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
 #endif
     return y;
+#endif
 }
 
 // A quaternion on lanes.
@@ -353,6 +363,39 @@ HWY_INLINE void StoreQ(D d, const Q& q, const plain::Soa& v, int k) {
     hn::StoreU(q.y, d, v.qy + k);
     hn::StoreU(q.z, d, v.qz + k);
 }
+
+#if HWY_TARGET != HWY_SCALAR
+// The particle passes work on the 4-vectors as they lie, whole particles per vector: every
+// component gets its own operation, so no lanes need reshuffling.
+#if HWY_TARGET == HWY_AVX2
+using DP = hn::FixedTag<float, 8>;  // two particles
+HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float b) {
+    const hn::Half<DP> dh;
+    return hn::Combine(dp, hn::Set(dh, b), hn::Set(dh, a));
+}
+HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
+    const hn::Half<DP> dh;
+    const hn::Vec<hn::Half<DP>> half = hn::LoadU(dh, &v.x);
+    return hn::Combine(dp, half, half);
+}
+#else
+using DP = hn::CappedTag<float, 4>;  // one particle
+HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float) {
+    return hn::Set(dp, a);
+}
+HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
+    return hn::LoadU(dp, &v.x);
+}
+#endif
+constexpr int kParticlesPerVector = static_cast<int>(hn::MaxLanes(DP())) / 4;
+static_assert(kParticlesPerVector == 1 || kParticlesPerVector == 2);
+
+// Lanes of particles i, i + 1 whose inverse mass is not <= 0 (as the plain loops test).
+HWY_INLINE hn::Mask<DP> Free(DP dp, const float* invMass, int i) {
+    const float next = kParticlesPerVector > 1 ? invMass[i + 1] : 0.0f;
+    return hn::Not(hn::Le(PerParticle(dp, invMass[i], next), hn::Zero(dp)));
+}
+#endif
 
 // Stretch-shear of segments k = parity, parity + 2, ... below n.
 void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
@@ -597,28 +640,25 @@ void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
 void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), invH = hn::Set(d, st.invH), keep = hn::Set(d, st.keep), h = hn::Set(d, st.h);
-    const V dvx = hn::Set(d, st.dv.x), dvy = hn::Set(d, st.dv.y), dvz = hn::Set(d, st.dv.z),
-            dvw = hn::Set(d, st.dv.w);
-    float* pos = &c.positions[0].x;
-    float* prev = &c.previous[0].x;
-    float* vel = &c.velocities[0].x;
+    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
     int i = 0;
-    for (; i + lanes <= c.particles; i += lanes) {
-        V x, y, z, w, px, py, pz, pw;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::LoadInterleaved4(d, prev + 4 * i, px, py, pz, pw);
-        const V vx = hn::Mul(hn::Sub(x, px), invH), vy = hn::Mul(hn::Sub(y, py), invH);
-        const V vz = hn::Mul(hn::Sub(z, pz), invH), vw = hn::Mul(hn::Sub(w, pw), invH);
-        hn::StoreInterleaved4(vx, vy, vz, vw, d, vel + 4 * i);
-        hn::StoreInterleaved4(x, y, z, w, d, prev + 4 * i);
-        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invMass + i), zero));
-        hn::StoreInterleaved4(hn::IfThenElse(on, hn::Add(x, hn::Mul(hn::Mul(hn::Add(vx, dvx), keep), h)), x),
-                              hn::IfThenElse(on, hn::Add(y, hn::Mul(hn::Mul(hn::Add(vy, dvy), keep), h)), y),
-                              hn::IfThenElse(on, hn::Add(z, hn::Mul(hn::Mul(hn::Add(vz, dvz), keep), h)), z),
-                              hn::IfThenElse(on, hn::Add(w, hn::Mul(hn::Mul(hn::Add(vw, dvw), keep), h)), w),
-                              d, pos + 4 * i);
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto invH = hn::Set(dp, st.invH), keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
+        const auto dv = Repeat(dp, st.dv);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
+            float* pos = &c.positions[i].x;
+            const auto x = hn::LoadU(dp, pos);
+            const auto v = hn::Mul(hn::Sub(x, hn::LoadU(dp, &c.previous[i].x)), invH);
+            hn::StoreU(v, dp, &c.velocities[i].x);
+            hn::StoreU(x, dp, &c.previous[i].x);
+            hn::StoreU(hn::IfThenElse(Free(dp, c.invMass, i),
+                                      hn::Add(x, hn::Mul(hn::Mul(hn::Add(v, dv), keepP), h)), x),
+                       dp, pos);
+        }
     }
+#endif
     for (; i < c.particles; ++i) plain::MoveParticle(c, st, i);
     if (c.segments == 0) return;
     const V plus = hn::Set(d, 2.0f * st.invH), minus = hn::Set(d, -2.0f * st.invH), k2 = hn::Set(d, st.k2);
@@ -653,28 +693,25 @@ void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
 void PredictImpl(const MotionChain& c, const MotionStep& st) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep), h = hn::Set(d, st.h);
-    const V dvx = hn::Set(d, st.dv.x), dvy = hn::Set(d, st.dv.y), dvz = hn::Set(d, st.dv.z),
-            dvw = hn::Set(d, st.dv.w);
-    float* pos = &c.positions[0].x;
-    float* prev = &c.previous[0].x;
-    float* vel = &c.velocities[0].x;
+    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
     int i = 0;
-    for (; i + lanes <= c.particles; i += lanes) {
-        V x, y, z, w, ux, uy, uz, uw;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::LoadInterleaved4(d, vel + 4 * i, ux, uy, uz, uw);
-        hn::StoreInterleaved4(x, y, z, w, d, prev + 4 * i);
-        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invMass + i), zero));
-        const V vx = hn::Mul(hn::Add(ux, dvx), keep), vy = hn::Mul(hn::Add(uy, dvy), keep);
-        const V vz = hn::Mul(hn::Add(uz, dvz), keep), vw = hn::Mul(hn::Add(uw, dvw), keep);
-        hn::StoreInterleaved4(hn::IfThenElse(on, vx, ux), hn::IfThenElse(on, vy, uy),
-                              hn::IfThenElse(on, vz, uz), hn::IfThenElse(on, vw, uw), d, vel + 4 * i);
-        hn::StoreInterleaved4(hn::IfThenElse(on, hn::Add(x, hn::Mul(vx, h)), x),
-                              hn::IfThenElse(on, hn::Add(y, hn::Mul(vy, h)), y),
-                              hn::IfThenElse(on, hn::Add(z, hn::Mul(vz, h)), z),
-                              hn::IfThenElse(on, hn::Add(w, hn::Mul(vw, h)), w), d, pos + 4 * i);
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
+        const auto dv = Repeat(dp, st.dv);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
+            float* pos = &c.positions[i].x;
+            float* vel = &c.velocities[i].x;
+            const auto x = hn::LoadU(dp, pos), u = hn::LoadU(dp, vel);
+            hn::StoreU(x, dp, &c.previous[i].x);
+            const auto on = Free(dp, c.invMass, i);
+            const auto v = hn::Mul(hn::Add(u, dv), keepP);
+            hn::StoreU(hn::IfThenElse(on, v, u), dp, vel);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(x, hn::Mul(v, h)), x), dp, pos);
+        }
     }
+#endif
     for (; i < c.particles; ++i) plain::PredictParticle(c, st, i);
     if (c.segments == 0) return;
     const V k2 = hn::Set(d, st.k2);

@@ -7,6 +7,11 @@
 #include "platform/rope/ChainSolver.h"
 #include "platform/rope/RodBlueprint.h"
 
+#if __has_include(<hwy/targets.h>)
+#include <hwy/targets.h>
+#define RC_TEST_SIMD_TARGETS 1
+#endif
+
 namespace rc::test {
 namespace {
 
@@ -70,12 +75,11 @@ struct RodCase {
     }
 };
 
-// The SIMD batches against the plain per-constraint loops over a prediction and several sub-steps
-// (stretch-shear, bend-twist, edges, velocities and the next prediction): the same bits for every rod length
-// (full batches and leftovers at 4 and 8 lanes), both parity orders, with and without a rest
-// shape, and for the velocity pass of rods and ropes alike.
-TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
-    if (!rodkernels::Available()) GTEST_SKIP() << "no SIMD kernels in this build";
+// The SIMD batches against the plain per-constraint loops over a prediction and several
+// sub-steps (stretch-shear, bend-twist, edges, velocities and the next prediction): the same bits
+// for every rod length (full batches and leftovers at 4 and 8 lanes), both parity orders, with and
+// without a rest shape, and for the velocity pass of rods and ropes alike.
+void ExpectLanesMatchThePlainLoops() {
     const glm::vec3 gravity(0.0f, -9.81f, 0.0f);
     for (ActorKind kind : {ActorKind::Rod, ActorKind::Rope}) {
         for (bool keepShape : {true, false}) {
@@ -111,6 +115,22 @@ TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
             }
         }
     }
+}
+
+// Every instruction set this machine can run (the kernels fall back to the widest they were built
+// for), so the 4-lane forms that phones use are checked here too.
+TEST(RodKernels, LanesMatchThePlainLoopsBitForBit) {
+    if (!rodkernels::Available()) GTEST_SKIP() << "no SIMD kernels in this build";
+#if defined(RC_TEST_SIMD_TARGETS)
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        ExpectLanesMatchThePlainLoops();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+#else
+    ExpectLanesMatchThePlainLoops();
+#endif
 }
 
 }  // namespace
