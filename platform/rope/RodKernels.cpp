@@ -774,6 +774,11 @@ namespace rc::rodkernels {
 bool Available() {
     return false;
 }
+// Never called: with Available() false the solver runs its own plain loops.
+void SolveRod(const RodChain&, bool, bool, RodScratch&) {}
+void SolveEdges(const EdgeChain&, RodScratch&) {}
+void UpdateAndPredict(const MotionChain&, const MotionStep&) {}
+void Predict(const MotionChain&, const MotionStep&) {}
 
 }  // namespace rc::rodkernels
 
