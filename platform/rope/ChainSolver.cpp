@@ -334,8 +334,13 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
     }
 }
 
-void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
+void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                                   bool lanes) {
     const float invH = 1.0f / h;
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        rodkernels::UpdateVelocities(Motion(p, s, a), invH);
+        return;
+    }
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i)
         Store(p.velocities[i], (Load(p.positions[i]) - Load(p.previous[i])) * invH);

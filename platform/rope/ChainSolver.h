@@ -40,7 +40,9 @@ public:
     static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
                           chainkernels::ChainScratch* scratch = nullptr);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
-    static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
+    static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                                 bool lanes = true);
     /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass
     /// over the particles and segments: the same arithmetic as the two calls. It runs on SIMD
     /// lanes when the build has them, unless lanes is false (the plain loop, bit for bit the same).

@@ -207,15 +207,20 @@ inline void MoveParticle(const MotionChain& c, const MotionStep& st, int i) {
 
 // One segment's angular velocity, omega = 2 Im(q conj(p)) / h the short way round, and its
 // next predicted orientation.
-inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
-    const glm::quat q = c.orientation[k], p = c.previousOrientation[k];
+inline glm::vec3 AngularVelocity(const glm::quat& q, const glm::quat& p, float invH) {
     const float dot = q.w * p.w + (q.x * p.x + q.y * p.y + q.z * p.z);
     const float vx = (p.w * q.x - q.w * p.x) - (q.y * p.z - p.y * q.z);
     const float vy = (p.w * q.y - q.w * p.y) - (q.z * p.x - p.z * q.x);
     const float vz = (p.w * q.z - q.w * p.z) - (q.x * p.y - p.x * q.y);
-    const float s = (dot < 0.0f ? -2.0f : 2.0f) * st.invH;
-    const float ox = vx * s, oy = vy * s, oz = vz * s;
-    c.angularVelocity[k] = glm::vec3(ox, oy, oz);
+    const float s = (dot < 0.0f ? -2.0f : 2.0f) * invH;
+    return glm::vec3(vx * s, vy * s, vz * s);
+}
+
+inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
+    const glm::quat q = c.orientation[k];
+    const glm::vec3 o = AngularVelocity(q, c.previousOrientation[k], st.invH);
+    const float ox = o.x, oy = o.y, oz = o.z;
+    c.angularVelocity[k] = o;
     c.previousOrientation[k] = q;
     if (c.invInertia[k] <= 0.0f) return;
     const float wx = ox * st.keep, wy = oy * st.keep, wz = oz * st.keep;
@@ -637,6 +642,56 @@ void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
     plain::EdgeMoveEnds(c, v);
 }
 
+// omega = 2 Im(q conj(p)) / h on every lane, the short way round (plus = 2 / h, minus = -2 / h).
+HWY_INLINE void AngularVelocity(D d, const Q& q, const Q& p, V plus, V minus, V& ox, V& oy, V& oz) {
+    const V dot =
+        hn::Add(hn::Mul(q.w, p.w), hn::Add(hn::Add(hn::Mul(q.x, p.x), hn::Mul(q.y, p.y)), hn::Mul(q.z, p.z)));
+    const V vx =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.x), hn::Mul(q.w, p.x)), hn::Sub(hn::Mul(q.y, p.z), hn::Mul(p.y, q.z)));
+    const V vy =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.y), hn::Mul(q.w, p.y)), hn::Sub(hn::Mul(q.z, p.x), hn::Mul(p.z, q.x)));
+    const V vz =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.z), hn::Mul(q.w, p.z)), hn::Sub(hn::Mul(q.x, p.y), hn::Mul(p.x, q.y)));
+    const V s = hn::IfThenElse(hn::Lt(dot, hn::Zero(d)), minus, plus);
+    ox = hn::Mul(vx, s);
+    oy = hn::Mul(vy, s);
+    oz = hn::Mul(vz, s);
+}
+
+void UpdateVelocitiesImpl(const MotionChain& c, float invHScalar) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto invH = hn::Set(dp, invHScalar);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector)
+            hn::StoreU(
+                hn::Mul(hn::Sub(hn::LoadU(dp, &c.positions[i].x), hn::LoadU(dp, &c.previous[i].x)), invH), dp,
+                &c.velocities[i].x);
+    }
+#endif
+    for (; i < c.particles; ++i) {
+        const glm::vec4 &x = c.positions[i], &p = c.previous[i];
+        c.velocities[i] = glm::vec4((x.x - p.x) * invHScalar, (x.y - p.y) * invHScalar,
+                                    (x.z - p.z) * invHScalar, (x.w - p.w) * invHScalar);
+    }
+    if (c.segments == 0) return;
+    const V plus = hn::Set(d, 2.0f * invHScalar), minus = hn::Set(d, -2.0f * invHScalar);
+    int k = 0;
+    for (; k + lanes <= c.segments; k += lanes) {
+        Q q, p;
+        V ox, oy, oz;
+        hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+        hn::LoadInterleaved4(d, &c.previousOrientation[k].x, p.x, p.y, p.z, p.w);
+        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
+        hn::StoreInterleaved3(ox, oy, oz, d, &c.angularVelocity[k].x);
+    }
+    for (; k < c.segments; ++k)
+        c.angularVelocity[k] = plain::AngularVelocity(c.orientation[k], c.previousOrientation[k], invHScalar);
+}
+
 void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -670,16 +725,8 @@ void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
         Q q, p;
         hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
         hn::LoadInterleaved4(d, prevOri + 4 * k, p.x, p.y, p.z, p.w);
-        const V dot = hn::Add(hn::Mul(q.w, p.w),
-                              hn::Add(hn::Add(hn::Mul(q.x, p.x), hn::Mul(q.y, p.y)), hn::Mul(q.z, p.z)));
-        const V vx = hn::Sub(hn::Sub(hn::Mul(p.w, q.x), hn::Mul(q.w, p.x)),
-                             hn::Sub(hn::Mul(q.y, p.z), hn::Mul(p.y, q.z)));
-        const V vy = hn::Sub(hn::Sub(hn::Mul(p.w, q.y), hn::Mul(q.w, p.y)),
-                             hn::Sub(hn::Mul(q.z, p.x), hn::Mul(p.z, q.x)));
-        const V vz = hn::Sub(hn::Sub(hn::Mul(p.w, q.z), hn::Mul(q.w, p.z)),
-                             hn::Sub(hn::Mul(q.x, p.y), hn::Mul(p.x, q.y)));
-        const V s = hn::IfThenElse(hn::Lt(dot, zero), minus, plus);
-        const V ox = hn::Mul(vx, s), oy = hn::Mul(vy, s), oz = hn::Mul(vz, s);
+        V ox, oy, oz;
+        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
         hn::StoreInterleaved3(ox, oy, oz, d, omega + 3 * k);
         hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
         const Q next = AddScaled(q, PureMul(hn::Mul(ox, keep), hn::Mul(oy, keep), hn::Mul(oz, keep), q), k2);
@@ -745,6 +792,7 @@ namespace rc::rodkernels {
 
 HWY_EXPORT(SolveRodImpl);
 HWY_EXPORT(SolveEdgesImpl);
+HWY_EXPORT(UpdateVelocitiesImpl);
 HWY_EXPORT(UpdateAndPredictImpl);
 HWY_EXPORT(PredictImpl);
 
@@ -756,6 +804,9 @@ void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scrat
 }
 void SolveEdges(const EdgeChain& c, RodScratch& scratch) {
     HWY_DYNAMIC_DISPATCH(SolveEdgesImpl)(c, scratch);
+}
+void UpdateVelocities(const MotionChain& c, float invH) {
+    HWY_DYNAMIC_DISPATCH(UpdateVelocitiesImpl)(c, invH);
 }
 void UpdateAndPredict(const MotionChain& c, const MotionStep& step) {
     HWY_DYNAMIC_DISPATCH(UpdateAndPredictImpl)(c, step);
@@ -777,6 +828,7 @@ bool Available() {
 // Never called: with Available() false the solver runs its own plain loops.
 void SolveRod(const RodChain&, bool, bool, RodScratch&) {}
 void SolveEdges(const EdgeChain&, RodScratch&) {}
+void UpdateVelocities(const MotionChain&, float) {}
 void UpdateAndPredict(const MotionChain&, const MotionStep&) {}
 void Predict(const MotionChain&, const MotionStep&) {}
 

@@ -76,6 +76,8 @@ bool Available();
 void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch);
 /// The direct solve of every edge of a rod against its segment's third director.
 void SolveEdges(const EdgeChain& c, RodScratch& scratch);
+/// Velocities (and rod angular velocities) from the sub-step's motion.
+void UpdateVelocities(const MotionChain& c, float invH);
 /// Velocities from the sub-step's motion, then the prediction of the next sub-step.
 void UpdateAndPredict(const MotionChain& c, const MotionStep& step);
 /// The prediction alone (the first sub-step of a step); step.invH is not used.

@@ -75,10 +75,10 @@ struct RodCase {
     }
 };
 
-// The SIMD batches against the plain per-constraint loops over a prediction and several
-// sub-steps (stretch-shear, bend-twist, edges, velocities and the next prediction): the same bits
-// for every rod length (full batches and leftovers at 4 and 8 lanes), both parity orders, with and
-// without a rest shape, and for the velocity pass of rods and ropes alike.
+// The SIMD batches against the plain per-constraint loops over a prediction, several sub-steps
+// (stretch-shear, bend-twist, edges, velocities and the next prediction) and a last velocity
+// update: the same bits for every rod length (full batches and leftovers at 4 and 8 lanes), both
+// parity orders, with and without a rest shape, and for the velocity passes of rods and ropes.
 void ExpectLanesMatchThePlainLoops() {
     const glm::vec3 gravity(0.0f, -9.81f, 0.0f);
     for (ActorKind kind : {ActorKind::Rod, ActorKind::Rope}) {
@@ -96,6 +96,9 @@ void ExpectLanesMatchThePlainLoops() {
                     EXPECT_TRUE(SameBits(plain.s.previousOrientation, lanes.s.previousOrientation));
                     EXPECT_TRUE(SameBits(plain.s.angularVelocity, lanes.s.angularVelocity));
                 };
+                auto flipSome = [](RodCase& c) {
+                    for (int k = 0; k < c.s.Size(); k += 3) c.s.orientation[k] = -c.s.orientation[k];
+                };
                 rodkernels::RodScratch scratch;
                 ChainSolver::Predict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
                 ChainSolver::Predict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
@@ -108,10 +111,20 @@ void ExpectLanesMatchThePlainLoops() {
                         ChainSolver::SolveEdges(plain.p, plain.s, plain.a, nullptr);
                         ChainSolver::SolveEdges(lanes.p, lanes.s, lanes.a, &scratch);
                     }
+                    // q and -q are the same turn: the velocity passes must take the short way round.
+                    if (substep == 2) {
+                        flipSome(plain);
+                        flipSome(lanes);
+                    }
                     ChainSolver::UpdateAndPredict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
                     ChainSolver::UpdateAndPredict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
                 }
                 expectSame("four sub-steps");
+                flipSome(plain);
+                flipSome(lanes);
+                ChainSolver::UpdateVelocities(plain.p, plain.s, plain.a, 0.0025f, false);
+                ChainSolver::UpdateVelocities(lanes.p, lanes.s, lanes.a, 0.0025f, true);
+                expectSame("the last velocity update");
             }
         }
     }
