@@ -153,6 +153,21 @@ void DirectBend(SegmentArrays& s, const ActorRecord& a, bool keepShape) {
     if (w[n - 1] > 0.0f) rotate(n - 1, w[n - 1] * d[n - 2]);
 }
 
+// The arrays of the velocity and prediction kernels for one chain.
+rodkernels::MotionChain Motion(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
+    const int p0 = a.particleOffset, s0 = a.segmentOffset;
+    return {p.positions.data() + p0,
+            p.previous.data() + p0,
+            p.velocities.data() + p0,
+            p.invMass.data() + p0,
+            a.particleCount,
+            s.orientation.data() + s0,
+            s.previousOrientation.data() + s0,
+            s.angularVelocity.data() + s0,
+            s.invInertia.data() + s0,
+            a.kind == ActorKind::Rod ? a.segmentCount : 0};
+}
+
 // omega = 2 Im(q * conj(p)) / h, on the short way round.
 inline glm::vec3 AngularVelocity(const glm::quat& q, const glm::quat& pr, float invH) {
     const glm::vec3 qv(q.x, q.y, q.z), pv(pr.x, pr.y, pr.z);
@@ -188,33 +203,37 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
         }
         return;
     }
-    float prevC = 0.0f;
+    // Factor the edge system (see DirectEdges) and the bend-twist system of pairs 0 .. n - 2 (see
+    // DirectBend) in one loop: each is a chain of divisions, and interleaved their latencies overlap.
+    const float* wq = s.invInertia.data() + s0;
+    float prevC = 0.0f, prevBendC = 0.0f;
     for (int k = 0; k < n; ++k) {
         const int seg = s0 + k;
-        const float l = s.restLength[seg], wq = s.invInertia[seg];
-        s.invDenom[seg] = l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq * l + aStretch * l) : 0.0f;
-        // Factor the edge system (see DirectEdges).
+        const float l = s.restLength[seg];
+        s.invDenom[seg] =
+            l > 0.0f ? SafeInverse((w[k] + w[k + 1]) / l + 4.0f * wq[k] * l + aStretch * l) : 0.0f;
         const float lower = k > 0 ? -w[k] : 0.0f;
         const float diag = w[k] + w[k + 1] + aStretch - lower * prevC;
         s.solveInv[seg] = SafeInverse(diag);  // 0: both ends held, the row decouples
         s.solveC[seg] = -w[k + 1] * s.solveInv[seg];
         prevC = s.solveC[seg];
-    }
-    // Factor the bend-twist system (see DirectBend): pairs 0 .. n - 2.
-    const float* wq = s.invInertia.data() + s0;
-    prevC = 0.0f;
-    for (int k = 0; k + 1 < n; ++k) {
-        const float lower = k > 0 ? -wq[k] : 0.0f;
-        const float diag = wq[k] + wq[k + 1] + aBend - lower * prevC;
-        s.bendInv[s0 + k] = SafeInverse(diag);  // 0: both ends held, the pair decouples
-        s.bendC[s0 + k] = -wq[k + 1] * s.bendInv[s0 + k];
-        prevC = s.bendC[s0 + k];
+        if (k + 1 < n) {
+            const float bendLower = k > 0 ? -wq[k] : 0.0f;
+            const float bendDiag = wq[k] + wq[k + 1] + aBend - bendLower * prevBendC;
+            s.bendInv[seg] = SafeInverse(bendDiag);  // 0: both ends held, the pair decouples
+            s.bendC[seg] = -wq[k + 1] * s.bendInv[seg];
+            prevBendC = s.bendC[seg];
+        }
     }
 }
 
 void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
-                          float h, float damping) {
+                          float h, float damping, bool lanes) {
     const float keep = std::max(0.0f, 1.0f - damping * h);
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        rodkernels::Predict(Motion(p, s, a), {h, 1.0f / h, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
+        return;
+    }
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i) {
@@ -238,9 +257,27 @@ void ChainSolver::Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord
     }
 }
 
-void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse) {
+void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
+                           rodkernels::RodScratch* scratch) {
     const bool keepShape = a.blueprint && a.blueprint->KeepsInitialShape();
     const int n = a.segmentCount;
+    if (n == 0) return;
+    if (scratch && rodkernels::Available()) {
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        const rodkernels::RodChain chain{p.positions.data() + p0,
+                                         p.invMass.data() + p0,
+                                         s.orientation.data() + s0,
+                                         s.invInertia.data() + s0,
+                                         s.restLength.data() + s0,
+                                         s.invRestLength.data() + s0,
+                                         s.invDenom.data() + s0,
+                                         s.restDarboux.data() + s0,
+                                         s.bendC.data() + s0,
+                                         s.bendInv.data() + s0,
+                                         n};
+        rodkernels::SolveRod(chain, reverse, keepShape, *scratch);
+        return;
+    }
     // Red-black order: constraints of one parity share nothing, so they run without a
     // dependency chain; the parity order alternates between sub-steps.
     for (int pass = 0; pass < 2; ++pass) {
@@ -250,8 +287,18 @@ void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecor
     DirectBend(s, a, keepShape);
 }
 
-void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a) {
-    if (a.kind == ActorKind::Rod && a.segmentCount > 0) DirectEdges(p, s, a);
+void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                             rodkernels::RodScratch* scratch) {
+    if (a.kind != ActorKind::Rod || a.segmentCount == 0) return;
+    if (scratch && rodkernels::Available()) {
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        rodkernels::SolveEdges(
+            {p.positions.data() + p0, p.invMass.data() + p0, s.orientation.data() + s0,
+             s.restLength.data() + s0, s.solveC.data() + s0, s.solveInv.data() + s0, a.segmentCount},
+            *scratch);
+        return;
+    }
+    DirectEdges(p, s, a);
 }
 
 void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
@@ -287,8 +334,13 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
     }
 }
 
-void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
+void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                                   bool lanes) {
     const float invH = 1.0f / h;
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        rodkernels::UpdateVelocities(Motion(p, s, a), invH);
+        return;
+    }
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i)
         Store(p.velocities[i], (Load(p.positions[i]) - Load(p.previous[i])) * invH);
@@ -299,9 +351,14 @@ void ChainSolver::UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const Ac
 }
 
 void ChainSolver::UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                                   const glm::vec3& gravity, float h, float damping) {
+                                   const glm::vec3& gravity, float h, float damping, bool lanes) {
     const float invH = 1.0f / h;
     const float keep = std::max(0.0f, 1.0f - damping * h);
+    if (lanes && rodkernels::Available() && a.particleCount > 0) {
+        rodkernels::UpdateAndPredict(Motion(p, s, a),
+                                     {h, invH, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)});
+        return;
+    }
     const V4 dv = Load(glm::vec4(gravity * h, 0.0f));
     const int end = a.particleOffset + a.particleCount;
     for (int i = a.particleOffset; i < end; ++i) {

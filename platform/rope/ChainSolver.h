@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/rope/ChainKernels.h"
+#include "platform/rope/RodKernels.h"
 #include "platform/rope/SolverData.h"
 
 namespace rc {
@@ -16,14 +17,20 @@ public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
     static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
+    /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
     static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
-                        float h, float damping);
+                        float h, float damping, bool lanes = true);
     /// Rods: stretch-shear constraints (red-black), then a direct solve of the bend-twist
     /// constraints towards the rest Darboux values.
-    static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse);
+    /// With scratch room (and SIMD kernels in the build) the batches run on SIMD lanes over
+    /// coordinate arrays; the results are the same bit for bit.
+    static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
+                         rodkernels::RodScratch* scratch = nullptr);
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
-    /// leaves each sub-step exactly at rest length.
-    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
+    /// leaves each sub-step exactly at rest length. Scratch room lets it run on SIMD lanes as
+    /// SolveRod does.
+    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                           rodkernels::RodScratch* scratch = nullptr);
     /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
     /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
     /// the exactly solved constraints back and forth at the sub-step rate, and the velocities
@@ -33,11 +40,14 @@ public:
     static void SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
                           chainkernels::ChainScratch* scratch = nullptr);
     /// Derive velocities (and rod angular velocities) from the sub-step's motion.
-    static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
+    static void UpdateVelocities(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,
+                                 bool lanes = true);
     /// UpdateVelocities, then Predict for the next sub-step of the same length, in one pass
-    /// over the particles and segments: the same arithmetic as the two calls.
+    /// over the particles and segments: the same arithmetic as the two calls. It runs on SIMD
+    /// lanes when the build has them, unless lanes is false (the plain loop, bit for bit the same).
     static void UpdateAndPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                                 const glm::vec3& gravity, float h, float damping);
+                                 const glm::vec3& gravity, float h, float damping, bool lanes = true);
     /// Take back a prediction: every particle and segment returns to its previous pose.
     static void UndoPredict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a);
 };

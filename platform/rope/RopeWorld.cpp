@@ -343,7 +343,7 @@ void RopeWorld::Substep(float h) {
     for (const ActorRecord& a : actors_) {
         if (!a.alive || !a.enabled || a.particleCount == 0) continue;
         if (a.kind == ActorKind::Rod)
-            ChainSolver::SolveRod(particles_, segments_, a, reverse);
+            ChainSolver::SolveRod(particles_, segments_, a, reverse, &rodScratch_);
         else
             ChainSolver::SolveRope(particles_, segments_, a, h, &chainScratch_);
     }
@@ -371,7 +371,8 @@ void RopeWorld::Substep(float h) {
         attachments_.SolveTethers(particles_);
     }
     for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled && a.particleCount > 0) ChainSolver::SolveEdges(particles_, segments_, a);
+        if (a.alive && a.enabled && a.particleCount > 0)
+            ChainSolver::SolveEdges(particles_, segments_, a, &rodScratch_);
     // Within a step, the velocity pass also predicts the next sub-step.
     const bool predictNext = substepIndex_ + 1 < substeps_;
     for (const ActorRecord& a : actors_) {

@@ -11,6 +11,7 @@
 #include "platform/rope/ChainKernels.h"
 #include "platform/rope/ContactSolver.h"
 #include "platform/rope/LineBlueprint.h"
+#include "platform/rope/RodKernels.h"
 #include "platform/rope/RopeTypes.h"
 #include "platform/rope/SelfContacts.h"
 #include "platform/rope/SolverData.h"
@@ -186,6 +187,7 @@ private:
     std::vector<int> tearScratch_;
     std::vector<float> tetherLoads_;
     chainkernels::ChainScratch chainScratch_;
+    rodkernels::RodScratch rodScratch_;
     float dt_ = 0.02f;
     int substeps_ = 1;
     int substepIndex_ = 0;

@@ -1,0 +1,837 @@
+// The rod kernels once per SIMD target (Highway re-includes this file for each), with a
+// dispatcher that picks the best target of the machine at run time. Within a colour batch the
+// constraints share nothing, so each lane does one constraint with the same float operations in
+// the same order as the solver's plain loops, and the results match them bit for bit: products
+// and sums follow glm's quaternion and vector formulas term by term, the inverse square root is
+// the same hardware estimate and Newton steps, and contraction into fused multiply-adds is off
+// for this file. The tridiagonal sweeps of the bend-twist and edge solves stay scalar: each row
+// depends on the one before.
+
+#ifndef RC_ROPE_ROD_KERNELS_SHARED
+#define RC_ROPE_ROD_KERNELS_SHARED
+
+#include "platform/rope/RodKernels.h"
+
+#include "platform/rope/RopeMath.h"
+
+namespace rc::rodkernels {
+
+// The kernels read quaternions as four interleaved floats x, y, z, w.
+static_assert(sizeof(glm::quat) == 4 * sizeof(float) && sizeof(glm::vec3) == 3 * sizeof(float));
+
+namespace plain {
+
+// The rod's coordinate arrays in the scratch.
+struct Soa {
+    float *x, *y, *z;
+    float *qw, *qx, *qy, *qz;
+    float *dx, *dy, *dz;
+};
+
+// The plain forms of one constraint or segment each; they finish the lanes' leftovers and the
+// rod's two end segments.
+
+// Stretch-shear of segment k (particles k and k + 1): the edge over rest length should equal
+// the segment's third director.
+inline void StretchShear(const Soa& v, const RodChain& c, int k) {
+    const float inv = c.invDenom[k];
+    if (inv == 0.0f) return;
+    const float wi = c.invMass[k], wj = c.invMass[k + 1], wq = c.invInertia[k];
+    const float qw = v.qw[k], qx = v.qx[k], qy = v.qy[k], qz = v.qz[k];
+    const float d3x = 2.0f * (qx * qz + qw * qy), d3y = 2.0f * (qy * qz - qw * qx);
+    const float d3z = qw * qw - qx * qx - qy * qy + qz * qz;
+    const float ir = c.invRestLength[k];
+    const float gx = ((v.x[k + 1] - v.x[k]) * ir - d3x) * inv;
+    const float gy = ((v.y[k + 1] - v.y[k]) * ir - d3y) * inv;
+    const float gz = ((v.z[k + 1] - v.z[k]) * ir - d3z) * inv;
+    v.x[k] = v.x[k] + wi * gx;
+    v.y[k] = v.y[k] + wi * gy;
+    v.z[k] = v.z[k] + wi * gz;
+    const float nj = -wj;
+    v.x[k + 1] = v.x[k + 1] + nj * gx;
+    v.y[k + 1] = v.y[k + 1] + nj * gy;
+    v.z[k + 1] = v.z[k + 1] + nj * gz;
+    if (wq > 0.0f) {
+        // q += (0, gamma) * q * conj(e3), scaled; q * conj(e3) = (qz, -qy, qx, -qw) as (w, x, y, z).
+        const float ew = qz, ex = -qy, ey = qx, ez = -qw;
+        const float dw = -(gx * ex + gy * ey + gz * ez);
+        const float dx = ew * gx + gy * ez - gz * ey;
+        const float dy = ew * gy + gz * ex - gx * ez;
+        const float dz = ew * gz + gx * ey - gy * ex;
+        const float s = 2.0f * wq * c.restLength[k];
+        v.qw[k] = qw + dw * s;
+        v.qx[k] = qx + dx * s;
+        v.qy[k] = qy + dy * s;
+        v.qz[k] = qz + dz * s;
+    }
+}
+
+inline void Normalise(const Soa& v, int k) {
+    const float qw = v.qw[k], qx = v.qx[k], qy = v.qy[k], qz = v.qz[k];
+    const float s = ropemath::InvSqrt(qw * qw + qx * qx + qy * qy + qz * qz);
+    v.qw[k] = qw * s;
+    v.qx[k] = qx * s;
+    v.qy[k] = qy * s;
+    v.qz[k] = qz * s;
+}
+
+// Right-hand side of bend-twist pair k: minus the rotation vector of q(k+1) conj(q_k rest_k).
+inline void BendRhs(const Soa& v, const glm::quat* rest, int k, bool keepShape) {
+    const float aw = v.qw[k], ax = v.qx[k], ay = v.qy[k], az = v.qz[k];
+    float tw = aw, tx = ax, ty = ay, tz = az;
+    if (keepShape) {
+        const glm::quat& b = rest[k];
+        tw = aw * b.w - ax * b.x - ay * b.y - az * b.z;
+        tx = aw * b.x + ax * b.w + ay * b.z - az * b.y;
+        ty = aw * b.y + ay * b.w + az * b.x - ax * b.z;
+        tz = aw * b.z + az * b.w + ax * b.y - ay * b.x;
+    }
+    const float cw = tw, cx = -tx, cy = -ty, cz = -tz;
+    const float Aw = v.qw[k + 1], Ax = v.qx[k + 1], Ay = v.qy[k + 1], Az = v.qz[k + 1];
+    const float ew = Aw * cw - Ax * cx - Ay * cy - Az * cz;
+    const float ex = Aw * cx + Ax * cw + Ay * cz - Az * cy;
+    const float ey = Aw * cy + Ay * cw + Az * cx - Ax * cz;
+    const float ez = Aw * cz + Az * cw + Ax * cy - Ay * cx;
+    const float ns = -(ew < 0.0f ? -2.0f : 2.0f);  // the short way round
+    v.dx[k] = ns * ex;
+    v.dy[k] = ns * ey;
+    v.dz[k] = ns * ez;
+}
+
+// q_k turned by the small world rotation r: q += 0.5 (0, r) q, normalised.
+inline void Rotate(const Soa& v, int k, float rx, float ry, float rz) {
+    const float qw = v.qw[k], qx = v.qx[k], qy = v.qy[k], qz = v.qz[k];
+    const float dw = -(rx * qx + ry * qy + rz * qz);
+    const float dx = qw * rx + ry * qz - rz * qy;
+    const float dy = qw * ry + rz * qx - rx * qz;
+    const float dz = qw * rz + rx * qy - ry * qx;
+    v.qw[k] = qw + 0.5f * dw;
+    v.qx[k] = qx + 0.5f * dx;
+    v.qy[k] = qy + 0.5f * dy;
+    v.qz[k] = qz + 0.5f * dz;
+    Normalise(v, k);
+}
+
+// The carried row of a tridiagonal sweep over the right-hand sides in dx, dy, dz. It stays in
+// registers: reading back the value just stored would add a store-to-load trip to every step of
+// the sweep's dependency chain.
+struct Carry {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+
+    // Forward substitution of row k: lambda_k = (rhs_k + w_k lambda_(k-1)) inv_k.
+    void Forward(const Soa& v, int k, float w, float inv) {
+        x = (v.dx[k] + w * x) * inv;
+        y = (v.dy[k] + w * y) * inv;
+        z = (v.dz[k] + w * z) * inv;
+        v.dx[k] = x;
+        v.dy[k] = y;
+        v.dz[k] = z;
+    }
+    // Back substitution of row k: lambda_k -= c_k lambda_(k+1).
+    void Back(const Soa& v, int k, float c) {
+        x = v.dx[k] - c * x;
+        y = v.dy[k] - c * y;
+        z = v.dz[k] - c * z;
+        v.dx[k] = x;
+        v.dy[k] = y;
+        v.dz[k] = z;
+    }
+};
+
+// The rotations of the two end segments: a_0 = -w_0 lambda_0, a_(n-1) = w_(n-1) lambda_(n-2).
+inline void RotateEnds(const Soa& v, const RodChain& c) {
+    const int n = c.segments;
+    const float* w = c.invInertia;
+    if (w[0] > 0.0f) {
+        const float s = -w[0];
+        Rotate(v, 0, s * v.dx[0], s * v.dy[0], s * v.dz[0]);
+    }
+    if (w[n - 1] > 0.0f) {
+        const float s = w[n - 1];
+        Rotate(v, n - 1, s * v.dx[n - 2], s * v.dy[n - 2], s * v.dz[n - 2]);
+    }
+}
+
+inline void RotateMiddle(const Soa& v, const RodChain& c, int k) {
+    const float wk = c.invInertia[k];
+    if (wk > 0.0f)
+        Rotate(v, k, wk * (v.dx[k - 1] - v.dx[k]), wk * (v.dy[k - 1] - v.dy[k]),
+               wk * (v.dz[k - 1] - v.dz[k]));
+}
+
+// Right-hand side of edge k: rest_k d3(q_k) - (x(k+1) - x(k)).
+inline void EdgeRhs(const EdgeChain& c, const Soa& v, int k) {
+    const glm::quat& q = c.orientation[k];
+    const float r = c.restLength[k];
+    const glm::vec4 &a = c.positions[k], &b = c.positions[k + 1];
+    v.dx[k] = r * (2.0f * (q.x * q.z + q.w * q.y)) - (b.x - a.x);
+    v.dy[k] = r * (2.0f * (q.y * q.z - q.w * q.x)) - (b.y - a.y);
+    v.dz[k] = r * (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) - (b.z - a.z);
+}
+
+// dx_k = w_k (lambda_(k-1) - lambda_k) for an inner particle k.
+inline void EdgeMove(const EdgeChain& c, const Soa& v, int k) {
+    const float w = c.invMass[k];
+    glm::vec4& x = c.positions[k];
+    x.x = x.x + w * (v.dx[k - 1] - v.dx[k]);
+    x.y = x.y + w * (v.dy[k - 1] - v.dy[k]);
+    x.z = x.z + w * (v.dz[k - 1] - v.dz[k]);
+}
+
+// The two end particles: dx_0 = -w_0 lambda_0, dx_n = w_n lambda_(n-1).
+inline void EdgeMoveEnds(const EdgeChain& c, const Soa& v) {
+    const int n = c.segments;
+    const float w0 = -c.invMass[0], wn = c.invMass[n];
+    glm::vec4 &a = c.positions[0], &b = c.positions[n];
+    a.x = a.x + w0 * v.dx[0];
+    a.y = a.y + w0 * v.dy[0];
+    a.z = a.z + w0 * v.dz[0];
+    b.x = b.x + wn * v.dx[n - 1];
+    b.y = b.y + wn * v.dy[n - 1];
+    b.z = b.z + wn * v.dz[n - 1];
+}
+
+// One particle's velocity update and next prediction (all four components, as the solver's
+// 4-wide vectors do).
+inline void MoveParticle(const MotionChain& c, const MotionStep& st, int i) {
+    const glm::vec4 x = c.positions[i];
+    const glm::vec4 v((x.x - c.previous[i].x) * st.invH, (x.y - c.previous[i].y) * st.invH,
+                      (x.z - c.previous[i].z) * st.invH, (x.w - c.previous[i].w) * st.invH);
+    c.velocities[i] = v;
+    c.previous[i] = x;
+    if (c.invMass[i] <= 0.0f) return;
+    c.positions[i] =
+        glm::vec4(x.x + ((v.x + st.dv.x) * st.keep) * st.h, x.y + ((v.y + st.dv.y) * st.keep) * st.h,
+                  x.z + ((v.z + st.dv.z) * st.keep) * st.h, x.w + ((v.w + st.dv.w) * st.keep) * st.h);
+}
+
+// One segment's angular velocity, omega = 2 Im(q conj(p)) / h the short way round, and its
+// next predicted orientation.
+inline glm::vec3 AngularVelocity(const glm::quat& q, const glm::quat& p, float invH) {
+    const float dot = q.w * p.w + (q.x * p.x + q.y * p.y + q.z * p.z);
+    const float vx = (p.w * q.x - q.w * p.x) - (q.y * p.z - p.y * q.z);
+    const float vy = (p.w * q.y - q.w * p.y) - (q.z * p.x - p.z * q.x);
+    const float vz = (p.w * q.z - q.w * p.z) - (q.x * p.y - p.x * q.y);
+    const float s = (dot < 0.0f ? -2.0f : 2.0f) * invH;
+    return glm::vec3(vx * s, vy * s, vz * s);
+}
+
+inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
+    const glm::quat q = c.orientation[k];
+    const glm::vec3 o = AngularVelocity(q, c.previousOrientation[k], st.invH);
+    const float ox = o.x, oy = o.y, oz = o.z;
+    c.angularVelocity[k] = o;
+    c.previousOrientation[k] = q;
+    if (c.invInertia[k] <= 0.0f) return;
+    const float wx = ox * st.keep, wy = oy * st.keep, wz = oz * st.keep;
+    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
+    const float dx = q.w * wx + wy * q.z - wz * q.y;
+    const float dy = q.w * wy + wz * q.x - wx * q.z;
+    const float dz = q.w * wz + wx * q.y - wy * q.x;
+    const float nw = q.w + dw * st.k2, nx = q.x + dx * st.k2, ny = q.y + dy * st.k2, nz = q.z + dz * st.k2;
+    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
+    c.orientation[k] = glm::quat(nw * r, nx * r, ny * r, nz * r);
+}
+
+// One particle's prediction: damped velocity with gravity, then a step along it.
+inline void PredictParticle(const MotionChain& c, const MotionStep& st, int i) {
+    const glm::vec4 x = c.positions[i];
+    c.previous[i] = x;
+    if (c.invMass[i] <= 0.0f) return;
+    const glm::vec4 u = c.velocities[i];
+    const glm::vec4 v((u.x + st.dv.x) * st.keep, (u.y + st.dv.y) * st.keep, (u.z + st.dv.z) * st.keep,
+                      (u.w + st.dv.w) * st.keep);
+    c.velocities[i] = v;
+    c.positions[i] = glm::vec4(x.x + v.x * st.h, x.y + v.y * st.h, x.z + v.z * st.h, x.w + v.w * st.h);
+}
+
+// One segment's prediction: damped angular velocity, then the orientation turned along it.
+inline void PredictSegment(const MotionChain& c, const MotionStep& st, int k) {
+    const glm::quat q = c.orientation[k];
+    c.previousOrientation[k] = q;
+    if (c.invInertia[k] <= 0.0f) return;
+    const glm::vec3 o = c.angularVelocity[k];
+    const float wx = o.x * st.keep, wy = o.y * st.keep, wz = o.z * st.keep;
+    c.angularVelocity[k] = glm::vec3(wx, wy, wz);
+    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
+    const float dx = q.w * wx + wy * q.z - wz * q.y;
+    const float dy = q.w * wy + wz * q.x - wx * q.z;
+    const float dz = q.w * wz + wx * q.y - wy * q.x;
+    const float nw = q.w + dw * st.k2, nx = q.x + dx * st.k2, ny = q.y + dy * st.k2, nz = q.z + dz * st.k2;
+    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
+    c.orientation[k] = glm::quat(nw * r, nx * r, ny * r, nz * r);
+}
+
+}  // namespace plain
+
+void RodScratch::Reserve(int segments) {
+    const size_t n = static_cast<size_t>(segments) + 1;
+    if (x.size() >= n) return;
+    for (std::vector<float>* a : {&x, &y, &z, &qw, &qx, &qy, &qz, &dx, &dy, &dz}) a->resize(n);
+}
+
+}  // namespace rc::rodkernels
+
+#endif  // RC_ROPE_ROD_KERNELS_SHARED
+
+#if defined(RC_HAVE_HWY)
+
+// AVX-512's inverse square root estimate differs from the SSE/AVX one the plain loops use.
+#ifndef HWY_DISABLED_TARGETS
+#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL)
+#endif
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/rope/RodKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace rc::rodkernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::ScalableTag<float>;
+using V = hn::Vec<D>;
+
+// ropemath::InvSqrt on every lane.
+HWY_INLINE V InvSqrt(D d, V x) {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    // These targets estimate without the hardware instruction the plain loops use: call it lane
+    // by lane.
+    float lanes[4];
+    static_assert(hn::MaxLanes(D()) <= 4);
+    hn::StoreU(x, d, lanes);
+    for (size_t i = 0; i < hn::Lanes(d); ++i) lanes[i] = ropemath::InvSqrt(lanes[i]);
+    return hn::LoadU(d, lanes);
+#else
+    const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
+    V y = hn::ApproximateReciprocalSqrt(x);
+    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
+#if HWY_ARCH_ARM
+    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
+#endif
+    return y;
+#endif
+}
+
+// A quaternion on lanes.
+struct Q {
+    V w, x, y, z;
+};
+
+// ((w w + x x) + y y) + z z, as the plain loops sum.
+HWY_INLINE V Norm2(const Q& q) {
+    return hn::Add(hn::Add(hn::Add(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)),
+                   hn::Mul(q.z, q.z));
+}
+
+HWY_INLINE Q Scaled(const Q& q, V s) {
+    return {hn::Mul(q.w, s), hn::Mul(q.x, s), hn::Mul(q.y, s), hn::Mul(q.z, s)};
+}
+
+// a * b with glm's term order.
+HWY_INLINE Q Mul(const Q& a, const Q& b) {
+    return {
+        hn::Sub(hn::Sub(hn::Sub(hn::Mul(a.w, b.w), hn::Mul(a.x, b.x)), hn::Mul(a.y, b.y)), hn::Mul(a.z, b.z)),
+        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.x), hn::Mul(a.x, b.w)), hn::Mul(a.y, b.z)), hn::Mul(a.z, b.y)),
+        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.y), hn::Mul(a.y, b.w)), hn::Mul(a.z, b.x)), hn::Mul(a.x, b.z)),
+        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.z), hn::Mul(a.z, b.w)), hn::Mul(a.x, b.y)),
+                hn::Mul(a.y, b.x))};
+}
+
+// (0, r) * q.
+HWY_INLINE Q PureMul(V rx, V ry, V rz, const Q& q) {
+    return {hn::Neg(hn::Add(hn::Add(hn::Mul(rx, q.x), hn::Mul(ry, q.y)), hn::Mul(rz, q.z))),
+            hn::Sub(hn::Add(hn::Mul(q.w, rx), hn::Mul(ry, q.z)), hn::Mul(rz, q.y)),
+            hn::Sub(hn::Add(hn::Mul(q.w, ry), hn::Mul(rz, q.x)), hn::Mul(rx, q.z)),
+            hn::Sub(hn::Add(hn::Mul(q.w, rz), hn::Mul(rx, q.y)), hn::Mul(ry, q.x))};
+}
+
+// q + dq * s.
+HWY_INLINE Q AddScaled(const Q& q, const Q& dq, V s) {
+    return {hn::Add(q.w, hn::Mul(dq.w, s)), hn::Add(q.x, hn::Mul(dq.x, s)), hn::Add(q.y, hn::Mul(dq.y, s)),
+            hn::Add(q.z, hn::Mul(dq.z, s))};
+}
+
+template <class M>
+HWY_INLINE Q Select(M on, const Q& a, const Q& b) {
+    return {hn::IfThenElse(on, a.w, b.w), hn::IfThenElse(on, a.x, b.x), hn::IfThenElse(on, a.y, b.y),
+            hn::IfThenElse(on, a.z, b.z)};
+}
+
+HWY_INLINE Q LoadQ(D d, const plain::Soa& v, int k) {
+    return {hn::LoadU(d, v.qw + k), hn::LoadU(d, v.qx + k), hn::LoadU(d, v.qy + k), hn::LoadU(d, v.qz + k)};
+}
+
+HWY_INLINE void StoreQ(D d, const Q& q, const plain::Soa& v, int k) {
+    hn::StoreU(q.w, d, v.qw + k);
+    hn::StoreU(q.x, d, v.qx + k);
+    hn::StoreU(q.y, d, v.qy + k);
+    hn::StoreU(q.z, d, v.qz + k);
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// The particle passes work on the 4-vectors as they lie, whole particles per vector: every
+// component gets its own operation, so no lanes need reshuffling.
+#if HWY_TARGET == HWY_AVX2
+using DP = hn::FixedTag<float, 8>;  // two particles
+HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float b) {
+    const hn::Half<DP> dh;
+    return hn::Combine(dp, hn::Set(dh, b), hn::Set(dh, a));
+}
+HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
+    const hn::Half<DP> dh;
+    const hn::Vec<hn::Half<DP>> half = hn::LoadU(dh, &v.x);
+    return hn::Combine(dp, half, half);
+}
+#else
+using DP = hn::CappedTag<float, 4>;  // one particle
+HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float) {
+    return hn::Set(dp, a);
+}
+HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
+    return hn::LoadU(dp, &v.x);
+}
+#endif
+constexpr int kParticlesPerVector = static_cast<int>(hn::MaxLanes(DP())) / 4;
+static_assert(kParticlesPerVector == 1 || kParticlesPerVector == 2);
+
+// Lanes of particles i, i + 1 whose inverse mass is not <= 0 (as the plain loops test).
+HWY_INLINE hn::Mask<DP> Free(DP dp, const float* invMass, int i) {
+    const float next = kParticlesPerVector > 1 ? invMass[i + 1] : 0.0f;
+    return hn::Not(hn::Le(PerParticle(dp, invMass[i], next), hn::Zero(dp)));
+}
+#endif
+
+// Stretch-shear of segments k = parity, parity + 2, ... below n.
+void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
+    const int n = c.segments;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), two = hn::Set(d, 2.0f);
+    int k = parity;
+    // A batch reads segments k .. k + 2 lanes - 1 (every other one is its own).
+    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+        V xi, xj, yi, yj, zi, zj, wi, wj, inv, invO, ir, irO, rest, restO, wq, wqO;
+        Q q, qO;
+        hn::LoadInterleaved2(d, v.x + k, xi, xj);
+        hn::LoadInterleaved2(d, v.y + k, yi, yj);
+        hn::LoadInterleaved2(d, v.z + k, zi, zj);
+        hn::LoadInterleaved2(d, c.invMass + k, wi, wj);
+        hn::LoadInterleaved2(d, c.invDenom + k, inv, invO);
+        hn::LoadInterleaved2(d, c.invRestLength + k, ir, irO);
+        hn::LoadInterleaved2(d, c.restLength + k, rest, restO);
+        hn::LoadInterleaved2(d, c.invInertia + k, wq, wqO);
+        hn::LoadInterleaved2(d, v.qw + k, q.w, qO.w);
+        hn::LoadInterleaved2(d, v.qx + k, q.x, qO.x);
+        hn::LoadInterleaved2(d, v.qy + k, q.y, qO.y);
+        hn::LoadInterleaved2(d, v.qz + k, q.z, qO.z);
+        const auto on = hn::Ne(inv, zero);
+        const V d3x = hn::Mul(two, hn::Add(hn::Mul(q.x, q.z), hn::Mul(q.w, q.y)));
+        const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
+        const V d3z = hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)),
+                              hn::Mul(q.z, q.z));
+        const V gx = hn::Mul(hn::Sub(hn::Mul(hn::Sub(xj, xi), ir), d3x), inv);
+        const V gy = hn::Mul(hn::Sub(hn::Mul(hn::Sub(yj, yi), ir), d3y), inv);
+        const V gz = hn::Mul(hn::Sub(hn::Mul(hn::Sub(zj, zi), ir), d3z), inv);
+        const V nj = hn::Neg(wj);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(xi, hn::Mul(wi, gx)), xi),
+                              hn::IfThenElse(on, hn::Add(xj, hn::Mul(nj, gx)), xj), d, v.x + k);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(yi, hn::Mul(wi, gy)), yi),
+                              hn::IfThenElse(on, hn::Add(yj, hn::Mul(nj, gy)), yj), d, v.y + k);
+        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(zi, hn::Mul(wi, gz)), zi),
+                              hn::IfThenElse(on, hn::Add(zj, hn::Mul(nj, gz)), zj), d, v.z + k);
+        // (0, gamma) * (qz, -qy, qx, -qw).
+        const Q e{q.z, hn::Neg(q.y), q.x, hn::Neg(q.w)};
+        const Q dq = PureMul(gx, gy, gz, e);
+        const V s = hn::Mul(hn::Mul(two, wq), rest);
+        const Q turned = Select(hn::And(on, hn::Gt(wq, zero)), AddScaled(q, dq, s), q);
+        hn::StoreInterleaved2(turned.w, qO.w, d, v.qw + k);
+        hn::StoreInterleaved2(turned.x, qO.x, d, v.qx + k);
+        hn::StoreInterleaved2(turned.y, qO.y, d, v.qy + k);
+        hn::StoreInterleaved2(turned.z, qO.z, d, v.qz + k);
+    }
+    for (; k < n; k += 2) plain::StretchShear(v, c, k);
+}
+
+// Right-hand sides of bend-twist pairs k .. k + lanes - 1 (orientations normalised).
+HWY_INLINE void BendRhsLanes(D d, const plain::Soa& v, const RodChain& c, int k, bool keepShape) {
+    // Minus the sign of the short way round: 2 when e.w < 0, else -2.
+    const V zero = hn::Zero(d), backward = hn::Set(d, 2.0f), forward = hn::Set(d, -2.0f);
+    Q t = LoadQ(d, v, k);
+    if (keepShape) {
+        Q b;
+        hn::LoadInterleaved4(d, &c.restDarboux[k].x, b.x, b.y, b.z, b.w);
+        t = Mul(t, b);
+    }
+    const Q e = Mul(LoadQ(d, v, k + 1), Q{t.w, hn::Neg(t.x), hn::Neg(t.y), hn::Neg(t.z)});
+    const V ns = hn::IfThenElse(hn::Lt(e.w, zero), backward, forward);
+    hn::StoreU(hn::Mul(ns, e.x), d, v.dx + k);
+    hn::StoreU(hn::Mul(ns, e.y), d, v.dy + k);
+    hn::StoreU(hn::Mul(ns, e.z), d, v.dz + k);
+}
+
+// Rotations of inner segments k .. k + lanes - 1 by w_k (lambda_(k-1) - lambda_k).
+HWY_INLINE void RotateLanes(D d, const plain::Soa& v, const RodChain& c, int k) {
+    const V zero = hn::Zero(d), half = hn::Set(d, 0.5f);
+    const V w = hn::LoadU(d, c.invInertia + k);
+    const V rx = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)));
+    const V ry = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)));
+    const V rz = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)));
+    const Q q = LoadQ(d, v, k);
+    const Q turned = AddScaled(q, PureMul(rx, ry, rz, q), half);
+    StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
+}
+
+void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int n = c.segments;
+    scratch.Reserve(n);
+    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
+                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
+                       scratch.dy.data(), scratch.dz.data()};
+    // Into coordinate arrays: particles x, y, z (w stays behind), orientations w, x, y, z.
+    float* pos = &c.positions[0].x;
+    float* ori = &c.orientation[0].x;
+    int i = 0;
+    for (; i + lanes <= n + 1; i += lanes) {
+        V x, y, z, w;
+        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
+        hn::StoreU(x, d, v.x + i);
+        hn::StoreU(y, d, v.y + i);
+        hn::StoreU(z, d, v.z + i);
+    }
+    for (; i <= n; ++i) {
+        v.x[i] = c.positions[i].x;
+        v.y[i] = c.positions[i].y;
+        v.z[i] = c.positions[i].z;
+    }
+    int k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        Q q;
+        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
+        StoreQ(d, q, v, k);
+    }
+    for (; k < n; ++k) {
+        v.qw[k] = c.orientation[k].w;
+        v.qx[k] = c.orientation[k].x;
+        v.qy[k] = c.orientation[k].y;
+        v.qz[k] = c.orientation[k].z;
+    }
+
+    // Red-black stretch-shear.
+    for (int pass = 0; pass < 2; ++pass) StretchShears(d, v, c, reverse ? 1 - pass : pass);
+
+    // Bend-twist: normalise (stretch-shear leaves orientations unnormalised), right-hand sides
+    // per pair, the two scalar sweeps, then every segment's rotation.
+    k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        const Q q = LoadQ(d, v, k);
+        StoreQ(d, Scaled(q, InvSqrt(d, Norm2(q))), v, k);
+    }
+    for (; k < n; ++k) plain::Normalise(v, k);
+    if (n > 1) {
+        // The scalar sweeps are one long dependency chain; the lanes' work of the next block
+        // (right-hand sides on the way up, rotations on the way down) runs in its shadow.
+        plain::Carry carry;
+        k = 0;
+        for (; k + lanes <= n - 1; k += lanes) {
+            BendRhsLanes(d, v, c, k, keepShape);
+            for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invInertia[j], c.bendInv[j]);
+        }
+        for (; k < n - 1; ++k) {
+            plain::BendRhs(v, c.restDarboux, k, keepShape);
+            carry.Forward(v, k, c.invInertia[k], c.bendInv[k]);
+        }
+        // Inner segments [turned, n - 1) are turned; segment m needs lambda_(m-1) and lambda_m.
+        int turned = n - 1;
+        for (k = n - 3; k >= 0; --k) {
+            carry.Back(v, k, c.bendC[k]);
+            if (turned - lanes >= k + 1) {
+                turned -= lanes;
+                RotateLanes(d, v, c, turned);
+            }
+        }
+        k = 1;
+        for (; k + lanes <= turned; k += lanes) RotateLanes(d, v, c, k);
+        for (; k < turned; ++k) plain::RotateMiddle(v, c, k);
+        plain::RotateEnds(v, c);
+    }
+
+    // Back into the 4-vectors and quaternions.
+    i = 0;
+    for (; i + lanes <= n + 1; i += lanes) {
+        V x, y, z, w;
+        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
+        hn::StoreInterleaved4(hn::LoadU(d, v.x + i), hn::LoadU(d, v.y + i), hn::LoadU(d, v.z + i), w, d,
+                              pos + 4 * i);
+    }
+    for (; i <= n; ++i) {
+        c.positions[i].x = v.x[i];
+        c.positions[i].y = v.y[i];
+        c.positions[i].z = v.z[i];
+    }
+    k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        const Q q = LoadQ(d, v, k);
+        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, ori + 4 * k);
+    }
+    for (; k < n; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
+}
+
+// Right-hand sides of edges k .. k + lanes - 1.
+HWY_INLINE void EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
+    const V two = hn::Set(d, 2.0f);
+    Q q;
+    V ax, ay, az, aw, bx, by, bz, bw;
+    hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+    hn::LoadInterleaved4(d, &c.positions[k].x, ax, ay, az, aw);
+    hn::LoadInterleaved4(d, &c.positions[k + 1].x, bx, by, bz, bw);
+    const V r = hn::LoadU(d, c.restLength + k);
+    const V d3x = hn::Mul(two, hn::Add(hn::Mul(q.x, q.z), hn::Mul(q.w, q.y)));
+    const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
+    const V d3z =
+        hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)), hn::Mul(q.z, q.z));
+    hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
+    hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
+    hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
+}
+
+// Inner particles k .. k + lanes - 1 moved by w_k (lambda_(k-1) - lambda_k).
+HWY_INLINE void EdgeMoveLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
+    float* pos = &c.positions[k].x;
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, pos, x, y, z, w);
+    const V m = hn::LoadU(d, c.invMass + k);
+    hn::StoreInterleaved4(hn::Add(x, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)))),
+                          hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
+                          hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))),
+                          w, d, pos);
+}
+
+void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int n = c.segments;
+    scratch.Reserve(n);
+    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
+                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
+                       scratch.dy.data(), scratch.dz.data()};
+    // As in the bend-twist solve, the lanes' work runs in the shadow of the scalar sweeps.
+    plain::Carry carry;
+    int k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        EdgeRhsLanes(d, c, v, k);
+        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
+    }
+    for (; k < n; ++k) {
+        plain::EdgeRhs(c, v, k);
+        carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
+    }
+    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m.
+    int moved = n;
+    for (k = n - 2; k >= 0; --k) {
+        carry.Back(v, k, c.solveC[k]);
+        if (moved - lanes >= k + 1) {
+            moved -= lanes;
+            EdgeMoveLanes(d, c, v, moved);
+        }
+    }
+    k = 1;
+    for (; k + lanes <= moved; k += lanes) EdgeMoveLanes(d, c, v, k);
+    for (; k < moved; ++k) plain::EdgeMove(c, v, k);
+    plain::EdgeMoveEnds(c, v);
+}
+
+// omega = 2 Im(q conj(p)) / h on every lane, the short way round (plus = 2 / h, minus = -2 / h).
+HWY_INLINE void AngularVelocity(D d, const Q& q, const Q& p, V plus, V minus, V& ox, V& oy, V& oz) {
+    const V dot =
+        hn::Add(hn::Mul(q.w, p.w), hn::Add(hn::Add(hn::Mul(q.x, p.x), hn::Mul(q.y, p.y)), hn::Mul(q.z, p.z)));
+    const V vx =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.x), hn::Mul(q.w, p.x)), hn::Sub(hn::Mul(q.y, p.z), hn::Mul(p.y, q.z)));
+    const V vy =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.y), hn::Mul(q.w, p.y)), hn::Sub(hn::Mul(q.z, p.x), hn::Mul(p.z, q.x)));
+    const V vz =
+        hn::Sub(hn::Sub(hn::Mul(p.w, q.z), hn::Mul(q.w, p.z)), hn::Sub(hn::Mul(q.x, p.y), hn::Mul(p.x, q.y)));
+    const V s = hn::IfThenElse(hn::Lt(dot, hn::Zero(d)), minus, plus);
+    ox = hn::Mul(vx, s);
+    oy = hn::Mul(vy, s);
+    oz = hn::Mul(vz, s);
+}
+
+void UpdateVelocitiesImpl(const MotionChain& c, float invHScalar) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto invH = hn::Set(dp, invHScalar);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector)
+            hn::StoreU(
+                hn::Mul(hn::Sub(hn::LoadU(dp, &c.positions[i].x), hn::LoadU(dp, &c.previous[i].x)), invH), dp,
+                &c.velocities[i].x);
+    }
+#endif
+    for (; i < c.particles; ++i) {
+        const glm::vec4 &x = c.positions[i], &p = c.previous[i];
+        c.velocities[i] = glm::vec4((x.x - p.x) * invHScalar, (x.y - p.y) * invHScalar,
+                                    (x.z - p.z) * invHScalar, (x.w - p.w) * invHScalar);
+    }
+    if (c.segments == 0) return;
+    const V plus = hn::Set(d, 2.0f * invHScalar), minus = hn::Set(d, -2.0f * invHScalar);
+    int k = 0;
+    for (; k + lanes <= c.segments; k += lanes) {
+        Q q, p;
+        V ox, oy, oz;
+        hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+        hn::LoadInterleaved4(d, &c.previousOrientation[k].x, p.x, p.y, p.z, p.w);
+        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
+        hn::StoreInterleaved3(ox, oy, oz, d, &c.angularVelocity[k].x);
+    }
+    for (; k < c.segments; ++k)
+        c.angularVelocity[k] = plain::AngularVelocity(c.orientation[k], c.previousOrientation[k], invHScalar);
+}
+
+void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto invH = hn::Set(dp, st.invH), keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
+        const auto dv = Repeat(dp, st.dv);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
+            float* pos = &c.positions[i].x;
+            const auto x = hn::LoadU(dp, pos);
+            const auto v = hn::Mul(hn::Sub(x, hn::LoadU(dp, &c.previous[i].x)), invH);
+            hn::StoreU(v, dp, &c.velocities[i].x);
+            hn::StoreU(x, dp, &c.previous[i].x);
+            hn::StoreU(hn::IfThenElse(Free(dp, c.invMass, i),
+                                      hn::Add(x, hn::Mul(hn::Mul(hn::Add(v, dv), keepP), h)), x),
+                       dp, pos);
+        }
+    }
+#endif
+    for (; i < c.particles; ++i) plain::MoveParticle(c, st, i);
+    if (c.segments == 0) return;
+    const V plus = hn::Set(d, 2.0f * st.invH), minus = hn::Set(d, -2.0f * st.invH), k2 = hn::Set(d, st.k2);
+    float* ori = &c.orientation[0].x;
+    float* prevOri = &c.previousOrientation[0].x;
+    float* omega = &c.angularVelocity[0].x;
+    int k = 0;
+    for (; k + lanes <= c.segments; k += lanes) {
+        Q q, p;
+        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
+        hn::LoadInterleaved4(d, prevOri + 4 * k, p.x, p.y, p.z, p.w);
+        V ox, oy, oz;
+        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
+        hn::StoreInterleaved3(ox, oy, oz, d, omega + 3 * k);
+        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
+        const Q next = AddScaled(q, PureMul(hn::Mul(ox, keep), hn::Mul(oy, keep), hn::Mul(oz, keep), q), k2);
+        const Q turned = Select(hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero)),
+                                Scaled(next, InvSqrt(d, Norm2(next))), q);
+        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
+    }
+    for (; k < c.segments; ++k) plain::MoveSegment(c, st, k);
+}
+
+void PredictImpl(const MotionChain& c, const MotionStep& st) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
+    int i = 0;
+#if HWY_TARGET != HWY_SCALAR
+    {
+        const DP dp;
+        const auto keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
+        const auto dv = Repeat(dp, st.dv);
+        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
+            float* pos = &c.positions[i].x;
+            float* vel = &c.velocities[i].x;
+            const auto x = hn::LoadU(dp, pos), u = hn::LoadU(dp, vel);
+            hn::StoreU(x, dp, &c.previous[i].x);
+            const auto on = Free(dp, c.invMass, i);
+            const auto v = hn::Mul(hn::Add(u, dv), keepP);
+            hn::StoreU(hn::IfThenElse(on, v, u), dp, vel);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(x, hn::Mul(v, h)), x), dp, pos);
+        }
+    }
+#endif
+    for (; i < c.particles; ++i) plain::PredictParticle(c, st, i);
+    if (c.segments == 0) return;
+    const V k2 = hn::Set(d, st.k2);
+    float* ori = &c.orientation[0].x;
+    float* prevOri = &c.previousOrientation[0].x;
+    float* omega = &c.angularVelocity[0].x;
+    int k = 0;
+    for (; k + lanes <= c.segments; k += lanes) {
+        Q q;
+        V ox, oy, oz;
+        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
+        hn::LoadInterleaved3(d, omega + 3 * k, ox, oy, oz);
+        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
+        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero));
+        const V wx = hn::Mul(ox, keep), wy = hn::Mul(oy, keep), wz = hn::Mul(oz, keep);
+        hn::StoreInterleaved3(hn::IfThenElse(on, wx, ox), hn::IfThenElse(on, wy, oy),
+                              hn::IfThenElse(on, wz, oz), d, omega + 3 * k);
+        const Q next = AddScaled(q, PureMul(wx, wy, wz, q), k2);
+        const Q turned = Select(on, Scaled(next, InvSqrt(d, Norm2(next))), q);
+        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
+    }
+    for (; k < c.segments; ++k) plain::PredictSegment(c, st, k);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace rc::rodkernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace rc::rodkernels {
+
+HWY_EXPORT(SolveRodImpl);
+HWY_EXPORT(SolveEdgesImpl);
+HWY_EXPORT(UpdateVelocitiesImpl);
+HWY_EXPORT(UpdateAndPredictImpl);
+HWY_EXPORT(PredictImpl);
+
+bool Available() {
+    return true;
+}
+void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
+    HWY_DYNAMIC_DISPATCH(SolveRodImpl)(c, reverse, keepShape, scratch);
+}
+void SolveEdges(const EdgeChain& c, RodScratch& scratch) {
+    HWY_DYNAMIC_DISPATCH(SolveEdgesImpl)(c, scratch);
+}
+void UpdateVelocities(const MotionChain& c, float invH) {
+    HWY_DYNAMIC_DISPATCH(UpdateVelocitiesImpl)(c, invH);
+}
+void UpdateAndPredict(const MotionChain& c, const MotionStep& step) {
+    HWY_DYNAMIC_DISPATCH(UpdateAndPredictImpl)(c, step);
+}
+void Predict(const MotionChain& c, const MotionStep& step) {
+    HWY_DYNAMIC_DISPATCH(PredictImpl)(c, step);
+}
+
+}  // namespace rc::rodkernels
+#endif  // HWY_ONCE
+
+#else  // no SIMD library: the solver's plain loops run instead
+
+namespace rc::rodkernels {
+
+bool Available() {
+    return false;
+}
+// Never called: with Available() false the solver runs its own plain loops.
+void SolveRod(const RodChain&, bool, bool, RodScratch&) {}
+void SolveEdges(const EdgeChain&, RodScratch&) {}
+void UpdateVelocities(const MotionChain&, float) {}
+void UpdateAndPredict(const MotionChain&, const MotionStep&) {}
+void Predict(const MotionChain&, const MotionStep&) {}
+
+}  // namespace rc::rodkernels
+
+#endif
