@@ -124,13 +124,19 @@ void SplitImpl(const glm::vec4* from, int count, ChainSoA to) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const float* src = &from[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    auto batch = [&](int k) {
         V x, y, z, w;
         hn::LoadInterleaved4(d, src + 4 * k, x, y, z, w);
         hn::StoreU(x, d, to.x + k);
         hn::StoreU(y, d, to.y + k);
         hn::StoreU(z, d, to.z + k);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k);
+    // The rest in one batch ending at count: copying a particle twice changes nothing.
+    if (k < count && count >= lanes) {
+        batch(count - lanes);
+        k = count;
     }
     for (; k < count; ++k) {
         to.x[k] = from[k].x;
@@ -143,12 +149,17 @@ void JoinImpl(ChainSoA from, int count, glm::vec4* to) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     float* dst = &to[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    auto batch = [&](int k) {
         V x, y, z, w;
         hn::LoadInterleaved4(d, dst + 4 * k, x, y, z, w);
         hn::StoreInterleaved4(hn::LoadU(d, from.x + k), hn::LoadU(d, from.y + k), hn::LoadU(d, from.z + k), w,
                               d, dst + 4 * k);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k);
+    if (k < count && count >= lanes) {
+        batch(count - lanes);
+        k = count;
     }
     for (; k < count; ++k) {
         to[k].x = from.x[k];
@@ -162,9 +173,13 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), vInvH2 = hn::Set(d, invH2);
-    int k = parity;
-    // A batch reads segments k .. k + 2 lanes - 1 (every other one is its own).
-    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+    const V two = hn::Set(d, 2.0f), laneIndex = hn::Iota(d, 0.0f);
+    // A batch reads segments b .. b + 2 lanes - 1 (every other one is its own) and solves those
+    // of its own from segment `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, two), hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int k = b;
         V xi, xj, yi, yj, zi, zj, wi, wj, r, rOther, inv, invOther, t, tOther;
         hn::LoadInterleaved2(d, v.x + k, xi, xj);
         hn::LoadInterleaved2(d, v.y + k, yi, yj);
@@ -175,7 +190,7 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
         hn::LoadInterleaved2(d, tension + k, t, tOther);
         const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
         const V l2 = Length2(dx, dy, dz);
-        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny)));
+        const auto on = hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny))));
         const V invLen = InvSqrt(d, l2);
         const V dl = hn::Mul(hn::Sub(hn::Mul(l2, invLen), r), inv);
         const V s = hn::Mul(dl, invLen);
@@ -190,6 +205,18 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
         // std::max(t, load): t unless t < load.
         const V tNew = hn::IfThenElse(hn::And(on, hn::Lt(t, load)), load, t);
         hn::StoreInterleaved2(tNew, tOther, d, tension + k);
+    };
+    int k = parity;
+    for (; k + 2 * lanes <= n; k += 2 * lanes) batch(k, k);
+    // The rest in one more batch that ends at the chain's end, its lanes before k left alone;
+    // at most the last segment stays for the plain form.
+    if (k < n) {
+        int b = n - 2 * lanes;
+        b -= (b - parity) & 1;
+        if (b >= 0) {
+            batch(b, k);
+            k = std::max(k, b + 2 * lanes);
+        }
     }
     for (; k < n; k += 2) plain::Distance(v, w, rest, invDenom, tension, k, invH2);
 }
@@ -200,9 +227,13 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
     const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
             vMax2 = hn::Set(d, maxBending * maxBending);
-    int k = colour;
-    // A batch reads segments k .. k + 3 lanes - 1 (every third one is its own).
-    for (; k + 3 * lanes <= n; k += 3 * lanes) {
+    const V three = hn::Set(d, 3.0f), laneIndex = hn::Iota(d, 0.0f);
+    // A batch reads segments b .. b + 3 lanes - 1 (every third one is its own) and solves the
+    // triples of its own from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, three), hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int k = b;
         V x0, x1, x2, y0, y1, y2, z0, z1, z2, w0, w1, w2, inv, inv1, inv2;
         hn::LoadInterleaved3(d, v.x + k, x0, x1, x2);
         hn::LoadInterleaved3(d, v.y + k, y0, y1, y2);
@@ -213,7 +244,8 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
         const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
         const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
         const V l2 = Length2(dx, dy, dz);
-        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny))));
+        const auto on =
+            hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny)))));
         const V invLen = InvSqrt(d, l2);
         const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
         const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
@@ -227,6 +259,18 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
         hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0),
                               hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1),
                               hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2), d, v.z + k);
+    };
+    int k = colour;
+    for (; k + 3 * lanes <= n; k += 3 * lanes) batch(k, k);
+    // The rest in one more batch that ends at the chain's end (at most one triple stays for
+    // the plain form).
+    if (k + 1 < n) {
+        int b = n - 3 * lanes;
+        b -= ((b - colour) % 3 + 3) % 3;
+        if (b >= 0) {
+            batch(b, k);
+            k = std::max(k, b + 3 * lanes);
+        }
     }
     for (; k + 1 < n; k += 3) plain::Bend(v, w, invDenomBend, k, maxBending);
 }
@@ -236,9 +280,13 @@ void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4&
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V ax = hn::Set(d, anchor.x), ay = hn::Set(d, anchor.y), az = hn::Set(d, anchor.z);
     const V aw = hn::Set(d, anchor.w), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    const V laneIndex = hn::Iota(d, 0.0f);
     float* p = &x[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    // Tethers b .. b + lanes - 1, those from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int k = b;
         V px, py, pz, pw;
         hn::LoadInterleaved4(d, p + 4 * k, px, py, pz, pw);
         const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
@@ -250,8 +298,17 @@ void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4&
         const V a = hn::Mul(hn::LoadU(d, lengths + k), inv);
         // std::min(a, 1) - 1.
         const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
-        hn::StoreInterleaved4(hn::Add(px, hn::Mul(dx, pull)), hn::Add(py, hn::Mul(dy, pull)),
-                              hn::Add(pz, hn::Mul(dz, pull)), hn::Add(pw, hn::Mul(dw, pull)), d, p + 4 * k);
+        hn::StoreInterleaved4(hn::IfThenElse(fresh, hn::Add(px, hn::Mul(dx, pull)), px),
+                              hn::IfThenElse(fresh, hn::Add(py, hn::Mul(dy, pull)), py),
+                              hn::IfThenElse(fresh, hn::Add(pz, hn::Mul(dz, pull)), pz),
+                              hn::IfThenElse(fresh, hn::Add(pw, hn::Mul(dw, pull)), pw), d, p + 4 * k);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k, k);
+    // The rest in one more batch that ends at count, its lanes before k left alone.
+    if (k < count && count >= lanes) {
+        batch(count - lanes, k);
+        k = count;
     }
     const ropemath::V4 a = ropemath::Load(anchor);
     for (; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
