@@ -63,6 +63,32 @@ inline void Bend(ChainSoA v, const float* w, const float* invDenomBend, int k, f
     v.z[k + 2] = v.z[k + 2] + uz * w[k + 2];
 }
 
+inline void Span(ChainSoA v, const float* w, const float* arc, int i, int span) {
+    const int j = i + span;
+    const float ws = w[i] + w[j];
+    if (!(ws > 0.0f)) return;
+    const float dx = v.x[j] - v.x[i], dy = v.y[j] - v.y[i], dz = v.z[j] - v.z[i];
+    const float l2 = (dx * dx + dz * dz) + dy * dy;
+    const float length = arc[j] - arc[i];
+    if (!(l2 > length * length)) return;
+    const float invLen = ropemath::InvSqrt(l2);
+    const float s = (l2 * invLen - length) / ws * invLen;
+    const float nx = dx * s, ny = dy * s, nz = dz * s;
+    v.x[i] = v.x[i] + nx * w[i];
+    v.y[i] = v.y[i] + ny * w[i];
+    v.z[i] = v.z[i] + nz * w[i];
+    v.x[j] = v.x[j] - nx * w[j];
+    v.y[j] = v.y[j] - ny * w[j];
+    v.z[j] = v.z[j] - nz * w[j];
+}
+
+// The pairs of one span colour block by block: pairs first .. first + span - 1 (those below count - span).
+template <class Batch>
+void SpanBlocks(int count, int span, int colour, Batch&& block) {
+    for (int first = colour * span; first + span < count; first += 2 * span)
+        block(first, std::min(span, count - span - first));
+}
+
 inline void Tether(glm::vec4& x, ropemath::V4 anchor, float length) {
     const ropemath::V4 xi = ropemath::Load(x);
     const ropemath::V4 d = xi - anchor;
@@ -275,6 +301,51 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
     for (; k + 1 < n; k += 3) plain::Bend(v, w, invDenomBend, k, maxBending);
 }
 
+void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), laneIndex = hn::Iota(d, 0.0f);
+    // Pairs b .. b + lanes - 1 (particles b.. and b + span..), those from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int j = b + span;
+        const V xi = hn::LoadU(d, v.x + b), yi = hn::LoadU(d, v.y + b), zi = hn::LoadU(d, v.z + b);
+        const V xj = hn::LoadU(d, v.x + j), yj = hn::LoadU(d, v.y + j), zj = hn::LoadU(d, v.z + j);
+        const V wi = hn::LoadU(d, w + b), wj = hn::LoadU(d, w + j);
+        const V ws = hn::Add(wi, wj);
+        const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
+        const V l2 = Length2(dx, dy, dz);
+        const V length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
+        const auto on = hn::And(fresh, hn::And(hn::Gt(ws, zero), hn::Gt(l2, hn::Mul(length, length))));
+        const V invLen = InvSqrt(d, l2);
+        // Lanes left out may divide by zero; their results are dropped.
+        const V s = hn::Mul(
+            hn::Div(hn::Sub(hn::Mul(l2, invLen), length), hn::IfThenElse(on, ws, hn::Set(d, 1.0f))), invLen);
+        const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi), d, v.x + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi), d, v.y + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi), d, v.z + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(xj, hn::Mul(nx, wj)), xj), d, v.x + j);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj), d, v.y + j);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj), d, v.z + j);
+    };
+    for (int colour = 0; colour < 2; ++colour) {
+        plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
+            // A batch must not reach the block's second half: shorter spans than lanes run plain.
+            int k = 0;
+            if (span >= lanes) {
+                for (; k + lanes <= pairs; k += lanes) batch(first + k, first + k);
+                if (k < pairs && pairs >= lanes) {
+                    batch(first + pairs - lanes, first + k);
+                    k = pairs;
+                }
+            }
+            for (; k < pairs; ++k) plain::Span(v, w, arc, first + k, span);
+        });
+    }
+}
+
 void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -325,6 +396,7 @@ HWY_EXPORT(SplitImpl);
 HWY_EXPORT(JoinImpl);
 HWY_EXPORT(DistancesImpl);
 HWY_EXPORT(BendsImpl);
+HWY_EXPORT(SpansImpl);
 HWY_EXPORT(TethersImpl);
 
 bool Available() {
@@ -342,6 +414,9 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
 }
 void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
     HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, colour, maxBending);
+}
+void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
+    HWY_DYNAMIC_DISPATCH(SpansImpl)(x, invMass, arc, count, span);
 }
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
@@ -373,6 +448,12 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
 }
 void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
     for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
+}
+void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
+    for (int colour = 0; colour < 2; ++colour)
+        plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
+            for (int k = 0; k < pairs; ++k) plain::Span(x, invMass, arc, first + k, span);
+        });
 }
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     const ropemath::V4 a = ropemath::Load(anchor);
