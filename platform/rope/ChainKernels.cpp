@@ -130,6 +130,10 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<float>;
 using V = hn::Vec<D>;
 
+// Up to this many constraints left at a chain's end cost less in their plain forms than one
+// more batch, whose interleaved loads and stores take most of its time.
+constexpr int kPlainTail = 2;
+
 // ropemath::InvSqrt on every lane.
 HWY_INLINE V InvSqrt(D d, V x) {
     const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
@@ -236,7 +240,7 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
     for (; k + 2 * lanes <= n; k += 2 * lanes) batch(k, k);
     // The rest in one more batch that ends at the chain's end, its lanes before k left alone;
     // at most the last segment stays for the plain form.
-    if (k < n) {
+    if (k + 2 * kPlainTail < n) {
         int b = n - 2 * lanes;
         b -= (b - parity) & 1;
         if (b >= 0) {
@@ -290,7 +294,7 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
     for (; k + 3 * lanes <= n; k += 3 * lanes) batch(k, k);
     // The rest in one more batch that ends at the chain's end (at most one triple stays for
     // the plain form).
-    if (k + 1 < n) {
+    if (k + 1 + 3 * kPlainTail < n) {
         int b = n - 3 * lanes;
         b -= ((b - colour) % 3 + 3) % 3;
         if (b >= 0) {
@@ -377,7 +381,7 @@ void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4&
     int k = 0;
     for (; k + lanes <= count; k += lanes) batch(k, k);
     // The rest in one more batch that ends at count, its lanes before k left alone.
-    if (k < count && count >= lanes) {
+    if (k + kPlainTail < count && count >= lanes) {
         batch(count - lanes, k);
         k = count;
     }
