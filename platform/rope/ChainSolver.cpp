@@ -81,13 +81,13 @@ inline void Span(ParticleArrays& p, const float* arc, int p0, int i, int span) {
     Store(p.positions[gj], xj - n * p.invMass[gj]);
 }
 
-// Spans of 24 and 96 particles: a single iteration carries a pin's support only a few
-// particles down a chain per sub-step, so a long slack rope stretches under its own weight and
-// hangs too low; limits over long spans pull it back within one sub-step. Shorter spans would
-// also take away the local give of a tight rope under a ball, which the rope levels play with.
-// They hold only ropes that may not stretch (no compliance) and are whole: a tearing rope's
-// load stays on its segments.
-constexpr int kSpans[] = {24, 96};
+// Spans of 24 particles: a single iteration carries a pin's support only a few particles down
+// a chain per sub-step, so a long slack rope stretches under its own weight and hangs too low;
+// limits over long spans pull it back within one sub-step. Shorter spans would also take away
+// the local give of a tight rope under a ball, which the rope levels play with; longer ones add
+// little at their cost. They hold only ropes that may not stretch (no compliance) and are
+// whole: a tearing rope's load stays on its segments.
+constexpr int kSpans[] = {24};
 
 bool UsesSpans(const SegmentArrays& s, const ActorRecord& a) {
     if (a.tearing || a.stretchCompliance != 0.0f ||
