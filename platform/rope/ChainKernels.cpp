@@ -350,33 +350,44 @@ void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span
     }
 }
 
-void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+// One pull towards an anchor on every lane: std::min(length / |d|, 1) - 1 along d.
+HWY_INLINE void Pull(D d, V& px, V& py, V& pz, V& pw, V ax, V ay, V az, V aw, V length) {
+    const V one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
+    // The 4-wide dot product: (x x + z z) + (y y + w w).
+    const V len2 = hn::Add(
+        hn::Add(hn::Add(hn::Mul(dx, dx), hn::Mul(dz, dz)), hn::Add(hn::Mul(dy, dy), hn::Mul(dw, dw))), tiny);
+    const V inv = InvSqrt(d, len2);
+    const V a = hn::Mul(length, inv);
+    const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
+    px = hn::Add(px, hn::Mul(dx, pull));
+    py = hn::Add(py, hn::Mul(dy, pull));
+    pz = hn::Add(pz, hn::Mul(dz, pull));
+    pw = hn::Add(pw, hn::Mul(dw, pull));
+}
+
+// Tethers to one anchor, or to two (lengths2 set) one after the other on each particle.
+void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+                const glm::vec4& anchor2) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V ax = hn::Set(d, anchor.x), ay = hn::Set(d, anchor.y), az = hn::Set(d, anchor.z);
-    const V aw = hn::Set(d, anchor.w), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    const V aw = hn::Set(d, anchor.w);
+    const V bx = hn::Set(d, anchor2.x), by = hn::Set(d, anchor2.y), bz = hn::Set(d, anchor2.z);
+    const V bw = hn::Set(d, anchor2.w);
     const V laneIndex = hn::Iota(d, 0.0f);
     float* p = &x[0].x;
     // Tethers b .. b + lanes - 1, those from `from` on.
     auto batch = [&](int b, int from) {
         const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
                                   hn::Set(d, static_cast<float>(from)));
-        const int k = b;
         V px, py, pz, pw;
-        hn::LoadInterleaved4(d, p + 4 * k, px, py, pz, pw);
-        const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
-        // The 4-wide dot product: (x x + z z) + (y y + w w).
-        const V len2 = hn::Add(
-            hn::Add(hn::Add(hn::Mul(dx, dx), hn::Mul(dz, dz)), hn::Add(hn::Mul(dy, dy), hn::Mul(dw, dw))),
-            tiny);
-        const V inv = InvSqrt(d, len2);
-        const V a = hn::Mul(hn::LoadU(d, lengths + k), inv);
-        // std::min(a, 1) - 1.
-        const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
-        hn::StoreInterleaved4(hn::IfThenElse(fresh, hn::Add(px, hn::Mul(dx, pull)), px),
-                              hn::IfThenElse(fresh, hn::Add(py, hn::Mul(dy, pull)), py),
-                              hn::IfThenElse(fresh, hn::Add(pz, hn::Mul(dz, pull)), pz),
-                              hn::IfThenElse(fresh, hn::Add(pw, hn::Mul(dw, pull)), pw), d, p + 4 * k);
+        hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
+        V qx = px, qy = py, qz = pz, qw = pw;
+        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
+        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
+        hn::StoreInterleaved4(hn::IfThenElse(fresh, qx, px), hn::IfThenElse(fresh, qy, py),
+                              hn::IfThenElse(fresh, qz, pz), hn::IfThenElse(fresh, qw, pw), d, p + 4 * b);
     };
     int k = 0;
     for (; k + lanes <= count; k += lanes) batch(k, k);
@@ -385,8 +396,20 @@ void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4&
         batch(count - lanes, k);
         k = count;
     }
-    const ropemath::V4 a = ropemath::Load(anchor);
-    for (; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+    const ropemath::V4 a = ropemath::Load(anchor), a2 = ropemath::Load(anchor2);
+    for (; k < count; ++k) {
+        plain::Tether(x[k], a, lengths[k]);
+        if (lengths2) plain::Tether(x[k], a2, lengths2[k]);
+    }
+}
+
+void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+    TetherPass(x, count, lengths, anchor, nullptr, anchor);
+}
+
+void Tethers2Impl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor,
+                  const float* lengths2, const glm::vec4& anchor2) {
+    TetherPass(x, count, lengths, anchor, lengths2, anchor2);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -402,6 +425,7 @@ HWY_EXPORT(DistancesImpl);
 HWY_EXPORT(BendsImpl);
 HWY_EXPORT(SpansImpl);
 HWY_EXPORT(TethersImpl);
+HWY_EXPORT(Tethers2Impl);
 
 bool Available() {
     return true;
@@ -424,6 +448,10 @@ void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int sp
 }
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
+}
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2) {
+    HWY_DYNAMIC_DISPATCH(Tethers2Impl)(x, count, lengths, anchor, lengths2, anchor2);
 }
 
 }  // namespace rc::chainkernels
@@ -462,6 +490,11 @@ void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int sp
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     const ropemath::V4 a = ropemath::Load(anchor);
     for (int k = 0; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+}
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2) {
+    Tethers(x, count, lengths, anchor);
+    Tethers(x, count, lengths2, anchor2);
 }
 
 }  // namespace rc::chainkernels

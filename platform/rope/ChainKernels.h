@@ -44,5 +44,10 @@ void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, i
 void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span);
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor);
+/// Tethers of the same particles to two anchors, the first's before the second's on each
+/// particle: the same result as two Tethers calls (a tether moves only its own particle, and
+/// the anchors are not among them), in one pass over the particles.
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2);
 
 }  // namespace rc::chainkernels
