@@ -251,9 +251,18 @@ inline float Tether(glm::vec4& x, ropemath::V4 anchor, float length, float invMa
 void AttachmentSolver::SolveTethers(ParticleArrays& p, float* loads) {
     glm::vec4* x = p.positions.data();
     const float* lengths = tetherLength_.data();
-    for (const TetherRun& r : tetherRuns_) {
+    for (size_t ri = 0; ri < tetherRuns_.size(); ++ri) {
+        const TetherRun& r = tetherRuns_[ri];
         const float* length = lengths + r.length;
         if (!loads) {
+            // A chain pinned at both ends has two runs over the same particles: one pass.
+            const TetherRun* next = ri + 1 < tetherRuns_.size() ? &tetherRuns_[ri + 1] : nullptr;
+            if (next && next->first == r.first && next->count == r.count) {
+                chainkernels::Tethers2(x + r.first, r.count, length, x[r.anchor], lengths + next->length,
+                                       x[next->anchor]);
+                ++ri;
+                continue;
+            }
             chainkernels::Tethers(x + r.first, r.count, length, x[r.anchor]);
             continue;
         }

@@ -63,6 +63,32 @@ inline void Bend(ChainSoA v, const float* w, const float* invDenomBend, int k, f
     v.z[k + 2] = v.z[k + 2] + uz * w[k + 2];
 }
 
+inline void Span(ChainSoA v, const float* w, const float* arc, int i, int span) {
+    const int j = i + span;
+    const float ws = w[i] + w[j];
+    if (!(ws > 0.0f)) return;
+    const float dx = v.x[j] - v.x[i], dy = v.y[j] - v.y[i], dz = v.z[j] - v.z[i];
+    const float l2 = (dx * dx + dz * dz) + dy * dy;
+    const float length = arc[j] - arc[i];
+    if (!(l2 > length * length)) return;
+    const float invLen = ropemath::InvSqrt(l2);
+    const float s = (l2 * invLen - length) / ws * invLen;
+    const float nx = dx * s, ny = dy * s, nz = dz * s;
+    v.x[i] = v.x[i] + nx * w[i];
+    v.y[i] = v.y[i] + ny * w[i];
+    v.z[i] = v.z[i] + nz * w[i];
+    v.x[j] = v.x[j] - nx * w[j];
+    v.y[j] = v.y[j] - ny * w[j];
+    v.z[j] = v.z[j] - nz * w[j];
+}
+
+// The pairs of one span colour block by block: pairs first .. first + span - 1 (those below count - span).
+template <class Batch>
+void SpanBlocks(int count, int span, int colour, Batch&& block) {
+    for (int first = colour * span; first + span < count; first += 2 * span)
+        block(first, std::min(span, count - span - first));
+}
+
 inline void Tether(glm::vec4& x, ropemath::V4 anchor, float length) {
     const ropemath::V4 xi = ropemath::Load(x);
     const ropemath::V4 d = xi - anchor;
@@ -104,6 +130,10 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<float>;
 using V = hn::Vec<D>;
 
+// Up to this many constraints left at a chain's end cost less in their plain forms than one
+// more batch, whose interleaved loads and stores take most of its time.
+constexpr int kPlainTail = 2;
+
 // ropemath::InvSqrt on every lane.
 HWY_INLINE V InvSqrt(D d, V x) {
     const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
@@ -124,13 +154,19 @@ void SplitImpl(const glm::vec4* from, int count, ChainSoA to) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const float* src = &from[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    auto batch = [&](int k) {
         V x, y, z, w;
         hn::LoadInterleaved4(d, src + 4 * k, x, y, z, w);
         hn::StoreU(x, d, to.x + k);
         hn::StoreU(y, d, to.y + k);
         hn::StoreU(z, d, to.z + k);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k);
+    // The rest in one batch ending at count: copying a particle twice changes nothing.
+    if (k < count && count >= lanes) {
+        batch(count - lanes);
+        k = count;
     }
     for (; k < count; ++k) {
         to.x[k] = from[k].x;
@@ -143,12 +179,17 @@ void JoinImpl(ChainSoA from, int count, glm::vec4* to) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     float* dst = &to[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    auto batch = [&](int k) {
         V x, y, z, w;
         hn::LoadInterleaved4(d, dst + 4 * k, x, y, z, w);
         hn::StoreInterleaved4(hn::LoadU(d, from.x + k), hn::LoadU(d, from.y + k), hn::LoadU(d, from.z + k), w,
                               d, dst + 4 * k);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k);
+    if (k < count && count >= lanes) {
+        batch(count - lanes);
+        k = count;
     }
     for (; k < count; ++k) {
         to[k].x = from.x[k];
@@ -162,9 +203,13 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), vInvH2 = hn::Set(d, invH2);
-    int k = parity;
-    // A batch reads segments k .. k + 2 lanes - 1 (every other one is its own).
-    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+    const V two = hn::Set(d, 2.0f), laneIndex = hn::Iota(d, 0.0f);
+    // A batch reads segments b .. b + 2 lanes - 1 (every other one is its own) and solves those
+    // of its own from segment `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, two), hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int k = b;
         V xi, xj, yi, yj, zi, zj, wi, wj, r, rOther, inv, invOther, t, tOther;
         hn::LoadInterleaved2(d, v.x + k, xi, xj);
         hn::LoadInterleaved2(d, v.y + k, yi, yj);
@@ -175,7 +220,7 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
         hn::LoadInterleaved2(d, tension + k, t, tOther);
         const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
         const V l2 = Length2(dx, dy, dz);
-        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny)));
+        const auto on = hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny))));
         const V invLen = InvSqrt(d, l2);
         const V dl = hn::Mul(hn::Sub(hn::Mul(l2, invLen), r), inv);
         const V s = hn::Mul(dl, invLen);
@@ -190,6 +235,18 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
         // std::max(t, load): t unless t < load.
         const V tNew = hn::IfThenElse(hn::And(on, hn::Lt(t, load)), load, t);
         hn::StoreInterleaved2(tNew, tOther, d, tension + k);
+    };
+    int k = parity;
+    for (; k + 2 * lanes <= n; k += 2 * lanes) batch(k, k);
+    // The rest in one more batch that ends at the chain's end, its lanes before k left alone;
+    // at most the last segment stays for the plain form.
+    if (k + 2 * kPlainTail < n) {
+        int b = n - 2 * lanes;
+        b -= (b - parity) & 1;
+        if (b >= 0) {
+            batch(b, k);
+            k = std::max(k, b + 2 * lanes);
+        }
     }
     for (; k < n; k += 2) plain::Distance(v, w, rest, invDenom, tension, k, invH2);
 }
@@ -200,9 +257,13 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
     const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
             vMax2 = hn::Set(d, maxBending * maxBending);
-    int k = colour;
-    // A batch reads segments k .. k + 3 lanes - 1 (every third one is its own).
-    for (; k + 3 * lanes <= n; k += 3 * lanes) {
+    const V three = hn::Set(d, 3.0f), laneIndex = hn::Iota(d, 0.0f);
+    // A batch reads segments b .. b + 3 lanes - 1 (every third one is its own) and solves the
+    // triples of its own from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, three), hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int k = b;
         V x0, x1, x2, y0, y1, y2, z0, z1, z2, w0, w1, w2, inv, inv1, inv2;
         hn::LoadInterleaved3(d, v.x + k, x0, x1, x2);
         hn::LoadInterleaved3(d, v.y + k, y0, y1, y2);
@@ -213,7 +274,8 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
         const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
         const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
         const V l2 = Length2(dx, dy, dz);
-        const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny))));
+        const auto on =
+            hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny)))));
         const V invLen = InvSqrt(d, l2);
         const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
         const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
@@ -227,34 +289,127 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int
         hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0),
                               hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1),
                               hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2), d, v.z + k);
+    };
+    int k = colour;
+    for (; k + 3 * lanes <= n; k += 3 * lanes) batch(k, k);
+    // The rest in one more batch that ends at the chain's end (at most one triple stays for
+    // the plain form).
+    if (k + 1 + 3 * kPlainTail < n) {
+        int b = n - 3 * lanes;
+        b -= ((b - colour) % 3 + 3) % 3;
+        if (b >= 0) {
+            batch(b, k);
+            k = std::max(k, b + 3 * lanes);
+        }
     }
     for (; k + 1 < n; k += 3) plain::Bend(v, w, invDenomBend, k, maxBending);
 }
 
-void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), laneIndex = hn::Iota(d, 0.0f);
+    // Pairs b .. b + lanes - 1 (particles b.. and b + span..), those from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
+        const int j = b + span;
+        const V xi = hn::LoadU(d, v.x + b), yi = hn::LoadU(d, v.y + b), zi = hn::LoadU(d, v.z + b);
+        const V xj = hn::LoadU(d, v.x + j), yj = hn::LoadU(d, v.y + j), zj = hn::LoadU(d, v.z + j);
+        const V wi = hn::LoadU(d, w + b), wj = hn::LoadU(d, w + j);
+        const V ws = hn::Add(wi, wj);
+        const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
+        const V l2 = Length2(dx, dy, dz);
+        const V length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
+        const auto on = hn::And(fresh, hn::And(hn::Gt(ws, zero), hn::Gt(l2, hn::Mul(length, length))));
+        const V invLen = InvSqrt(d, l2);
+        // Lanes left out may divide by zero; their results are dropped.
+        const V s = hn::Mul(
+            hn::Div(hn::Sub(hn::Mul(l2, invLen), length), hn::IfThenElse(on, ws, hn::Set(d, 1.0f))), invLen);
+        const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi), d, v.x + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi), d, v.y + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi), d, v.z + b);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(xj, hn::Mul(nx, wj)), xj), d, v.x + j);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj), d, v.y + j);
+        hn::StoreU(hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj), d, v.z + j);
+    };
+    for (int colour = 0; colour < 2; ++colour) {
+        plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
+            // A batch must not reach the block's second half: shorter spans than lanes run plain.
+            int k = 0;
+            if (span >= lanes) {
+                for (; k + lanes <= pairs; k += lanes) batch(first + k, first + k);
+                if (k < pairs && pairs >= lanes) {
+                    batch(first + pairs - lanes, first + k);
+                    k = pairs;
+                }
+            }
+            for (; k < pairs; ++k) plain::Span(v, w, arc, first + k, span);
+        });
+    }
+}
+
+// One pull towards an anchor on every lane: std::min(length / |d|, 1) - 1 along d.
+HWY_INLINE void Pull(D d, V& px, V& py, V& pz, V& pw, V ax, V ay, V az, V aw, V length) {
+    const V one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
+    // The 4-wide dot product: (x x + z z) + (y y + w w).
+    const V len2 = hn::Add(
+        hn::Add(hn::Add(hn::Mul(dx, dx), hn::Mul(dz, dz)), hn::Add(hn::Mul(dy, dy), hn::Mul(dw, dw))), tiny);
+    const V inv = InvSqrt(d, len2);
+    const V a = hn::Mul(length, inv);
+    const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
+    px = hn::Add(px, hn::Mul(dx, pull));
+    py = hn::Add(py, hn::Mul(dy, pull));
+    pz = hn::Add(pz, hn::Mul(dz, pull));
+    pw = hn::Add(pw, hn::Mul(dw, pull));
+}
+
+// Tethers to one anchor, or to two (lengths2 set) one after the other on each particle.
+void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+                const glm::vec4& anchor2) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V ax = hn::Set(d, anchor.x), ay = hn::Set(d, anchor.y), az = hn::Set(d, anchor.z);
-    const V aw = hn::Set(d, anchor.w), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
+    const V aw = hn::Set(d, anchor.w);
+    const V bx = hn::Set(d, anchor2.x), by = hn::Set(d, anchor2.y), bz = hn::Set(d, anchor2.z);
+    const V bw = hn::Set(d, anchor2.w);
+    const V laneIndex = hn::Iota(d, 0.0f);
     float* p = &x[0].x;
-    int k = 0;
-    for (; k + lanes <= count; k += lanes) {
+    // Tethers b .. b + lanes - 1, those from `from` on.
+    auto batch = [&](int b, int from) {
+        const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
+                                  hn::Set(d, static_cast<float>(from)));
         V px, py, pz, pw;
-        hn::LoadInterleaved4(d, p + 4 * k, px, py, pz, pw);
-        const V dx = hn::Sub(px, ax), dy = hn::Sub(py, ay), dz = hn::Sub(pz, az), dw = hn::Sub(pw, aw);
-        // The 4-wide dot product: (x x + z z) + (y y + w w).
-        const V len2 = hn::Add(
-            hn::Add(hn::Add(hn::Mul(dx, dx), hn::Mul(dz, dz)), hn::Add(hn::Mul(dy, dy), hn::Mul(dw, dw))),
-            tiny);
-        const V inv = InvSqrt(d, len2);
-        const V a = hn::Mul(hn::LoadU(d, lengths + k), inv);
-        // std::min(a, 1) - 1.
-        const V pull = hn::Sub(hn::IfThenElse(hn::Lt(one, a), one, a), one);
-        hn::StoreInterleaved4(hn::Add(px, hn::Mul(dx, pull)), hn::Add(py, hn::Mul(dy, pull)),
-                              hn::Add(pz, hn::Mul(dz, pull)), hn::Add(pw, hn::Mul(dw, pull)), d, p + 4 * k);
+        hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
+        V qx = px, qy = py, qz = pz, qw = pw;
+        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
+        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
+        hn::StoreInterleaved4(hn::IfThenElse(fresh, qx, px), hn::IfThenElse(fresh, qy, py),
+                              hn::IfThenElse(fresh, qz, pz), hn::IfThenElse(fresh, qw, pw), d, p + 4 * b);
+    };
+    int k = 0;
+    for (; k + lanes <= count; k += lanes) batch(k, k);
+    // The rest in one more batch that ends at count, its lanes before k left alone.
+    if (k + kPlainTail < count && count >= lanes) {
+        batch(count - lanes, k);
+        k = count;
     }
-    const ropemath::V4 a = ropemath::Load(anchor);
-    for (; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+    const ropemath::V4 a = ropemath::Load(anchor), a2 = ropemath::Load(anchor2);
+    for (; k < count; ++k) {
+        plain::Tether(x[k], a, lengths[k]);
+        if (lengths2) plain::Tether(x[k], a2, lengths2[k]);
+    }
+}
+
+void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+    TetherPass(x, count, lengths, anchor, nullptr, anchor);
+}
+
+void Tethers2Impl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor,
+                  const float* lengths2, const glm::vec4& anchor2) {
+    TetherPass(x, count, lengths, anchor, lengths2, anchor2);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -268,7 +423,9 @@ HWY_EXPORT(SplitImpl);
 HWY_EXPORT(JoinImpl);
 HWY_EXPORT(DistancesImpl);
 HWY_EXPORT(BendsImpl);
+HWY_EXPORT(SpansImpl);
 HWY_EXPORT(TethersImpl);
+HWY_EXPORT(Tethers2Impl);
 
 bool Available() {
     return true;
@@ -286,8 +443,15 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
 void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
     HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, colour, maxBending);
 }
+void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
+    HWY_DYNAMIC_DISPATCH(SpansImpl)(x, invMass, arc, count, span);
+}
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
+}
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2) {
+    HWY_DYNAMIC_DISPATCH(Tethers2Impl)(x, count, lengths, anchor, lengths2, anchor2);
 }
 
 }  // namespace rc::chainkernels
@@ -317,9 +481,20 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
 void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
     for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
 }
+void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
+    for (int colour = 0; colour < 2; ++colour)
+        plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
+            for (int k = 0; k < pairs; ++k) plain::Span(x, invMass, arc, first + k, span);
+        });
+}
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     const ropemath::V4 a = ropemath::Load(anchor);
     for (int k = 0; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
+}
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2) {
+    Tethers(x, count, lengths, anchor);
+    Tethers(x, count, lengths2, anchor2);
 }
 
 }  // namespace rc::chainkernels

@@ -37,7 +37,17 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
 /// Rope bending of triples k = colour, colour + 3, ... (particles k, k + 1, k + 2) with k + 1 < n.
 /// A zero invDenomBend leaves a triple out.
 void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending);
+/// Span limits of particles i and i + span for every i with i + span < count: no farther apart
+/// than their rest distance along the chain (arc[i + span] - arc[i]); they act only when
+/// stretched. Blocks of span consecutive i alternate between two colours, so the pairs of one
+/// colour share no particle. Pairs whose inverse masses sum to zero are left out.
+void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span);
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor);
+/// Tethers of the same particles to two anchors, the first's before the second's on each
+/// particle: the same result as two Tethers calls (a tether moves only its own particle, and
+/// the anchors are not among them), in one pass over the particles.
+void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
+              const glm::vec4& anchor2);
 
 }  // namespace rc::chainkernels

@@ -64,6 +64,39 @@ inline void Distance(ParticleArrays& p, SegmentArrays& s, int seg, int i, float 
     s.tension[seg] = std::max(s.tension[seg], dl * invH2);
 }
 
+// Span limit of rope particles i and j = i + span (see chainkernels::Spans); the same
+// arithmetic as the SIMD kernel.
+inline void Span(ParticleArrays& p, const float* arc, int p0, int i, int span) {
+    const int gi = p0 + i, gj = p0 + i + span;
+    const float ws = p.invMass[gi] + p.invMass[gj];
+    if (!(ws > 0.0f)) return;
+    const V4 xi = Load(p.positions[gi]), xj = Load(p.positions[gj]);
+    const V4 d = xj - xi;
+    const float l2 = Dot(d, d);
+    const float length = arc[i + span] - arc[i];
+    if (!(l2 > length * length)) return;
+    const float invLen = InvSqrt(l2);
+    const V4 n = d * ((l2 * invLen - length) / ws * invLen);
+    Store(p.positions[gi], xi + n * p.invMass[gi]);
+    Store(p.positions[gj], xj - n * p.invMass[gj]);
+}
+
+// Spans of 24 particles: a single iteration carries a pin's support only a few particles down
+// a chain per sub-step, so a long slack rope stretches under its own weight and hangs too low;
+// limits over long spans pull it back within one sub-step. Shorter spans would also take away
+// the local give of a tight rope under a ball, which the rope levels play with; longer ones add
+// little at their cost. They hold only ropes that may not stretch (no compliance) and are
+// whole: a tearing rope's load stays on its segments.
+constexpr int kSpans[] = {24};
+
+bool UsesSpans(const SegmentArrays& s, const ActorRecord& a) {
+    if (a.tearing || a.stretchCompliance != 0.0f ||
+        a.arcLengths.size() != static_cast<size_t>(a.particleCount))
+        return false;
+    const uint8_t* broken = s.broken.data() + a.segmentOffset;
+    return std::find(broken, broken + a.segmentCount, uint8_t{1}) == broken + a.segmentCount;
+}
+
 // Bending of three consecutive rope particles: the middle one may leave the triple's centroid
 // by up to maxBending before the constraint pushes back.
 inline void Bend(ParticleArrays& p, const SegmentArrays& s, int seg, int i, float maxBending) {
@@ -314,6 +347,8 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
         for (int parity = 0; parity < 2; ++parity)
             chainkernels::Distances(x, w, s.restLength.data() + s0, s.invDenom.data() + s0,
                                     s.tension.data() + s0, n, parity, invH2);
+        if (UsesSpans(s, a))
+            for (int span : kSpans) chainkernels::Spans(x, w, a.arcLengths.data(), a.particleCount, span);
         for (int colour = 0; colour < 3; ++colour)
             chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, colour, a.maxBending);
         chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
@@ -325,6 +360,13 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
             const int seg = a.segmentOffset + k;
             if (!s.broken[seg]) Distance(p, s, seg, a.particleOffset + k, invH2);
         }
+    }
+    if (UsesSpans(s, a)) {
+        for (int span : kSpans)
+            for (int colour = 0; colour < 2; ++colour)
+                for (int first = colour * span; first + span < a.particleCount; first += 2 * span)
+                    for (int i = first; i < first + span && i + span < a.particleCount; ++i)
+                        Span(p, a.arcLengths.data(), a.particleOffset, i, span);
     }
     for (int colour = 0; colour < 3; ++colour) {
         for (int k = colour; k + 1 < n; k += 3) {

@@ -7,6 +7,7 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsCollider.h"
 #include "platform/rope/ClosestPoints.h"
+#include "platform/rope/ContactKernels.h"
 #include "platform/rope/RopeMath.h"
 
 namespace rc {
@@ -156,6 +157,7 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     dt_ = dt;
     primitives_.clear();
     candidates_.clear();
+    runs_.clear();
     triangles_.clear();
     for (size_t c = 0; c < colliders_.size(); ++c) {
         const Collider& col = colliders_[c];
@@ -165,7 +167,21 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     }
     if (primitives_.empty()) return;
 
-    // Segment boxes of every simulated actor, grown by one step of motion.
+    // Each primitive's reach this step.
+    const int prims = static_cast<int>(primitives_.size());
+    primLo_.resize(prims);
+    primHi_.resize(prims);
+    for (int pi = 0; pi < prims; ++pi) {
+        const Primitive& prim = primitives_[pi];
+        const Aabb bounds = colliders_[prim.collider].object->Bounds();
+        float reach = kSlack;
+        if (prim.body) reach += glm::length(prim.body->LinearVelocity()) * dt;
+        primLo_[pi] = bounds.min - reach;
+        primHi_[pi] = bounds.max + reach;
+    }
+
+    // Segment boxes of every simulated actor, grown by one step of motion. An actor whose
+    // particles all stay out of every primitive's reach adds none.
     segmentActor_.clear();
     segmentSlot_.clear();
     segLo_.clear();
@@ -174,41 +190,46 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     for (size_t ai = 0; ai < actors.size(); ++ai) {
         const ActorRecord& a = actors[ai];
         if (!a.alive || !a.enabled || a.particleCount == 0) continue;
+        const int p0 = a.particleOffset;
+        speed_.resize(static_cast<size_t>(a.particleCount));
+        glm::vec3 lo(3.4e38f), hi(-3.4e38f);
+        float grow = 0.0f;
+        for (int k = 0; k < a.particleCount; ++k) {
+            const glm::vec3 x = Xyz(p.positions[p0 + k]);
+            speed_[k] = glm::length(Xyz(p.velocities[p0 + k]));
+            lo = glm::min(lo, x);
+            hi = glm::max(hi, x);
+            grow = std::max(grow, p.radius[p0 + k] + speed_[k] * dt);
+        }
+        lo -= grow + kSlack;
+        hi += grow + kSlack;
+        bool near = false;
+        for (int pi = 0; pi < prims && !near; ++pi) near = Overlap(lo, hi, primLo_[pi], primHi_[pi]);
+        if (!near) continue;
         for (int k = 0; k < a.segmentCount; ++k) {
             const int seg = a.segmentOffset + k;
             if (s.broken[seg]) continue;
-            const int i = a.particleOffset + k;
+            const int i = p0 + k;
             const glm::vec3 xa = Xyz(p.positions[i]), xb = Xyz(p.positions[i + 1]);
-            const float speed =
-                std::max(glm::length(Xyz(p.velocities[i])), glm::length(Xyz(p.velocities[i + 1])));
+            const float speed = std::max(speed_[k], speed_[k + 1]);
             const float margin = std::max(p.radius[i], p.radius[i + 1]) + speed * dt + kSlack;
-            const glm::vec3 lo = glm::min(xa, xb) - margin, hi = glm::max(xa, xb) + margin;
+            const glm::vec3 segLo = glm::min(xa, xb) - margin, segHi = glm::max(xa, xb) + margin;
             segmentActor_.push_back(seg);
             segmentSlot_.push_back(static_cast<int>(ai));
-            segLo_.push_back(lo);
-            segHi_.push_back(hi);
-            const glm::vec3 e = hi - lo;
+            segLo_.push_back(segLo);
+            segHi_.push_back(segHi);
+            const glm::vec3 e = segHi - segLo;
             extent += std::max(e.x, std::max(e.y, e.z));
         }
     }
     const int boxes = static_cast<int>(segLo_.size());
     if (boxes == 0) return;
     grid_.Begin(extent / static_cast<float>(boxes));
-    // Each primitive's reach; the grid is only built when some primitive is small enough to
-    // query it (shapes that cover many cells scan every segment box instead).
-    const int prims = static_cast<int>(primitives_.size());
-    primLo_.resize(prims);
-    primHi_.resize(prims);
+    // The grid is only built when some primitive is small enough to query it (shapes that
+    // cover many cells scan every segment box instead).
     bool queries = false;
-    for (int pi = 0; pi < prims; ++pi) {
-        const Primitive& prim = primitives_[pi];
-        const Aabb bounds = colliders_[prim.collider].object->Bounds();
-        float reach = kSlack;
-        if (prim.body) reach += glm::length(prim.body->LinearVelocity()) * dt;
-        primLo_[pi] = bounds.min - reach;
-        primHi_[pi] = bounds.max + reach;
+    for (int pi = 0; pi < prims; ++pi)
         queries = queries || grid_.CellsCovered(primLo_[pi], primHi_[pi]) <= kMaxQueryCells;
-    }
     if (queries) {
         for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
         grid_.End();
@@ -225,6 +246,27 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
         } else {
             grid_.Query(lo, hi, visit);
         }
+    }
+    BuildRuns();
+}
+
+void ContactSolver::BuildRuns() {
+    const int count = static_cast<int>(candidates_.size());
+    for (int ci = 0; ci < count; ++ci) {
+        const Candidate& c = candidates_[ci];
+        const Primitive& prim = primitives_[c.primitive];
+        if (prim.shape != ShapeType::Box || prim.dynamic) continue;
+        if (!runs_.empty()) {
+            Run& r = runs_.back();
+            const Candidate& last = candidates_[r.end - 1];
+            if (r.end == ci && r.primitive == c.primitive && last.mode == c.mode &&
+                c.particle == last.particle + 1) {
+                ++r.end;
+                ++r.particles;
+                continue;
+            }
+        }
+        runs_.push_back({c.primitive, ci, ci + 1, c.particle, 2});
     }
 }
 
@@ -297,103 +339,132 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
         if (prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, nullptr);
     }
-    for (const Candidate& c : candidates_) {
-        Primitive& prim = primitives_[c.primitive];
-        // A coupled body moves with every contact it takes.
-        if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies);
-        Collider& col = colliders_[prim.collider];
-        const int i = c.particle, j = c.particle + 1;
-        glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
-        if (c.mode == Mode::FirstParticle) b = a;
-        if (c.mode == Mode::SecondParticle) a = b;
-        const glm::vec3& pos = prim.position;
-        const glm::quat& rot = prim.rotation;
-        SegmentContact sc;
-        switch (prim.shape) {
-            case ShapeType::Sphere:
-                sc = closest::SegmentSphere(a, b, pos, prim.radius);
-                break;
-            case ShapeType::Capsule: {
-                const glm::vec3 axis = rot * glm::vec3(0.0f, prim.halfSegment, 0.0f);
-                sc = closest::SegmentCapsule(a, b, pos - axis, pos + axis, prim.radius);
-                break;
-            }
-            case ShapeType::Box: {
-                // Farther from the box along one of its axes than the particles reach: no contact.
-                // The rotation matrix is quicker than the quaternion; the margin covers the
-                // difference in rounding.
-                const glm::vec3 ra = a - pos, rb = b - pos;
-                const glm::vec3 qa = prim.toLocal * ra, qb = prim.toLocal * rb;
-                const glm::vec3 mag = glm::abs(ra) + glm::abs(rb);
-                const float margin = 1e-5f * (mag.x + mag.y + mag.z) + 1e-6f;
-                const glm::vec3 reach =
-                    prim.halfExtents + (std::max(p.radius[i], p.radius[j]) * 1.001f + margin);
-                if (glm::any(glm::greaterThan(glm::min(qa, qb), reach)) ||
-                    glm::any(glm::lessThan(glm::max(qa, qb), -reach)))
-                    continue;
-                const glm::vec3 la = prim.inverseRotation * ra, lb = prim.inverseRotation * rb;
-                sc = closest::SegmentBoxLocal(la, lb, prim.halfExtents);
-                sc.onShape = pos + rot * sc.onShape;
-                sc.normal = rot * sc.normal;
-                break;
-            }
-            case ShapeType::Mesh: {
-                const auto& tri = triangles_[c.triangle];
-                sc = closest::SegmentTriangle(a, b, tri[0], tri[1], tri[2]);
-                break;
-            }
+    const int count = static_cast<int>(candidates_.size());
+    size_t run = 0;
+    for (int ci = 0; ci < count;) {
+        if (run == runs_.size() || runs_[run].begin != ci) {
+            Resolve(candidates_[ci++], p, actors, bodies, h);
+            continue;
         }
-        float t = sc.t;
-        if (c.mode == Mode::FirstParticle) t = 0.0f;
-        if (c.mode == Mode::SecondParticle) t = 1.0f;
-        // A joint between two segments is handled by the earlier one.
-        if (c.mode == Mode::Capsule && prim.shape != ShapeType::Mesh && t <= 1e-6f && c.hasPrevious) continue;
-        const float ba = 1.0f - t, bb = t;
-        const float rSeg = ba * p.radius[i] + bb * p.radius[j];
-        const float pen = rSeg - sc.distance;
-        if (pen <= 0.0f) continue;
-        const bool coupled = prim.coupled >= 0;
-        const float wa = coupled ? p.contactInvMass[i] : p.invMass[i];
-        const float wb = coupled ? p.contactInvMass[j] : p.invMass[j];
-        const float ws = ba * ba * wa + bb * bb * wb;
-        const glm::vec3 n = sc.normal;  // from the shape towards the segment
-        const glm::vec3 r = coupled ? sc.onShape - bodies.Position(prim.coupled) : glm::vec3(0.0f);
-        const float wn = coupled ? bodies.InverseMass(prim.coupled, r, n) : 0.0f;
-        if (ws + wn <= 0.0f) continue;
-        // Undo this sub-step's approach in full, older overlap at the separation speed limit.
-        auto surfaceMove = [&] {
-            if (coupled) return bodies.PointDisplacement(prim.coupled, r);
-            if (prim.body && prim.body->Type() == BodyType::Kinematic)
-                return prim.body->PointVelocity(sc.onShape) * h;
-            return glm::vec3(0.0f);
-        };
-        const glm::vec3 segMove0 =
-            ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
-        const float approach = glm::dot(surfaceMove() - segMove0, n);
-        const float correction = std::min(pen, approach + kMaxSeparationSpeed * h);
-        if (correction <= 0.0f) continue;
-        const float dl = correction / (ws + wn);
-        AddXyz(p.positions[i], n * (dl * ba * wa));
-        AddXyz(p.positions[j], n * (dl * bb * wb));
-        if (coupled) bodies.ApplyImpulse(prim.coupled, r, -n * dl);
-        col.impulse += dl / h;
-
-        // Friction: cancel the tangential slip of this sub-step up to the Coulomb limit.
-        const glm::vec3 segMove =
-            ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
-        glm::vec3 slip = segMove - surfaceMove();
-        slip -= n * glm::dot(n, slip);
-        const float slipLen = glm::length(slip);
-        if (slipLen < 1e-9f) continue;
-        const glm::vec3 dir = slip / slipLen;
-        const float wt = coupled ? bodies.InverseMass(prim.coupled, r, dir) : 0.0f;
-        const int owner = c.mode == Mode::SecondParticle ? j : i;
-        const float mu = 0.5f * (col.object->Friction() + actors[p.actor[owner]].friction);
-        const float ft = std::min(slipLen / (ws + wt), mu * dl);
-        AddXyz(p.positions[i], dir * (-ft * ba * wa));
-        AddXyz(p.positions[j], dir * (-ft * bb * wb));
-        if (coupled) bodies.ApplyImpulse(prim.coupled, r, dir * ft);
+        // A run along one static or kinematic box: outcodes first, then the exact test only for
+        // segments whose ends are not both beyond one face. A resolved contact moves its
+        // particles, so their codes are taken again before the next segment reads them.
+        const Run& r = runs_[run++];
+        const Primitive& prim = primitives_[r.primitive];
+        codes_.resize(static_cast<size_t>(r.particles));
+        contactkernels::BoxOutcodes(p.positions.data() + r.first, p.radius.data() + r.first, r.particles,
+                                    prim.position, prim.toLocal, prim.halfExtents, codes_.data());
+        // Candidate ci of the run sits on particles o + da and o + db of the run (o = ci - begin).
+        const Mode mode = candidates_[r.begin].mode;
+        const int da = mode == Mode::SecondParticle ? 1 : 0, db = mode == Mode::FirstParticle ? 0 : 1;
+        for (; ci < r.end; ++ci) {
+            const int o = ci - r.begin;
+            if ((codes_[o + da] & codes_[o + db]) != 0) continue;
+            const Candidate& c = candidates_[ci];
+            if (Resolve(c, p, actors, bodies, h))
+                contactkernels::BoxOutcodes(p.positions.data() + c.particle, p.radius.data() + c.particle, 2,
+                                            prim.position, prim.toLocal, prim.halfExtents, codes_.data() + o);
+        }
     }
+}
+
+bool ContactSolver::Resolve(const Candidate& c, ParticleArrays& p, const std::vector<ActorRecord>& actors,
+                            BodyCoupling& bodies, float h) {
+    Primitive& prim = primitives_[c.primitive];
+    // A coupled body moves with every contact it takes.
+    if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies);
+    Collider& col = colliders_[prim.collider];
+    const int i = c.particle, j = c.particle + 1;
+    glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
+    if (c.mode == Mode::FirstParticle) b = a;
+    if (c.mode == Mode::SecondParticle) a = b;
+    const glm::vec3& pos = prim.position;
+    const glm::quat& rot = prim.rotation;
+    SegmentContact sc;
+    switch (prim.shape) {
+        case ShapeType::Sphere:
+            sc = closest::SegmentSphere(a, b, pos, prim.radius);
+            break;
+        case ShapeType::Capsule: {
+            const glm::vec3 axis = rot * glm::vec3(0.0f, prim.halfSegment, 0.0f);
+            sc = closest::SegmentCapsule(a, b, pos - axis, pos + axis, prim.radius);
+            break;
+        }
+        case ShapeType::Box: {
+            // Farther from the box along one of its axes than the particles reach: no contact.
+            // The rotation matrix is quicker than the quaternion; the margin covers the
+            // difference in rounding.
+            const glm::vec3 ra = a - pos, rb = b - pos;
+            const glm::vec3 qa = prim.toLocal * ra, qb = prim.toLocal * rb;
+            const glm::vec3 mag = glm::abs(ra) + glm::abs(rb);
+            const float margin = 1e-5f * (mag.x + mag.y + mag.z) + 1e-6f;
+            const glm::vec3 reach = prim.halfExtents + (std::max(p.radius[i], p.radius[j]) * 1.001f + margin);
+            if (glm::any(glm::greaterThan(glm::min(qa, qb), reach)) ||
+                glm::any(glm::lessThan(glm::max(qa, qb), -reach)))
+                return false;
+            const glm::vec3 la = prim.inverseRotation * ra, lb = prim.inverseRotation * rb;
+            sc = closest::SegmentBoxLocal(la, lb, prim.halfExtents);
+            sc.onShape = pos + rot * sc.onShape;
+            sc.normal = rot * sc.normal;
+            break;
+        }
+        case ShapeType::Mesh: {
+            const auto& tri = triangles_[c.triangle];
+            sc = closest::SegmentTriangle(a, b, tri[0], tri[1], tri[2]);
+            break;
+        }
+    }
+    float t = sc.t;
+    if (c.mode == Mode::FirstParticle) t = 0.0f;
+    if (c.mode == Mode::SecondParticle) t = 1.0f;
+    // A joint between two segments is handled by the earlier one.
+    if (c.mode == Mode::Capsule && prim.shape != ShapeType::Mesh && t <= 1e-6f && c.hasPrevious) return false;
+    const float ba = 1.0f - t, bb = t;
+    const float rSeg = ba * p.radius[i] + bb * p.radius[j];
+    const float pen = rSeg - sc.distance;
+    if (pen <= 0.0f) return false;
+    const bool coupled = prim.coupled >= 0;
+    const float wa = coupled ? p.contactInvMass[i] : p.invMass[i];
+    const float wb = coupled ? p.contactInvMass[j] : p.invMass[j];
+    const float ws = ba * ba * wa + bb * bb * wb;
+    const glm::vec3 n = sc.normal;  // from the shape towards the segment
+    const glm::vec3 r = coupled ? sc.onShape - bodies.Position(prim.coupled) : glm::vec3(0.0f);
+    const float wn = coupled ? bodies.InverseMass(prim.coupled, r, n) : 0.0f;
+    if (ws + wn <= 0.0f) return false;
+    // Undo this sub-step's approach in full, older overlap at the separation speed limit.
+    auto surfaceMove = [&] {
+        if (coupled) return bodies.PointDisplacement(prim.coupled, r);
+        if (prim.body && prim.body->Type() == BodyType::Kinematic)
+            return prim.body->PointVelocity(sc.onShape) * h;
+        return glm::vec3(0.0f);
+    };
+    const glm::vec3 segMove0 =
+        ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
+    const float approach = glm::dot(surfaceMove() - segMove0, n);
+    const float correction = std::min(pen, approach + kMaxSeparationSpeed * h);
+    if (correction <= 0.0f) return false;
+    const float dl = correction / (ws + wn);
+    AddXyz(p.positions[i], n * (dl * ba * wa));
+    AddXyz(p.positions[j], n * (dl * bb * wb));
+    if (coupled) bodies.ApplyImpulse(prim.coupled, r, -n * dl);
+    col.impulse += dl / h;
+
+    // Friction: cancel the tangential slip of this sub-step up to the Coulomb limit.
+    const glm::vec3 segMove =
+        ba * (Xyz(p.positions[i]) - Xyz(p.previous[i])) + bb * (Xyz(p.positions[j]) - Xyz(p.previous[j]));
+    glm::vec3 slip = segMove - surfaceMove();
+    slip -= n * glm::dot(n, slip);
+    const float slipLen = glm::length(slip);
+    if (slipLen < 1e-9f) return true;
+    const glm::vec3 dir = slip / slipLen;
+    const float wt = coupled ? bodies.InverseMass(prim.coupled, r, dir) : 0.0f;
+    const int owner = c.mode == Mode::SecondParticle ? j : i;
+    const float mu = 0.5f * (col.object->Friction() + actors[p.actor[owner]].friction);
+    const float ft = std::min(slipLen / (ws + wt), mu * dl);
+    AddXyz(p.positions[i], dir * (-ft * ba * wa));
+    AddXyz(p.positions[j], dir * (-ft * bb * wb));
+    if (coupled) bodies.ApplyImpulse(prim.coupled, r, dir * ft);
+    return true;
 }
 
 void ContactSolver::EndStep(float dt) {

@@ -49,7 +49,10 @@ public:
     /// Close the step: turn the gathered impulses into forces.
     void EndStep(float dt);
     /// Drop the candidates (topology changed); the next Solve finds none until BeginStep.
-    void Invalidate() { candidates_.clear(); }
+    void Invalidate() {
+        candidates_.clear();
+        runs_.clear();
+    }
 
 private:
     enum class Mode : uint8_t { Capsule, FirstParticle, SecondParticle };
@@ -103,6 +106,22 @@ private:
                        const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
                        const glm::vec3& hi);
     void PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const;
+    void BuildRuns();
+    /// Resolve one candidate; true when it moved the segment's particles.
+    bool Resolve(const Candidate& c, ParticleArrays& p, const std::vector<ActorRecord>& actors,
+                 BodyCoupling& bodies, float h);
+
+    // Consecutive candidates of one static or kinematic box along a chain: candidates
+    // [begin, end) on particles first .. first + particles - 1. Each sub-step the run's
+    // particles get box outcodes in one pass, and only segments that may reach the box are
+    // tested exactly.
+    struct Run {
+        int primitive;
+        int begin;
+        int end;
+        int first;
+        int particles;
+    };
 
     std::vector<Collider> colliders_;
     std::vector<uint32_t> freeColliders_;
@@ -114,6 +133,9 @@ private:
     std::vector<int> segmentSlot_;   // owning actor slot of each box
     std::vector<glm::vec3> segLo_, segHi_;
     std::vector<glm::vec3> primLo_, primHi_;  // each primitive's reach this step
+    std::vector<Run> runs_;
+    std::vector<uint32_t> codes_;  // outcodes of the run being solved
+    std::vector<float> speed_;     // of each particle at the start of the step
     SpatialHash grid_;
     float dt_ = 0.02f;
 };

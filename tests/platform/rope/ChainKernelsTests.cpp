@@ -21,7 +21,8 @@ struct ChainCase {
     SegmentArrays s;
     ActorRecord a;
 
-    ChainCase(int n, unsigned seed) {
+    // whole: no torn segments and no compliance, so the span limits take part too.
+    ChainCase(int n, unsigned seed, bool whole = false) {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<float> jitter(-0.04f, 0.04f), unit(0.0f, 1.0f);
         p.Resize(n + 1);
@@ -39,7 +40,14 @@ struct ChainCase {
         a.particleCount = n + 1;
         a.segmentCount = n;
         a.maxBending = 0.01f;
-        a.stretchCompliance = 1e-7f;
+        a.stretchCompliance = whole ? 0.0f : 1e-7f;
+        if (whole) {
+            std::fill(s.broken.begin(), s.broken.end(), uint8_t{0});
+            // Rest distances along the chain a little short of the particles' spread, so the
+            // limits pull.
+            a.arcLengths.assign(1, 0.0f);
+            for (int k = 0; k < n; ++k) a.arcLengths.push_back(a.arcLengths.back() + 0.09f);
+        }
         ChainSolver::PrepareStep(p, s, a, 0.0025f);
     }
 };
@@ -47,18 +55,19 @@ struct ChainCase {
 // The SIMD batches over coordinate arrays against the plain per-constraint loops: the same
 // bits for every chain length (full batches and leftovers).
 TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
-    for (int n : {1, 2, 3, 5, 8, 15, 16, 17, 24, 31, 49, 64, 100}) {
-        SCOPED_TRACE(::testing::Message() << "segments " << n);
-        ChainCase plain(n, 7u + n), lanes(n, 7u + n);
-        chainkernels::ChainScratch scratch;
-        for (int iteration = 0; iteration < 3; ++iteration) {
-            ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
-            ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
+    for (int n : {1, 2, 3, 5, 8, 15, 16, 17, 24, 31, 49, 64, 100})
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "segments " << n << (whole ? " whole" : " torn"));
+            ChainCase plain(n, 7u + n, whole), lanes(n, 7u + n, whole);
+            chainkernels::ChainScratch scratch;
+            for (int iteration = 0; iteration < 3; ++iteration) {
+                ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
+                ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
+            }
+            EXPECT_TRUE(
+                SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
+            EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
         }
-        EXPECT_TRUE(
-            SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
-        EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
-    }
 }
 
 // A straight rope pinned at both ends one rest length apart sags and stretches: its tethers pull. Tearing
@@ -73,6 +82,8 @@ TEST(ChainKernels, TetherBatchesMatchTheLoadCountingLoop) {
         t.Rope().SetBlueprint(rope, bp);
         t.Rope().SetTearingEnabled(rope, tearing);
         t.Rope().SetTearResistance(rope, 1e9f);
+        // A trace of compliance keeps both ropes off the span limits, which tearing ropes go without.
+        t.Rope().SetStretchCompliance(rope, 1e-9f);
         t.Pin(rope, 0, false);
         t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
         for (int step = 0; step < 60; ++step) t.Rope().Step(RopeTestWorld::kStep, 8);

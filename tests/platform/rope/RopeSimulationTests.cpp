@@ -230,6 +230,45 @@ TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
     EXPECT_LT(highest, -0.5f * kDepth);
 }
 
+// A long slack rope (a quarter longer than the span between its pins, about 125 particles) hangs
+// as deep as the catenary of its length says, and no deeper: one iteration per sub-step alone
+// lets it stretch under its own weight and sag a few percent of its length too low.
+TEST(RopeShape, LongSlackRopeHangsAtTheDepthOfItsCatenary) {
+    RopeTestWorld t;
+    constexpr float kSpan = 10.0f, kDepth = 3.1f;
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= 64; ++i) {
+        const float x = kSpan * static_cast<float>(i) / 64.0f;
+        pts.emplace_back(x, 4.0f * kDepth * x * (x - kSpan) / (kSpan * kSpan), 0.0f);
+    }
+    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
+    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+    t.Rope().SetBlueprint(rope, bp);
+    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
+    t.Pin(rope, 0, false);
+    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    const double length = t.Rope().GetRestLength(rope);
+    ASSERT_GT(length, 1.2 * kSpan);
+    ASSERT_GT(t.Rope().GetParticleCount(), 110);
+    // length = 2 a sinh(span / 2a); the catenary hangs a (cosh(span / 2a) - 1) below its pins.
+    double lo = 0.01, hi = 1000.0;
+    for (int i = 0; i < 200; ++i) {
+        const double a = std::sqrt(lo * hi);
+        (2.0 * a * std::sinh(kSpan / (2.0 * a)) > length ? lo : hi) = a;
+    }
+    const double a = std::sqrt(lo * hi), sag = a * (std::cosh(kSpan / (2.0 * a)) - 1.0);
+    t.Simulate(2.0f, 8);
+    double deepest = 0.0, shallowest = 1e9;
+    t.Simulate(3.0f, 8, [&] {
+        float bottom = 1e9f;
+        for (int i : t.Rope().GetSolverIndices(rope)) bottom = std::min(bottom, P(t.Rope(), i).y);
+        deepest = std::max(deepest, -static_cast<double>(bottom));
+        shallowest = std::min(shallowest, -static_cast<double>(bottom));
+    });
+    EXPECT_LT(deepest - sag, 0.01 * length) << "catenary sag " << sag;
+    EXPECT_GT(shallowest - sag, -0.01 * length) << "catenary sag " << sag;
+}
+
 // A step closed after its first sub-step (the updater leaving mid-step) leaves a swinging rope
 // exactly where a step of that one sub-step leaves it, and both go on alike.
 TEST(RopeStepping, StepClosedEarlyEndsWhereItsLastSubstepLeftTheRope) {
