@@ -273,6 +273,12 @@ glm::quat PhysicsBody::Rotation() const {
     return ToGlm(ObjectTransform().getRotation());
 }
 
+void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
+    const btTransform t = ObjectTransform();
+    position = ToGlm(t.getOrigin());
+    rotation = ToGlm(t.getRotation());
+}
+
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
     const btTransform t = ToBt(position, rotation) * ComLocal();
     rigid_->setCenterOfMassTransform(t);

@@ -237,6 +237,7 @@ void ContactSolver::AddCandidates(int primitive, int box, const std::vector<Acto
     const int segment = segmentActor_[box];
     const int k = segment - a.segmentOffset;
     const int i = a.particleOffset + k;
+    primitives_[primitive].near = true;
     Candidate c{};
     c.primitive = primitive;
     c.particle = i;
@@ -294,13 +295,20 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
                           BodyCoupling& bodies, float h) {
     if (candidates_.empty()) return;
     for (Primitive& prim : primitives_) {
-        prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
-        if (prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, nullptr);
+        // Only shapes with candidates this step are read: bodies away from every line cost nothing.
+        prim.coupled = prim.dynamic && prim.near ? bodies.Acquire(prim.body) : -1;
+        prim.poseStamp = 0;
+        if (prim.near && prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh)
+            PrimitivePose(prim, nullptr);
     }
     for (const Candidate& c : candidates_) {
         Primitive& prim = primitives_[c.primitive];
-        // A coupled body moves with every contact it takes.
-        if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies);
+        // A coupled body moves with every contact it takes; its shape's pose follows it.
+        if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh &&
+            prim.poseStamp != bodies.Stamp(prim.coupled)) {
+            PrimitivePose(prim, &bodies);
+            prim.poseStamp = bodies.Stamp(prim.coupled);
+        }
         Collider& col = colliders_[prim.collider];
         const int i = c.particle, j = c.particle + 1;
         glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
@@ -310,9 +318,15 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         const glm::quat& rot = prim.rotation;
         SegmentContact sc;
         switch (prim.shape) {
-            case ShapeType::Sphere:
+            case ShapeType::Sphere: {
+                // Out of reach of both particles' radii: no contact (the common case of a ball's
+                // candidates), found without the square root and the normal.
+                const glm::vec3 d = a + closest::SegmentParam(a, b, pos) * (b - a) - pos;
+                const float reach = prim.radius + std::max(p.radius[i], p.radius[j]);
+                if (glm::dot(d, d) > reach * reach * 1.001f) continue;
                 sc = closest::SegmentSphere(a, b, pos, prim.radius);
                 break;
+            }
             case ShapeType::Capsule: {
                 const glm::vec3 axis = rot * glm::vec3(0.0f, prim.halfSegment, 0.0f);
                 sc = closest::SegmentCapsule(a, b, pos - axis, pos + axis, prim.radius);
