@@ -131,8 +131,8 @@ void ContactSolver::AddPrimitive(int collider) {
     if (prim.dynamic) {
         const glm::quat bodyRot = prim.body->Rotation();
         const glm::quat inv = glm::conjugate(bodyRot);
-        prim.localPosition = inv * (c->WorldCenter() - prim.body->CenterOfMass());
-        prim.localRotation = inv * c->WorldRotation();
+        prim.localPosition = inv * (prim.position - prim.body->CenterOfMass());
+        prim.localRotation = inv * prim.rotation;
     }
     primitives_.push_back(prim);
 }
@@ -143,9 +143,7 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
         prim.position = bodies->Position(prim.coupled) + r * prim.localPosition;
         prim.rotation = r * prim.localRotation;
     } else {
-        const PhysicsCollider* c = colliders_[prim.collider].object;
-        prim.position = c->WorldCenter();
-        prim.rotation = c->WorldRotation();
+        colliders_[prim.collider].object->WorldPose(prim.position, prim.rotation);
     }
     prim.inverseRotation = glm::conjugate(prim.rotation);
     if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
