@@ -1,5 +1,7 @@
 #include "app/RoundObserver.h"
 
+#include <algorithm>
+
 #include "app/GameRunner.h"
 #include "game/balls/AllBallsManager.h"
 #include "game/balls/BallCollectorManager.h"
@@ -49,16 +51,24 @@ void RoundObserver::Observe(GameRunner& runner) {
     // Balls that left the registry this frame: below the fall-out height they fell; the cup's
     // new count accounts for collected ones; the rest were killed.
     if (AllBallsManager* reg = gs->RGOM ? gs->RGOM->AllBallsMgr.Get() : nullptr) {
-        std::unordered_map<uint64_t, glm::vec3> current;
+        // Sorted by handle in buffers kept from frame to frame: nothing is allocated per frame.
+        std::vector<TrackedBall>& current = scratchBalls_;
+        current.clear();
         for (const auto& ref : reg->AllBallMgrs) {
             BallManager* b = ref.Get();
             if (!b) continue;
             uint64_t key = (static_cast<uint64_t>(b->HandleIndex()) << 32) | b->HandleGeneration();
-            current[key] = b->GetTransform().Position();
+            current.push_back({key, b->GetTransform().Position()});
         }
+        const auto byKey = [](const TrackedBall& x, const TrackedBall& y) { return x.first < y.first; };
+        std::sort(current.begin(), current.end(), byKey);
+        current.erase(
+            std::unique(current.begin(), current.end(),
+                        [](const TrackedBall& x, const TrackedBall& y) { return x.first == y.first; }),
+            current.end());
         int collectedNow = cupCount - lastCupCount_;
         for (const auto& [key, pos] : balls_) {
-            if (current.count(key)) continue;
+            if (std::binary_search(current.begin(), current.end(), TrackedBall{key, pos}, byKey)) continue;
             if (pos.y < AllBallsManager::FallOutY + 1.0f)
                 ++r.ballsFallen;
             else if (collectedNow > 0)
@@ -66,7 +76,7 @@ void RoundObserver::Observe(GameRunner& runner) {
             else
                 ++r.ballsKilled;
         }
-        balls_ = std::move(current);
+        balls_.swap(current);
     }
     lastCupCount_ = cupCount;
 

@@ -2,6 +2,8 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
@@ -54,7 +56,9 @@ private:
     int roundsPlayed_ = 0;
     uint32_t containerIndex_ = 0;
     uint32_t containerGeneration_ = 0;
-    std::unordered_map<uint64_t, glm::vec3> balls_;  // handle -> last position
+    using TrackedBall = std::pair<uint64_t, glm::vec3>;
+    std::vector<TrackedBall> balls_;         // handle and last position, sorted by handle
+    std::vector<TrackedBall> scratchBalls_;  // this frame's, swapped in
     int lastCupCount_ = 0;
     bool wasDropping_ = false;
 };

@@ -165,6 +165,9 @@ void PhysicsBody::RebuildShape() {
     rigid_->setCenterOfMassTransform(bodyTransform);
     motion_->start = motion_->target = bodyTransform;
     motion_->fraction = 1.0f;
+    // Only kinematic bodies take their pose from the motion state; without one Bullet skips
+    // handing every moving body's interpolated pose to it after each step.
+    rigid_->setMotionState(type_ == BodyType::Kinematic ? motion_.get() : nullptr);
     rigid_->setLinearVelocity(dynamic ? linear : btVector3(0.0f, 0.0f, 0.0f));
     rigid_->setAngularVelocity(dynamic ? angular : btVector3(0.0f, 0.0f, 0.0f));
     frozenAt_ = ToGlm(bodyTransform.getOrigin());
@@ -271,6 +274,12 @@ glm::vec3 PhysicsBody::Position() const {
 
 glm::quat PhysicsBody::Rotation() const {
     return ToGlm(ObjectTransform().getRotation());
+}
+
+void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
+    const btTransform t = ObjectTransform();
+    position = ToGlm(t.getOrigin());
+    rotation = ToGlm(t.getRotation());
 }
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {

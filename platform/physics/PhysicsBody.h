@@ -61,6 +61,8 @@ public:
     glm::vec3 Position() const;
     /// Rotation of the body's frame.
     glm::quat Rotation() const;
+    /// Position and rotation of the body's frame at once.
+    void FramePose(glm::vec3& position, glm::quat& rotation) const;
     /// Teleport the body's frame (no velocity is derived from the jump).
     void SetPose(glm::vec3 position, glm::quat rotation);
     /// Kinematic bodies: the pose to reach by the end of the next step, moving smoothly.

@@ -269,6 +269,12 @@ glm::quat PhysicsCollider::WorldRotation() const {
     return ToGlm(ShapeWorld().getRotation());
 }
 
+void PhysicsCollider::WorldPose(glm::vec3& center, glm::quat& rotation) const {
+    const btTransform t = ShapeWorld();
+    center = ToGlm(t.getOrigin());
+    rotation = ToGlm(t.getRotation());
+}
+
 Aabb PhysicsCollider::Bounds() const {
     const btTransform t = ShapeWorld();
     if (!btShape_) {

@@ -80,6 +80,8 @@ public:
     glm::vec3 WorldCenter() const;
     /// World rotation of the shape.
     glm::quat WorldRotation() const;
+    /// World centre and rotation of the shape at once.
+    void WorldPose(glm::vec3& center, glm::quat& rotation) const;
     /// World-space bounding box of the shape.
     Aabb Bounds() const;
     /// Nearest point of the collider to a world point; the point itself when inside.

@@ -107,7 +107,10 @@ void Rigidbody::Sync() {
 void Rigidbody::WriteBack() {
     if (handle_ == nullptr || handle_->Type() != BodyType::Dynamic || handle_->IsSleeping()) return;
     Transform& t = GetTransform();
-    t.SetPositionAndRotation(handle_->Position(), handle_->Rotation());
+    glm::vec3 position;
+    glm::quat rotation;
+    handle_->FramePose(position, rotation);
+    t.SetPositionAndRotation(position, rotation);
     writtenVersion_ = t.Version();
 }
 

@@ -15,8 +15,9 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     State s{};
     s.body = body;
     s.position = body->CenterOfMass();
-    s.rotation = body->Rotation();
-    s.frameOffset = glm::conjugate(s.rotation) * (body->Position() - s.position);
+    glm::vec3 frame;
+    body->FramePose(frame, s.rotation);
+    s.frameOffset = glm::conjugate(s.rotation) * (frame - s.position);
     s.velocity = body->LinearVelocity();
     s.angularVelocity = body->AngularVelocity();
     // The rigid-body sub-step moved the centre by v * h with the new velocity.
@@ -27,6 +28,7 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     s.invInertia = body->InverseInertiaWorld();
     s.dx = glm::vec3(0.0f);
     s.dtheta = glm::vec3(0.0f);
+    s.stamp = ++stamp_;
     states_.push_back(s);
     return static_cast<int>(states_.size()) - 1;
 }
@@ -58,6 +60,7 @@ void BodyCoupling::ApplyImpulse(int b, const glm::vec3& r, const glm::vec3& p) {
     s.rotation = glm::normalize(glm::quat(s.rotation.w + 0.5f * dq.w, s.rotation.x + 0.5f * dq.x,
                                           s.rotation.y + 0.5f * dq.y, s.rotation.z + 0.5f * dq.z));
     s.touched = true;
+    s.stamp = ++stamp_;
 }
 
 void BodyCoupling::Commit() {

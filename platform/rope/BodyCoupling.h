@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,6 +32,8 @@ public:
     float InverseMass(int b, const glm::vec3& r, const glm::vec3& n) const;
     /// Apply a position impulse p (mass times length) at offset r.
     void ApplyImpulse(int b, const glm::vec3& r, const glm::vec3& p);
+    /// Changes whenever the body's proxy moves (first use, every impulse), never repeats.
+    uint64_t Stamp(int b) const { return states_[b].stamp; }
     /// Write every corrected body back to the physics world.
     void Commit();
 
@@ -49,9 +52,11 @@ private:
         glm::vec3 dx;
         glm::vec3 dtheta;
         bool touched;
+        uint64_t stamp;
     };
     std::vector<State> states_;
     float h_ = 0.0f;
+    uint64_t stamp_ = 0;
 };
 
 }  // namespace rc

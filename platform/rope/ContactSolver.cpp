@@ -132,8 +132,8 @@ void ContactSolver::AddPrimitive(int collider) {
     if (prim.dynamic) {
         const glm::quat bodyRot = prim.body->Rotation();
         const glm::quat inv = glm::conjugate(bodyRot);
-        prim.localPosition = inv * (c->WorldCenter() - prim.body->CenterOfMass());
-        prim.localRotation = inv * c->WorldRotation();
+        prim.localPosition = inv * (prim.position - prim.body->CenterOfMass());
+        prim.localRotation = inv * prim.rotation;
     }
     primitives_.push_back(prim);
 }
@@ -144,9 +144,7 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
         prim.position = bodies->Position(prim.coupled) + r * prim.localPosition;
         prim.rotation = r * prim.localRotation;
     } else {
-        const PhysicsCollider* c = colliders_[prim.collider].object;
-        prim.position = c->WorldCenter();
-        prim.rotation = c->WorldRotation();
+        colliders_[prim.collider].object->WorldPose(prim.position, prim.rotation);
     }
     prim.inverseRotation = glm::conjugate(prim.rotation);
     if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
@@ -279,6 +277,7 @@ void ContactSolver::AddCandidates(int primitive, int box, const std::vector<Acto
     const int segment = segmentActor_[box];
     const int k = segment - a.segmentOffset;
     const int i = a.particleOffset + k;
+    primitives_[primitive].near = true;
     Candidate c{};
     c.primitive = primitive;
     c.particle = i;
@@ -336,8 +335,11 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
                           BodyCoupling& bodies, float h) {
     if (candidates_.empty()) return;
     for (Primitive& prim : primitives_) {
-        prim.coupled = prim.dynamic ? bodies.Acquire(prim.body) : -1;
-        if (prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, nullptr);
+        // Only shapes with candidates this step are read: bodies away from every line cost nothing.
+        prim.coupled = prim.dynamic && prim.near ? bodies.Acquire(prim.body) : -1;
+        prim.poseStamp = 0;
+        if (prim.near && prim.moves && prim.coupled < 0 && prim.shape != ShapeType::Mesh)
+            PrimitivePose(prim, nullptr);
     }
     const int count = static_cast<int>(candidates_.size());
     size_t run = 0;
@@ -371,8 +373,11 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
 bool ContactSolver::Resolve(const Candidate& c, ParticleArrays& p, const std::vector<ActorRecord>& actors,
                             BodyCoupling& bodies, float h) {
     Primitive& prim = primitives_[c.primitive];
-    // A coupled body moves with every contact it takes.
-    if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) PrimitivePose(prim, &bodies);
+    // A coupled body moves with every contact it takes; its shape's pose follows it.
+    if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh && prim.poseStamp != bodies.Stamp(prim.coupled)) {
+        PrimitivePose(prim, &bodies);
+        prim.poseStamp = bodies.Stamp(prim.coupled);
+    }
     Collider& col = colliders_[prim.collider];
     const int i = c.particle, j = c.particle + 1;
     glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
@@ -382,9 +387,15 @@ bool ContactSolver::Resolve(const Candidate& c, ParticleArrays& p, const std::ve
     const glm::quat& rot = prim.rotation;
     SegmentContact sc;
     switch (prim.shape) {
-        case ShapeType::Sphere:
+        case ShapeType::Sphere: {
+            // Out of reach of both particles' radii: no contact (the common case of a ball's
+            // candidates), found without the square root and the normal.
+            const glm::vec3 d = a + closest::SegmentParam(a, b, pos) * (b - a) - pos;
+            const float reach = prim.radius + std::max(p.radius[i], p.radius[j]);
+            if (glm::dot(d, d) > reach * reach * 1.001f) return false;
             sc = closest::SegmentSphere(a, b, pos, prim.radius);
             break;
+        }
         case ShapeType::Capsule: {
             const glm::vec3 axis = rot * glm::vec3(0.0f, prim.halfSegment, 0.0f);
             sc = closest::SegmentCapsule(a, b, pos - axis, pos + axis, prim.radius);

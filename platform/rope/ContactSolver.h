@@ -76,9 +76,11 @@ private:
         PhysicsBody* body;        // the collider's body, if any
         glm::vec3 localPosition;  // dynamic: shape pose relative to the body pose
         glm::quat localRotation;
-        int mesh;     // mesh cache index
-        int coupled;  // BodyCoupling index this sub-step (dynamic only)
-        bool moves;   // kinematic or dynamic
+        int mesh;            // mesh cache index
+        int coupled;         // BodyCoupling index this sub-step (dynamic only)
+        bool moves;          // kinematic or dynamic
+        bool near;           // has candidates this step
+        uint64_t poseStamp;  // coupled body's stamp the pose below was taken at
         // Shape pose: taken once per step for static shapes, once per sub-step for kinematic
         // ones, and from the coupled body (cheap) at every contact for dynamic ones.
         glm::vec3 position;
