@@ -27,8 +27,9 @@ Engine::Engine(const EngineOptions& options)
       rng_(options.seed),
       fxRng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
     // The writer finds what a frame saved by itself within a twentieth of a second, so no frame
-    // pays to wake it, and a kill still loses nothing older than that plus the write.
-    writer_->PollEvery(std::chrono::milliseconds(50));
+    // pays to wake it, and a kill still loses nothing older than that plus the write. It keeps
+    // looking through ten minutes without a save (a long think over one level) before it sleeps.
+    writer_->PollEvery(std::chrono::milliseconds(50), std::chrono::minutes(10));
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
     input_.SetScreenSize(options.screenSize);
