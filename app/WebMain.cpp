@@ -3,12 +3,16 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/GameRunner.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/scene/DataError.h"
 
 namespace {
@@ -36,12 +40,33 @@ void WebFrame() {
     if (gRunner->Frames() == 1) EM_ASM({ Module.rollcupFirstFrame(); });
 }
 
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 }  // namespace
 
 /// The run report as JSON text, the same as a headless run's; the page parses it in Module.report().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rollcup_report() {
     gReport = gRunner ? gRunner->Report().dump() : "{}";
     return gReport.c_str();
+}
+
+/// 1 when the page's packed font and icon atlases are ones this build reads as they are (so the
+/// start-up read them instead of drawing them); for the browser test.
+extern "C" EMSCRIPTEN_KEEPALIVE int rollcup_baked_atlases_fit() {
+    std::vector<uint8_t> regular, bold;
+    const std::string fonts = "/assets/fonts/";
+    if (!ReadAll(fonts + "DejaVuSans.ttf", regular) || !ReadAll(fonts + "DejaVuSans-Bold.ttf", bold))
+        return 0;
+    rc::FontAtlas font;
+    rc::SpriteAtlas sprites;
+    return font.LoadBaked(fonts + rc::FontAtlas::kBakedName, std::move(regular), std::move(bold)) &&
+           sprites.LoadBaked(std::string("/assets/atlases/") + rc::SpriteAtlas::kBakedUiName,
+                             rc::SpriteAtlas::UiFingerprint());
 }
 
 int main(int argc, char** argv) {

@@ -46,3 +46,15 @@ Module['rollcupFirstFrame'] = function () {
 Module['rollcupStopped'] = function (why) {
   if (Module['onStopped']) Module['onStopped'](why);
 };
+
+// The files the game opened under /assets, in order (the browser test checks that the baked
+// atlases are read, not drawn at start-up).
+Module['assetsOpened'] = [];
+Module['preRun'].push(function () {
+  var open = FS.open;
+  FS.open = function (path) {
+    var stream = open.apply(this, arguments);  // throws when there is no such file
+    if (typeof path === 'string' && path.indexOf('/assets/') === 0) Module['assetsOpened'].push(path);
+    return stream;
+  };
+});

@@ -59,9 +59,11 @@ int main(int argc, char** argv) {
             index < static_cast<int>(levels.size()) ? levels[static_cast<size_t>(index)].c_str() : "?";
         std::printf(
             "round level=%d name=%s game_seconds_per_wall_second=%.1f game_seconds_per_cpu_second=%.1f "
-            "win_frame_ratio=%.2f win_frame_ratio_same_thread=%.2f win_frame_ratio_unsaved=%.2f\n",
+            "win_frame_ratio=%.2f win_frame_ratio_same_thread=%.2f win_frame_ratio_unsaved=%.2f "
+            "after_win_frame_ratio=%.2f after_win_frame_ratio_unsaved=%.2f\n",
             index, name, lf.gameSecondsPerWallSecond, lf.gameSecondsPerCpuSecond, lf.winFrameRatio,
-            lf.winFrameRatioSameThread, lf.winFrameRatioUnsaved);
+            lf.winFrameRatioSameThread, lf.winFrameRatioUnsaved, lf.afterWinFrameRatio,
+            lf.afterWinFrameRatioUnsaved);
         if (lf.gameSecondsPerWallSecond > 0.0 && (slowest < 0 || lf.gameSecondsPerWallSecond < slowestRate)) {
             slowest = index;
             slowestRate = lf.gameSecondsPerWallSecond;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,7 @@ void BM_WinSave(benchmark::State& state) {
     fs::remove_all(dir);
     {
         auto writer = std::make_shared<BackgroundWriter>(mode);
+        writer->PollEvery(std::chrono::milliseconds(50));  // as the engine's writer runs
         Log log(Log::kEchoNothing);
         PrefStore prefs = PrefStore::Open(log, dir, writer);
         AnalyticsQueue events = AnalyticsQueue::Open(log, dir, "bench", 1, writer);

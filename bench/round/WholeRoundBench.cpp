@@ -8,7 +8,10 @@
 // BM_WinFrame/N: level N played as the game plays it, saving progress and analytics, each frame
 // timed alone: the frame that wins (and saves) against the run's median frame, with the
 // game's background writer; for comparison also with writes made on the frame's thread, and in
-// a one-off run that saves nothing (what the win costs the frame without any saving).
+// a one-off run that saves nothing (what the win costs the frame without any saving). With the
+// background writer and without saving it also times the frames of the quarter second after the
+// win: the slowest of them over the median, saving against not, shows what the writer's work
+// costs a frame when it shares the core (run it under `taskset -c 0` to see that).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -102,8 +105,15 @@ void BM_WholeRound(benchmark::State& state) {
 // How a timed round saves.
 enum class Saving { Background, SameThread, Nothing };
 
-// One round of `level`, each frame timed: the winning frame over the median frame.
-Result<double> WinFrameRatio(int level, Saving saving) {
+// What one round tells of its winning frame.
+struct WinFrames {
+    double win = 0.0;       // the winning frame over the median frame
+    double afterWin = 0.0;  // the slowest frame of the quarter second after it over the median
+};
+
+// One round of `level`, each frame timed: the winning frame over the median frame; then the
+// frames of the next quarter second (where the writer's work lands when it shares the core).
+Result<WinFrames> WinFrameRatio(int level, Saving saving) {
     const fs::path user = UserDir();
     fs::remove_all(user);
     fs::create_directories(user);
@@ -126,29 +136,38 @@ Result<double> WinFrameRatio(int level, Saving saving) {
         frames.push_back(took);
         if (win < 0.0 && runner.GameState()->GetGameState() == GameState::LevelComplete) win = took;
     }
-    runner.GetEngine().FlushSavedState();
     if (win < 0.0) return Fail("the level was not won by its solution");
+    double afterWin = 0.0;
+    for (const auto end = Clock::now() + std::chrono::milliseconds(250); Clock::now() < end;) {
+        const auto t0 = Clock::now();
+        runner.Frame(dt);
+        afterWin = std::max(afterWin, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    runner.GetEngine().FlushSavedState();
     std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2),
                      frames.end());
     const double median = frames[frames.size() / 2];
-    return median > 0.0 ? win / median : 0.0;
+    if (median <= 0.0) return WinFrames{};
+    return WinFrames{win / median, afterWin / median};
 }
 
 void BM_WinFrame(benchmark::State& state) {
     Prepare();
     const int level = static_cast<int>(state.range(0));
-    std::vector<double> background, sameThread, nothing;
+    std::vector<double> background, sameThread, nothing, afterWin, afterWinUnsaved;
     for (auto _ : state) {
         const std::pair<Saving, std::vector<double>*> modes[] = {{Saving::Background, &background},
                                                                  {Saving::SameThread, &sameThread},
                                                                  {Saving::Nothing, &nothing}};
         for (auto [mode, out] : modes) {
-            Result<double> r = WinFrameRatio(level, mode);
+            Result<WinFrames> r = WinFrameRatio(level, mode);
             if (!r) {
                 state.SkipWithError(r.error().c_str());
                 return;
             }
-            out->push_back(*r);
+            out->push_back(r->win);
+            if (mode == Saving::Background) afterWin.push_back(r->afterWin);
+            if (mode == Saving::Nothing) afterWinUnsaved.push_back(r->afterWin);
         }
     }
     fs::remove_all(UserDir());
@@ -160,9 +179,13 @@ void BM_WinFrame(benchmark::State& state) {
     f.winFrameRatio = median(background);
     f.winFrameRatioSameThread = median(sameThread);
     f.winFrameRatioUnsaved = median(nothing);
+    f.afterWinFrameRatio = median(afterWin);
+    f.afterWinFrameRatioUnsaved = median(afterWinUnsaved);
     state.counters["win_frame_ratio"] = f.winFrameRatio;
     state.counters["same_thread"] = f.winFrameRatioSameThread;
     state.counters["unsaved"] = f.winFrameRatioUnsaved;
+    state.counters["after_win"] = f.afterWinFrameRatio;
+    state.counters["after_win_unsaved"] = f.afterWinFrameRatioUnsaved;
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -22,21 +23,91 @@ int64_t SystemUnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// ISO-8601 UTC with milliseconds, e.g. 2024-05-01T12:34:56.789Z.
-std::string IsoTime(int64_t unixMs) {
-    int64_t secs = unixMs / 1000;
-    int64_t ms = unixMs % 1000;
-    if (ms < 0) {
-        ms += 1000;
-        secs -= 1;
+// The event lines are written by hand, not through a JSON document: building and dumping one
+// costs the frame that sends the event tens of microseconds, most of a frame's game logic.
+
+void AppendInt(std::string& out, int64_t v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// `s` as a JSON string: plain printable ASCII as it is, anything else as the JSON library writes
+// it (escaped, with bytes that are not UTF-8 replaced).
+void AppendString(std::string& out, std::string_view s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f && c != '"' &&
+               c != '\\';
+    });
+    if (!plain) {
+        out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
     }
-    const std::time_t t = static_cast<std::time_t>(secs);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[40];
-    const size_t n = std::strftime(buf, sizeof(buf), "%Y-%m-%dT%H:%M:%S", &tm);
-    std::snprintf(buf + n, sizeof(buf) - n, ".%03dZ", static_cast<int>(ms));
-    return buf;
+    out += '"';
+    out += s;
+    out += '"';
+}
+
+void AppendValue(std::string& out, const nlohmann::ordered_json& v) {
+    using Type = nlohmann::ordered_json::value_t;
+    switch (v.type()) {
+        case Type::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            return;
+        case Type::number_integer:
+            AppendInt(out, v.get<int64_t>());
+            return;
+        case Type::string:
+            AppendString(out, v.get_ref<const std::string&>());
+            return;
+        default:
+            out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+}
+
+void AppendDigits(std::string& out, int64_t v, int width) {
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
+    out.append(buf, static_cast<size_t>(width));
+}
+
+// ISO-8601 UTC with milliseconds, e.g. 2024-05-01T12:34:56.789Z (years 0 to 9999).
+void AppendIsoTime(std::string& out, int64_t unixMs) {
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const int64_t days = floorDiv(unixMs, 86'400'000);
+    int64_t msOfDay = unixMs - days * 86'400'000;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian, eras of 400 years).
+    const int64_t z = days + 719'468;
+    const int64_t era = floorDiv(z, 146'097);
+    const int64_t doe = z - era * 146'097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = std::clamp<int64_t>(yoe + era * 400 + (month <= 2), 0, 9999);
+    AppendDigits(out, year, 4);
+    out += '-';
+    AppendDigits(out, month, 2);
+    out += '-';
+    AppendDigits(out, day, 2);
+    out += 'T';
+    AppendDigits(out, msOfDay / 3'600'000, 2);
+    msOfDay %= 3'600'000;
+    out += ':';
+    AppendDigits(out, msOfDay / 60'000, 2);
+    msOfDay %= 60'000;
+    out += ':';
+    AppendDigits(out, msOfDay / 1000, 2);
+    out += '.';
+    AppendDigits(out, msOfDay % 1000, 3);
+    out += 'Z';
+}
+
+// Keys every event carries; fields that use one go through the slower merge of Send.
+bool IsCommonKey(std::string_view key) {
+    for (std::string_view k : {"event", "event_id", "session_id", "seq", "time", "unix_ms", "version"})
+        if (key == k) return true;
+    return false;
 }
 
 std::mt19937_64 MakeRng(std::optional<uint64_t> seed) {
@@ -136,27 +207,57 @@ AnalyticsQueue AnalyticsQueue::Open(Log& log, const fs::path& dir, std::string v
 }
 
 std::string AnalyticsQueue::NewId() {
-    char buf[33];
-    std::snprintf(buf, sizeof(buf), "%016llx%016llx", static_cast<unsigned long long>(rng_()),
-                  static_cast<unsigned long long>(rng_()));
-    return buf;
+    std::string id;
+    AppendId(id);
+    return id;
+}
+
+void AnalyticsQueue::AppendId(std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int half = 0; half < 2; ++half) {
+        const uint64_t bits = rng_();
+        for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(bits >> shift) & 0xf];
+    }
 }
 
 void AnalyticsQueue::GameStarted(std::string_view level) {
-    Send("game_started", {{"level", level}});
+    std::string fields = "\"level\":";
+    AppendString(fields, level);
+    SendLine("game_started", fields);
 }
 
 void AnalyticsQueue::GameFinished(bool won, int score, std::string_view level, const nlohmann::json& props) {
-    nlohmann::ordered_json fields = {{"won", won}, {"score", score}, {"level", level}};
+    std::string fields = won ? "\"won\":true,\"score\":" : "\"won\":false,\"score\":";
+    AppendInt(fields, score);
+    fields += ",\"level\":";
+    AppendString(fields, level);
     if (props.is_object() && !props.empty()) {
-        fields["props"] = nlohmann::ordered_json::parse(props.dump());
+        fields += ",\"props\":";
+        fields += props.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else if (!props.is_null() && !(props.is_object() && props.empty())) {
-        log_->Warning("analytics: game_finished props must be an object; dropped " + props.dump());
+        log_->Warning("analytics: game_finished props must be an object; dropped " +
+                      props.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
-    Send("game_finished", std::move(fields));
+    SendLine("game_finished", fields);
 }
 
 void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields) {
+    bool plain = fields.is_object() || fields.is_null();
+    if (fields.is_object())
+        for (const auto& [key, value] : fields.items()) plain = plain && !IsCommonKey(key);
+    if (plain) {
+        std::string text;
+        if (fields.is_object())
+            for (const auto& [key, value] : fields.items()) {
+                if (!text.empty()) text += ',';
+                AppendString(text, key);
+                text += ':';
+                AppendValue(text, value);
+            }
+        SendLine(event, text);
+        return;
+    }
+    // A field named like a common one: the document merges them, the common value last.
     const int64_t now = clock_();
     nlohmann::ordered_json e = {{"event", event}};
     if (fields.is_object()) {
@@ -165,20 +266,51 @@ void AnalyticsQueue::Send(std::string_view event, nlohmann::ordered_json fields)
     e["event_id"] = NewId();
     e["session_id"] = sessionId_;
     e["seq"] = ++seq_;
-    e["time"] = IsoTime(now);
+    std::string time;
+    AppendIsoTime(time, now);
+    e["time"] = time;
     e["unix_ms"] = now;
     e["version"] = version_;
-    const std::string line = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (sent_.size() >= kKeptEvents) sent_.pop_front();
-    sent_.push_back(line);
-    Append(line);
+    Keep(e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void AnalyticsQueue::Append(const std::string& line) {
+void AnalyticsQueue::SendLine(std::string_view event, std::string_view fields) {
+    const int64_t now = clock_();
+    std::string line;
+    line.reserve(192 + fields.size());
+    line += "{\"event\":";
+    AppendString(line, event);
+    if (!fields.empty()) {
+        line += ',';
+        line += fields;
+    }
+    line += ",\"event_id\":\"";
+    AppendId(line);
+    line += "\",\"session_id\":\"";
+    line += sessionId_;
+    line += "\",\"seq\":";
+    AppendInt(line, ++seq_);
+    line += ",\"time\":\"";
+    AppendIsoTime(line, now);
+    line += "\",\"unix_ms\":";
+    AppendInt(line, now);
+    line += ",\"version\":";
+    AppendString(line, version_);
+    line += '}';
+    Keep(std::move(line));
+}
+
+void AnalyticsQueue::Keep(std::string line) {
+    if (sent_.size() >= kKeptEvents) sent_.pop_front();
+    sent_.push_back(line);
+    Append(std::move(line));
+}
+
+void AnalyticsQueue::Append(std::string line) {
     if (!disk_) return;
     {
         std::lock_guard lock(disk_->mutex);
-        disk_->sent.push_back(line);
+        disk_->sent.push_back(std::move(line));
         ++disk_->sentCount;
     }
     Drain();

@@ -83,7 +83,14 @@ private:
     struct Disk;
 
     std::string NewId();
-    void Append(const std::string& line);
+    // 32 random lowercase hex digits.
+    void AppendId(std::string& out);
+    // Send an event whose own members, none named like a common field, are `fields` as JSON text
+    // ("key":value pairs joined by commas; empty for none).
+    void SendLine(std::string_view event, std::string_view fields);
+    // Keep a finished line for the report and queue it for the file.
+    void Keep(std::string line);
+    void Append(std::string line);
     // Queue a job that writes every line waiting, oldest first.
     void Drain();
 

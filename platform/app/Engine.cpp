@@ -26,6 +26,10 @@ Engine::Engine(const EngineOptions& options)
                      : AnalyticsQueue::Open(log_, options.userDir, options.version, std::nullopt, writer_)),
       rng_(options.seed),
       fxRng_(options.seed ^ 0x9e3779b97f4a7c15ull) {
+    // The writer finds what a frame saved by itself within a twentieth of a second, so no frame
+    // pays to wake it, and a kill still loses nothing older than that plus the write. It keeps
+    // looking through ten minutes without a save (a long think over one level) before it sleeps.
+    writer_->PollEvery(std::chrono::milliseconds(50), std::chrono::minutes(10));
     RegisterPlatformTypes();
     prefs_.SetReadOnly(!options.saveState);
     input_.SetScreenSize(options.screenSize);
@@ -120,15 +124,7 @@ void Engine::Frame(float unscaledDeltaTime) {
     const Time& time = scene_->GetTime();
     input_.Poll(time.unscaledTime + static_cast<double>(unscaledDeltaTime));
     ui_->HandleInput();
-    {
-        // What the frame saves is written once its work is done, not while it runs.
-        struct HeldWakes {
-            BackgroundWriter& writer;
-            explicit HeldWakes(BackgroundWriter& w) : writer(w) { writer.HoldWakes(); }
-            ~HeldWakes() { writer.ReleaseWakes(); }
-        } held(*writer_);
-        scene_->Frame(unscaledDeltaTime);
-    }
+    scene_->Frame(unscaledDeltaTime);
     audio_->Update(unscaledDeltaTime);
     // Failed saves are logged here, on the frame's thread, not on the writer's.
     prefs_.Poll();

@@ -35,13 +35,9 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        // A writer that is busy or already has work looks at the queue again by itself: the
-        // frame then saves the cost of waking it.
-        wake = queue_.empty() && !busy_;
-        if (wake && holding_) {
-            wakeHeld_ = true;
-            wake = false;
-        }
+        // A writer that is busy, already has work or looks by itself finds the job without a
+        // wake: the caller then saves the cost of waking it.
+        wake = queue_.empty() && !busy_ && sleeping_;
         auto waiting = key.empty() ? queue_.end()
                                    : std::find_if(queue_.begin(), queue_.end(),
                                                   [&](const Job& j) { return j.key == key; });
@@ -56,35 +52,37 @@ void BackgroundWriter::Submit(const std::string& key, std::function<void()> job)
 void BackgroundWriter::Flush() {
     if (mode_ == SaveMode::SameThread) return;
     std::unique_lock lock(mutex_);
-    if (wakeHeld_) {
-        wakeHeld_ = false;
-        wake_.notify_one();
-    }
+    if (queue_.empty() && !busy_) return;
+    wake_.notify_one();  // a polling writer would otherwise start only on its next look
     idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
-void BackgroundWriter::HoldWakes() {
+void BackgroundWriter::PollEvery(std::chrono::milliseconds interval, std::chrono::milliseconds idleLimit) {
     if (mode_ == SaveMode::SameThread) return;
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-}
-
-void BackgroundWriter::ReleaseWakes() {
-    if (mode_ == SaveMode::SameThread) return;
-    bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        holding_ = false;
-        wake = wakeHeld_;
-        wakeHeld_ = false;
+        pollInterval_ = interval;
+        pollIdleLimit_ = idleLimit;
+        sleeping_ = false;  // the wake below gets it looking; a job queued meanwhile needs no other
     }
-    if (wake) wake_.notify_one();
+    wake_.notify_one();  // a sleeping writer starts looking now
 }
 
 void BackgroundWriter::Loop() {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
+    Clock::time_point lastJob = Clock::now();
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty() && !stop_) {
+            if (pollInterval_.count() > 0 && Clock::now() - lastJob < pollIdleLimit_) {
+                wake_.wait_for(lock, pollInterval_);
+            } else {
+                sleeping_ = true;  // Submit wakes it
+                wake_.wait(lock);
+                sleeping_ = false;
+            }
+            continue;  // woken, timed out or spurious: look at the queue again
+        }
         if (queue_.empty()) return;  // stopping, and nothing left to write
         Job job = std::move(queue_.front());
         queue_.pop_front();
@@ -95,6 +93,7 @@ void BackgroundWriter::Loop() {
         if (afterJob_) RunJob(afterJob_);
         lock.lock();
         busy_ = false;
+        lastJob = Clock::now();
         idle_.notify_all();
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -54,12 +55,14 @@ public:
     void SetAfterJob(std::function<void()> hook) {
         afterJob_ = std::move(hook);
     }
-    /// Jobs queued from now on do not wake the writer until ReleaseWakes: the engine holds them
-    /// over a frame, so that the writer starts once the frame's work is done instead of competing
-    /// with it. Flush wakes the writer regardless.
-    void HoldWakes();
-    /// Wake the writer for what was queued while held.
-    void ReleaseWakes();
+    /// From now on the writer looks for jobs by itself every `interval` and Submit does not wake
+    /// it: waking a sleeping thread costs the caller tens of microseconds on some systems, more
+    /// than a whole frame's game logic, and a frame that saves should not pay it. A job then waits
+    /// at most `interval` before it starts. After `idleLimit` without a job the writer sleeps
+    /// until one comes (that one wakes it), so an idle game does not tick. Flush wakes it
+    /// regardless. A zero interval goes back to waking on every job.
+    void PollEvery(std::chrono::milliseconds interval,
+                   std::chrono::milliseconds idleLimit = std::chrono::minutes(1));
 
 private:
     struct Job {
@@ -77,8 +80,9 @@ private:
     std::condition_variable idle_;  // a job finished
     std::deque<Job> queue_;
     bool busy_ = false;      // the writer thread is running a job
-    bool holding_ = false;   // wakes are held (HoldWakes)
-    bool wakeHeld_ = false;  // a job came in while held and the writer sleeps
+    bool sleeping_ = false;  // the writer waits for a wake, not on its poll timer
+    std::chrono::milliseconds pollInterval_{0};
+    std::chrono::milliseconds pollIdleLimit_{0};
     bool stop_ = false;
     std::thread thread_;
 };

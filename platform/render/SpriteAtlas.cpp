@@ -120,7 +120,11 @@ bool SpriteAtlas::LoadBaked(const std::string& path, uint64_t fingerprint) {
 }
 
 uint64_t SpriteAtlas::UiFingerprint() {
-    const int layout[] = {UiIcons::kIconSize, int(sizeof(Sprite)), 1};
+    // The size of what a sprite writes, not of the struct: its string differs between a 64-bit
+    // host that bakes and the 32-bit browser build that reads.
+    const int written =
+        int(sizeof(Sprite::uvMin) + sizeof(Sprite::uvMax) + sizeof(Sprite::size) + sizeof(Sprite::border));
+    const int layout[] = {UiIcons::kIconSize, written, 1};
     uint64_t h = BakedFile::Hash(std::span(reinterpret_cast<const uint8_t*>(layout), sizeof(layout)));
     const uint8_t separator[] = {0};
     for (std::string_view id : UiIcons::Ids()) {

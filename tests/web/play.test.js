@@ -132,6 +132,11 @@ async function main() {
     let rep = await waitForGame(page, 'level 1 waiting for a stroke', r => r.inGameState === 'InGameDrawing', 60000);
     const firstFrameMs = await page.evaluate(() => Module.firstFrameAt);
     console.log(`web test: first frame ${firstFrameMs.toFixed(0)} ms after navigation (${Date.now() - t0} ms to drawing)`);
+    // The start-up read the packed atlases instead of drawing them.
+    const atlases = await page.evaluate(() => ({ opened: Module.assetsOpened, fit: Module._rollcup_baked_atlases_fit() }));
+    for (const f of ['/assets/fonts/DejaVuSans.atlas', '/assets/atlases/ui_sprites.atlas'])
+      check(atlases.opened.includes(f), 'the start-up did not read ' + f + '; it opened ' + atlases.opened.join(', '));
+    check(atlases.fit === 1, 'the packed atlases are not ones this build reads');
     check(rep.levelIndex === 0 && rep.hudText === 'level : 1', 'a fresh profile is not at level 1: ' + rep.hudText);
     check(rep.solutionOnScreen.length === 1, 'level 1 has no solution stroke in the report');
     const dpr = await page.evaluate(() => {

@@ -219,3 +219,67 @@ TEST_F(AnalyticsQueueTest, MissingFoldersAreCreated) {
 }
 
 }  // namespace
+
+namespace {
+
+// An event as a JSON document merges it: the event name first, the fields in their order, then
+// the common fields, each replacing a field of its name where that stands.
+std::string MergedLine(std::string_view event, const nlohmann::ordered_json& fields, const json& written) {
+    nlohmann::ordered_json e = {{"event", event}};
+    for (const auto& [key, value] : fields.items()) e[key] = value;
+    for (const char* key : {"event_id", "session_id", "seq", "time", "unix_ms", "version"})
+        e[key] = written[key];
+    return e.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+TEST_F(AnalyticsQueueTest, AnyFieldsAreWrittenAsTheJsonDocumentOfTheEventWouldBe) {
+    using ojson = nlohmann::ordered_json;
+    const std::pair<std::string, ojson> cases[] = {
+        {"tick", ojson::object()},
+        {"tick", {{"i", 5}, {"neg", -7}, {"on", false}}},
+        {"tick", {{"text", "quote \" backslash \\ newline \n tab \t control \x01 del \x7f é ✓"}}},
+        {"tick",
+         {{"bad utf-8",
+           "a\xff\xfe"
+           "b"},
+          {"k\"ey", "v"}}},
+        {"tick",
+         {{"big", UINT64_MAX}, {"f", 0.1}, {"n", nullptr}, {"arr", {1, "a"}}, {"obj", {{"z", 1}, {"a", 2}}}}},
+        {"we\"ird\n", {{"i", 1}}},
+        {"tick", {{"seq", 99}, {"extra", true}}},  // named like common fields: these give way
+        {"tick", {{"event", "renamed"}, {"version", "mine"}}},
+    };
+    AnalyticsQueue q = AnalyticsQueue::Open(log_, dir_, "0.1.0", 42);
+    for (const auto& [event, fields] : cases) q.Send(event, fields);
+    const auto lines = RawLines(EventsFile());
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const json written = json::parse(lines[i]);
+        EXPECT_EQ(lines[i], MergedLine(cases[i].first, cases[i].second, written));
+        EXPECT_EQ(written["seq"], i + 1);
+        EXPECT_EQ(written["version"], "0.1.0");
+    }
+    EXPECT_EQ(json::parse(lines[7])["event"], "renamed") << "the event's name comes from its fields";
+}
+
+TEST_F(AnalyticsQueueTest, TimesAreUtcWithMillisecondsAcrossLeapDaysAndCenturies) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {-1, "1969-12-31T23:59:59.999Z"},
+        {951782400000, "2000-02-29T00:00:00.000Z"},
+        {1709251199999, "2024-02-29T23:59:59.999Z"},
+        {4102444800000, "2100-01-01T00:00:00.000Z"},
+        {253402300799999, "9999-12-31T23:59:59.999Z"},
+    };
+    AnalyticsQueue q(log_, "v", 1);
+    for (const auto& [ms, text] : cases) {
+        q.SetClock([ms = ms] { return ms; });
+        q.GameStarted("Level_0001");
+        const json e = q.SentThisRun().back();
+        EXPECT_EQ(e["time"], text) << ms;
+        EXPECT_EQ(e["unix_ms"], ms);
+    }
+}

@@ -65,28 +65,50 @@ TEST(BackgroundWriter, SameThreadModeRunsEveryJobBeforeSubmitReturns) {
     EXPECT_EQ(r.threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
 }
 
-TEST(BackgroundWriter, HeldWakesLetJobsWaitUntilReleasedOrFlushed) {
-    BackgroundWriter writer(SaveMode::Background);
-    Record r;
-    auto done = [&] {
-        std::lock_guard lock(r.mutex);
-        return r.done.size();
-    };
-    writer.Submit("", r.Job("event"));
-    writer.Flush();  // the writer is asleep now
-    writer.HoldWakes();
-    writer.Submit("prefs", r.Job("prefs 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(done(), 1u) << "the sleeping writer was not woken";
-    writer.ReleaseWakes();
-    writer.Flush();
-    EXPECT_EQ(done(), 2u);
+// Spin until the job count reaches `n` or `seconds` pass; the count reached.
+size_t WaitForJobs(Record& r, size_t n, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.done.size() >= n || std::chrono::steady_clock::now() > end) return r.done.size();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
-    writer.HoldWakes();
-    writer.Submit("prefs", r.Job("prefs 2"));
-    writer.Flush();  // wakes it regardless, and does not wait forever
-    EXPECT_EQ(done(), 3u);
-    writer.ReleaseWakes();
+TEST(BackgroundWriter, APollingWriterFindsJobsByItselfAndFlushOrALongIdleStillWakeIt) {
+    using std::chrono::milliseconds;
+    {
+        // Submit does not wake it: with a long poll the job waits, until Flush asks for it.
+        BackgroundWriter writer(SaveMode::Background);
+        writer.PollEvery(std::chrono::seconds(30));
+        std::this_thread::sleep_for(milliseconds(20));  // it takes up its poll
+        Record r;
+        writer.Submit("prefs", r.Job("prefs"));
+        EXPECT_EQ(WaitForJobs(r, 1, 0.1), 0u) << "Submit woke a polling writer";
+        writer.Flush();
+        EXPECT_EQ(WaitForJobs(r, 1, 0.0), 1u);
+    }
+    {
+        // Its own look finds the job soon, without any call.
+        BackgroundWriter writer(SaveMode::Background);
+        writer.PollEvery(milliseconds(10));
+        Record r;
+        writer.Submit("prefs", r.Job("prefs 1"));
+        writer.Submit("", r.Job("event"));
+        EXPECT_EQ(WaitForJobs(r, 2, 5.0), 2u);
+        EXPECT_EQ(r.done, (std::vector<std::string>{"prefs 1", "event"}));
+    }
+    {
+        // Idle past its limit it sleeps, and the next job wakes it.
+        BackgroundWriter writer(SaveMode::Background);
+        writer.PollEvery(std::chrono::seconds(30), milliseconds(0));
+        Record r;
+        std::this_thread::sleep_for(milliseconds(20));  // long enough to fall asleep
+        writer.Submit("prefs", r.Job("prefs"));
+        EXPECT_EQ(WaitForJobs(r, 1, 5.0), 1u) << "a sleeping writer was not woken";
+    }
 }
 
 TEST(BackgroundWriter, ItsEndRunsEveryJobStillQueued) {
