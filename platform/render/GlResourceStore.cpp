@@ -54,6 +54,9 @@ void GlResourceStore::Upload(GlMesh& m, const MeshData& data) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), data.indices.data());
     }
     m.indexCount = GLsizei(data.indices.size());
+    glm::vec3 lo, hi;
+    data.Bounds(lo, hi);
+    m.centre = (lo + hi) * 0.5f;
     glBindVertexArray(0);
 }
 
