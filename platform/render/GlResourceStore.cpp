@@ -1,6 +1,9 @@
 #include "platform/render/GlResourceStore.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/render/MipChain.h"
 
 namespace rc {
 
@@ -141,7 +144,22 @@ TextureHandle GlResourceStore::CreateTexture(const uint8_t* pixels, int width, i
     const GLint mag = smooth ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
     if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Levels made here and uploaded one by one: the driver's own mipmap pass would compile a blit shader
+        // on a software rasteriser, a large part of start-up.
+        const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+        const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
+        std::vector<uint8_t> level;
+        const uint8_t* above = pixels;
+        int w = width, h = height;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (GLint i = 1; w > 1 || h > 1; ++i) {
+            level = MipChain::Halve(above, w, h, channels);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            glTexImage2D(GL_TEXTURE_2D, i, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
+            above = level.data();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         min = smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);

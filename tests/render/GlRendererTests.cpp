@@ -169,6 +169,25 @@ TEST_F(GlRendererTest, AThinShellWithTwoSkinsMatchesItsDoubleSidedLook) {
     EXPECT_GT(oneSkin, 2.0 * twoSkins) << "one skin alone is visibly thinner";
 }
 
+// A fine black and white checker drawn far smaller than its texels reads as the grey of its smaller levels.
+TEST_F(GlRendererTest, MipmappedTexturesAreGreyWhenDrawnSmall) {
+    Image checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker.Set(x, y, (x + y) % 2 ? glm::u8vec4(255) : glm::u8vec4(0, 0, 0, 255));
+    r().RegisterTexture("test/checker", checker, true);
+    Material m("checker", ShaderKind::Unlit, {1, 1, 1, 1});
+    m.SetTexture("test/checker");
+    const FrameParams f = Frame();
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("quad"), m, glm::scale(glm::mat4(1), glm::vec3(0.8f)));  // about 12 pixels wide
+    r().EndFrame();
+    const Image img = Capture();
+    const glm::u8vec4 c = img.AtBottomLeft(kW / 2, kH / 2);
+    EXPECT_NEAR(c.r, 128, 12);
+    EXPECT_NEAR(c.g, 128, 12);
+}
+
 TEST_F(GlRendererTest, AHigherDrawOrderDrawsOverNearerTransparentDraws) {
     const FrameParams f = Frame();
     Material nearGlass("near", ShaderKind::Unlit, {1, 0, 0, 1});
