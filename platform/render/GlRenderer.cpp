@@ -282,7 +282,10 @@ void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame_.view));
     glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
-    glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(l.direction));
+    // Normalised once here rather than on every pixel.
+    const float len = glm::length(l.direction);
+    const glm::vec3 toLight = len > 0.0f ? -l.direction / len : glm::vec3(0.0f, 1.0f, 0.0f);
+    glUniform3fv(p.Uniform("uToLight"), 1, glm::value_ptr(toLight));
     glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(l.color));
     glUniform3fv(p.Uniform("uSky"), 1, glm::value_ptr(l.skyAmbient));
     glUniform3fv(p.Uniform("uGround"), 1, glm::value_ptr(l.groundAmbient));

@@ -39,14 +39,14 @@ void main() {
 // Soft casual lighting: wrapped key light, sky/ground ambient, a small highlight and a white rim.
 const char* const GlShaderSources::kLighting = R"(
 uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
+uniform vec3 uToLight;  // unit vector toward the key light
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uRimColor;
 uniform vec3 uRimParams;  // strength, power, specular
 vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
-    vec3 l = -normalize(uLightDir);
+    vec3 l = uToLight;
     float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 color = albedo * (ambient + uLightColor * (wrap * sqrt(wrap)));
