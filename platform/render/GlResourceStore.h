@@ -58,6 +58,7 @@ public:
 
 private:
     void Upload(GlMesh& m, const MeshData& data);
+    static bool HasTextureStorage();
 
     std::vector<GlMesh> meshes_;
     std::vector<uint32_t> freeMeshes_;
