@@ -23,6 +23,7 @@ constexpr uint32_t kStripes = Material::Key("_Stripes");
 constexpr uint32_t kChevrons = Material::Key("_Chevrons");
 constexpr uint32_t kChevronStrength = Material::Key("_ChevronStrength");
 constexpr uint32_t kSortNearer = Material::Key("_SortNearer");
+constexpr uint32_t kSkins = Material::Key("_Skins");
 
 void* Offset(size_t bytes) {
     return reinterpret_cast<void*>(bytes);
@@ -188,6 +189,9 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
         material.DoubleSided() || c.shader == ShaderKind::Liquid || c.shader == ShaderKind::Particle;
     c.firstInstance = firstInstance;
     c.count = count;
+    // A thin transparent shell (a glass) marked with two skins is drawn by the faces turned to the camera
+    // only, each standing for the skin behind it too: half the fill of drawing both faces, for the same look.
+    c.skins = c.transparent && material.FindKey(kSkins).value_or(1.0f) >= 2.0f;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
     c.drawOrder = material.DrawOrder();
     // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
@@ -278,7 +282,10 @@ void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame_.view));
     glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
-    glUniform3fv(p.Uniform("uLightDir"), 1, glm::value_ptr(l.direction));
+    // Normalised once here rather than on every pixel.
+    const float len = glm::length(l.direction);
+    const glm::vec3 toLight = len > 0.0f ? -l.direction / len : glm::vec3(0.0f, 1.0f, 0.0f);
+    glUniform3fv(p.Uniform("uToLight"), 1, glm::value_ptr(toLight));
     glUniform3fv(p.Uniform("uLightColor"), 1, glm::value_ptr(l.color));
     glUniform3fv(p.Uniform("uSky"), 1, glm::value_ptr(l.skyAmbient));
     glUniform3fv(p.Uniform("uGround"), 1, glm::value_ptr(l.groundAmbient));
@@ -307,6 +314,7 @@ void GlRenderer::DrawCommand(const Command& c) {
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
+    glUniform4f(p.Uniform("uShell"), c.skins ? 1.0f : 0.0f, m->centre.x, m->centre.y, m->centre.z);
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);

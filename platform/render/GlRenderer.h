@@ -54,6 +54,7 @@ private:
         glm::vec4 liquid;
         glm::vec4 pattern;  // stripes period, chevrons period, chevron strength
         bool transparent, doubleSided, impostor;
+        bool skins;  // a thin transparent shell drawn by its camera-facing faces, two skins at a time
         uint32_t firstInstance, count;
         float distance;
         int drawOrder;

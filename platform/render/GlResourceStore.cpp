@@ -1,6 +1,9 @@
 #include "platform/render/GlResourceStore.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/render/MipChain.h"
 
 namespace rc {
 
@@ -54,6 +57,9 @@ void GlResourceStore::Upload(GlMesh& m, const MeshData& data) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), data.indices.data());
     }
     m.indexCount = GLsizei(data.indices.size());
+    glm::vec3 lo, hi;
+    data.Bounds(lo, hi);
+    m.centre = (lo + hi) * 0.5f;
     glBindVertexArray(0);
 }
 
@@ -111,6 +117,16 @@ const GlMesh* GlResourceStore::Mesh(MeshHandle mesh) const {
     return &meshes_[mesh.id - 1];
 }
 
+// Immutable texture storage: core in GLES 3.0 (and WebGL2), an extension before desktop GL 4.2.
+bool GlResourceStore::HasTextureStorage() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return !epoxy_is_desktop_gl() || epoxy_gl_version() >= 42 ||
+           epoxy_has_gl_extension("GL_ARB_texture_storage");
+#endif
+}
+
 TextureHandle GlResourceStore::CreateTexture(const uint8_t* pixels, int width, int height, int channels,
                                              bool smooth, bool mipmaps) {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 4)) return {};
@@ -129,18 +145,38 @@ TextureHandle GlResourceStore::CreateTexture(const uint8_t* pixels, int width, i
     t.height = height;
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (channels == 1)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    const GLint internal = channels == 1 ? GL_R8 : GL_RGBA8;
     const GLint mag = smooth ? GL_LINEAR : GL_NEAREST;
     GLint min = mag;
-    if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (mipmaps && HasTextureStorage()) {
+        // Levels made here and uploaded one by one into storage made for all of them at once: the driver's
+        // own mipmap pass would compile a blit shader on a software rasteriser, a large part of start-up.
+        GLsizei levels = 1;
+        for (int w = width, h = height; w > 1 || h > 1; w = std::max(1, w / 2), h = std::max(1, h / 2))
+            ++levels;
+        glTexStorage2D(GL_TEXTURE_2D, levels, GLenum(internal), width, height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+        std::vector<uint8_t> level;
+        const uint8_t* above = pixels;
+        int w = width, h = height;
+        for (GLint i = 1; i < levels; ++i) {
+            level = MipChain::Halve(above, w, h, channels);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, format, GL_UNSIGNED_BYTE, level.data());
+            above = level.data();
+        }
         min = smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        if (mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            min = smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+        }
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -13,6 +13,7 @@ namespace rc {
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    glm::vec3 centre{0.0f};  ///< middle of the bounding box, object space
     size_t vertexBytes = 0, indexBytes = 0;
     bool dynamic = false;
     bool live = false;
@@ -57,6 +58,7 @@ public:
 
 private:
     void Upload(GlMesh& m, const MeshData& data);
+    static bool HasTextureStorage();
 
     std::vector<GlMesh> meshes_;
     std::vector<uint32_t> freeMeshes_;

@@ -13,11 +13,13 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec4 uUvRect;  // atlas offset (xy) and scale (zw); textures are stored top row first
+uniform vec4 uShell;   // y..w: the mesh's middle (object space), for telling a shell's inner skin
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec3 vLocalPos;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vInner;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -29,6 +31,7 @@ void main() {
     vLocalPos = aPos;
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vColor = aColor;
+    vInner = dot(aNormal, aPos - uShell.yzw) < 0.0 ? 1.0 : 0.0;
     gl_Position = uViewProj * world;
 }
 )";
@@ -36,14 +39,14 @@ void main() {
 // Soft casual lighting: wrapped key light, sky/ground ambient, a small highlight and a white rim.
 const char* const GlShaderSources::kLighting = R"(
 uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
+uniform vec3 uToLight;  // unit vector toward the key light
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uRimColor;
 uniform vec3 uRimParams;  // strength, power, specular
 vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
-    vec3 l = -normalize(uLightDir);
+    vec3 l = uToLight;
     float wrap = clamp(dot(n, l) * 0.5 + 0.5, 0.0, 1.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vec3 color = albedo * (ambient + uLightColor * (wrap * sqrt(wrap)));
@@ -86,8 +89,10 @@ in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
 in vec4 vColor;
+flat in float vInner;
 uniform sampler2D uTex;
 uniform float uUseTex;
+uniform vec4 uShell;  // x > 0: a thin shell drawn by its camera-facing faces only
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -97,7 +102,16 @@ void main() {
     if (uUseTex > 0.5) albedo *= texture(uTex, vUv);
     // The vertex shader flips v for top-row-first textures: along the tube is -vUv.y.
     if (uPattern.y > 0.0) albedo.rgb = mix(albedo.rgb, vec3(1.0), uPattern.z * Chevrons(-vUv.y, n, v));
-    fragColor = vec4(Shade(albedo.rgb, n, v), albedo.a);
+    float alpha = albedo.a;
+    if (uShell.x > 0.5) {
+        // Each face stands for itself and the skin hidden behind it, shaded alike. Drawn with both faces, a
+        // pixel stacks (bottom to top) the far outer skin, the near outer, the near inner and the far inner;
+        // here the near outer face comes first and the far inner one later, so they take the alphas that give
+        // each wall the same share of the colour: far a + a(1-a)^3, near a(1-a)(2-a) under it.
+        float t = 1.0 - alpha;
+        alpha = vInner > 0.5 ? alpha + alpha * t * t * t : alpha * (2.0 - alpha) / (1.0 - alpha * t * t);
+    }
+    fragColor = vec4(Shade(albedo.rgb, n, v), alpha);
 }
 )";
 

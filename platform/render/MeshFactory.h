@@ -11,7 +11,7 @@ struct CupShape {
     float height = 1.0f;  ///< base to the top of the rim
     float wall = 0.06f;
     float bottom = 0.08f;  ///< floor thickness
-    int segments = 48;
+    int segments = 32;
 };
 
 /// Dimensions of a funnel: a truncated cone shell open at both ends. Bottom opening at y = 0.

@@ -128,6 +128,66 @@ TEST_F(GlRendererTest, TransparentDrawsBlendOverOpaqueWhateverTheOrder) {
     EXPECT_TRUE(Near(img.AtBottomLeft(kW / 2, kH / 2), {0.5f, 0, 0.5f, 1}, 6));
 }
 
+// A glass drawn by its camera-facing faces with two skins composited looks like the glass drawn with both
+// faces.
+TEST_F(GlRendererTest, AThinShellWithTwoSkinsMatchesItsDoubleSidedLook) {
+    const FrameParams f = Frame();
+    const glm::mat4 model =
+        glm::scale(glm::rotate(glm::translate(glm::mat4(1), {0, -2, 0}), -0.35f, {1, 0, 0}), glm::vec3(5));
+    auto draw = [&](const Material& glass) {
+        r().BeginFrame(f);
+        r().DrawMesh(r().FindMesh("quad"), Material("wall", ShaderKind::Unlit, {0.1f, 0.2f, 0.9f, 1}),
+                     glm::scale(glm::translate(glm::mat4(1), {0, 0, 6}), glm::vec3(20)));
+        r().DrawMesh(r().FindMesh("cup"), glass, model);
+        r().EndFrame();
+        return Capture();
+    };
+    Material both("both", ShaderKind::Lit, {0.95f, 0.97f, 1.0f, 0.55f});
+    both.SetTransparent(true);
+    both.SetDoubleSided(true);
+    Material skins("skins", ShaderKind::Lit, both.Color());
+    skins.SetTransparent(true);
+    skins.SetFloat("_Skins", 2.0f);
+    Material one = skins;
+    one.SetFloat("_Skins", 1.0f);
+    const Image want = draw(both), got = draw(skins), single = draw(one);
+    // Mean colour difference over the glass's pixels (0-255 per channel).
+    auto meanDiff = [&](const Image& a) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::ivec4 w(want.At(x, y)), d = glm::abs(w - glm::ivec4(a.At(x, y)));
+                if (w == glm::ivec4(single.At(x, y)) && w == glm::ivec4(got.At(x, y))) continue;
+                sum += (d.r + d.g + d.b) / 3.0;
+                ++n;
+            }
+        return n > 3000 ? sum / n : 1e9;
+    };
+    const double twoSkins = meanDiff(got), oneSkin = meanDiff(single);
+    EXPECT_LT(twoSkins, 11.0) << "the same look within shading of the hidden skins";
+    EXPECT_GT(oneSkin, 2.0 * twoSkins) << "one skin alone is visibly thinner";
+}
+
+// A fine black and white checker drawn far smaller than its texels reads as the grey of its smaller levels.
+TEST_F(GlRendererTest, MipmappedTexturesAreGreyWhenDrawnSmall) {
+    Image checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker.Set(x, y, (x + y) % 2 ? glm::u8vec4(255) : glm::u8vec4(0, 0, 0, 255));
+    r().RegisterTexture("test/checker", checker, true);
+    Material m("checker", ShaderKind::Unlit, {1, 1, 1, 1});
+    m.SetTexture("test/checker");
+    const FrameParams f = Frame();
+    r().BeginFrame(f);
+    r().DrawMesh(r().FindMesh("quad"), m, glm::scale(glm::mat4(1), glm::vec3(0.8f)));  // about 12 pixels wide
+    r().EndFrame();
+    const Image img = Capture();
+    const glm::u8vec4 c = img.AtBottomLeft(kW / 2, kH / 2);
+    EXPECT_NEAR(c.r, 128, 12);
+    EXPECT_NEAR(c.g, 128, 12);
+}
+
 TEST_F(GlRendererTest, AHigherDrawOrderDrawsOverNearerTransparentDraws) {
     const FrameParams f = Frame();
     Material nearGlass("near", ShaderKind::Unlit, {1, 0, 0, 1});
