@@ -1,10 +1,10 @@
 #include "platform/audio/SdlMixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cmath>
 
+#include "platform/audio/MixerLibrary.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/Log.h"
 
@@ -43,16 +43,19 @@ bool SdlMixerAudio::OpenDevice(std::string* error) {
         if (error) *error = why;
         return false;
     };
+    std::string why;
+    mix_ = MixerLibrary::Get(&why);
+    if (!mix_) return fail(why);
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return fail(std::string("cannot start SDL audio: ") + SDL_GetError());
         ownsSubsystem_ = true;
     }
-    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+    if ((mix_->Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
         log_.Warning(std::string("audio: no OGG support: ") + Mix_GetError());
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        const std::string why = std::string("cannot open the audio device: ") + Mix_GetError();
-        Mix_Quit();
+    if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        why = std::string("cannot open the audio device: ") + Mix_GetError();
+        mix_->Quit();
         if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
         return fail(why);
@@ -60,9 +63,9 @@ bool SdlMixerAudio::OpenDevice(std::string* error) {
     open_ = true;
     Uint16 format = 0;
     int outChannels = 0;
-    Mix_QuerySpec(&frequency_, &format, &outChannels);
+    mix_->QuerySpec(&frequency_, &format, &outChannels);
     frameBytes_ = outChannels * (SDL_AUDIO_BITSIZE(format) / 8);
-    owners_.assign(static_cast<size_t>(Mix_AllocateChannels(wantChannels_)), kNoAudioSource);
+    owners_.assign(static_cast<size_t>(mix_->AllocateChannels(wantChannels_)), kNoAudioSource);
     log_.Info("audio: SDL_mixer open at " + std::to_string(frequency_) + " Hz, " +
               std::to_string(owners_.size()) + " channels");
     // Decode what was asked for while closed, then sound what is still playing.
@@ -77,16 +80,16 @@ bool SdlMixerAudio::OpenDevice(std::string* error) {
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix_->HaltChannel(-1);
     for (Mix_Chunk* c : chunks_)
-        if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
-    Mix_Quit();
+        if (c) mix_->FreeChunk(c);
+    mix_->CloseAudio();
+    mix_->Quit();
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Status SdlMixerAudio::LoadChunk(const std::filesystem::path& file, size_t slot) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromFile(file.c_str(), "rb"), 1);
     if (!chunk) return Fail(Mix_GetError());
     if (chunks_.size() <= slot) chunks_.resize(slot + 1, nullptr);
     chunks_[slot] = chunk;
@@ -115,10 +118,10 @@ Status SdlMixerAudio::LoadClipFile(const std::filesystem::path& file, AudioClip&
 
 int SdlMixerAudio::FreeChannel() {
     for (size_t ch = 0; ch < owners_.size(); ++ch)
-        if (Mix_Playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
+        if (mix_->Playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
     if (owners_.size() >= static_cast<size_t>(kMaxChannels)) return -1;
     const size_t first = owners_.size();
-    owners_.resize(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(first) + 8)), kNoAudioSource);
+    owners_.resize(static_cast<size_t>(mix_->AllocateChannels(static_cast<int>(first) + 8)), kNoAudioSource);
     return owners_.size() > first ? static_cast<int>(first) : -1;
 }
 
@@ -138,8 +141,9 @@ void SdlMixerAudio::StartVoice(AudioSourceId id, const AudioSourceState& state, 
                      state.clip->id + "\"");
         return;
     }
-    Mix_Volume(ch, MixVolume(volume));
-    if (Mix_PlayChannel(ch, chunks_[static_cast<size_t>(state.clip->slot)], state.loop ? -1 : 0) < 0) {
+    mix_->Volume(ch, MixVolume(volume));
+    if (mix_->PlayChannelTimed(ch, chunks_[static_cast<size_t>(state.clip->slot)], state.loop ? -1 : 0, -1) <
+        0) {
         log_.Error("audio: cannot play \"" + state.clip->id + "\": " + Mix_GetError());
         return;
     }
@@ -156,14 +160,14 @@ int SdlMixerAudio::ChannelOf(AudioSourceId id) const {
     if (it == channels_.end()) return -1;
     const int ch = it->second;
     // The channel may have finished and been taken by another source since.
-    if (owners_[static_cast<size_t>(ch)] != id || Mix_Playing(ch) == 0) return -1;
+    if (owners_[static_cast<size_t>(ch)] != id || mix_->Playing(ch) == 0) return -1;
     return ch;
 }
 
 void SdlMixerAudio::StopVoice(AudioSourceId id) {
     waiting_.erase(id);
     const int ch = ChannelOf(id);
-    if (ch >= 0) Mix_HaltChannel(ch);
+    if (ch >= 0) mix_->HaltChannel(ch);
     if (ch >= 0) owners_[static_cast<size_t>(ch)] = kNoAudioSource;
     channels_.erase(id);
 }
@@ -171,7 +175,7 @@ void SdlMixerAudio::StopVoice(AudioSourceId id) {
 void SdlMixerAudio::SetVoiceVolume(AudioSourceId id, float volume) {
     if (auto it = waiting_.find(id); it != waiting_.end()) it->second.volume = volume;
     const int ch = ChannelOf(id);
-    if (ch >= 0) Mix_Volume(ch, MixVolume(volume));
+    if (ch >= 0) mix_->Volume(ch, MixVolume(volume));
 }
 
 void SdlMixerAudio::AdvanceVoices(float dt) {

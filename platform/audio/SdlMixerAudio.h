@@ -9,6 +9,10 @@
 struct Mix_Chunk;
 
 namespace rc {
+struct MixerLibrary;
+}
+
+namespace rc {
 
 /// Audio through SDL_mixer: clips are decoded chunks (WAV or OGG), each playing source takes a
 /// mixer channel, and the channel's volume is the source's effective volume. Music is a looping
@@ -65,6 +69,7 @@ private:
     };
 
     bool open_ = false;
+    const MixerLibrary* mix_ = nullptr;  // set when the device is opened
     int wantChannels_ = 16;
     std::vector<std::filesystem::path> files_;  // indexed by AudioClip::slot
     std::unordered_map<AudioSourceId, WaitingVoice> waiting_;
