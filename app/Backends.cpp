@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/app/Engine.h"
 #include "platform/audio/SdlMixerAudio.h"
@@ -83,12 +84,17 @@ void Backends::StartAudio(Engine& engine, const CommandLine& cl) {
         engine.GetLog().Info("audio: headless run, sounds go to the null audio backend (no device)");
         return;
     }
+    auto audio = SdlMixerAudio::CreateClosed(engine.GetLog(), engine.Options().dataDir, 16);
+    mixer_ = audio.get();
+    engine.SetAudio(std::move(audio));
+}
+
+void Backends::OpenAudioDevice(Engine& engine) {
+    if (!mixer_) return;
+    SdlMixerAudio* mixer = std::exchange(mixer_, nullptr);
     std::string why;
-    if (auto audio = SdlMixerAudio::Open(engine.GetLog(), engine.Options().dataDir, 16, &why)) {
-        engine.SetAudio(std::move(audio));
-        return;
-    }
-    engine.GetLog().Warning("audio: no sound device (" + why + "); sounds go to the null audio backend");
+    if (!mixer->OpenDevice(&why))
+        engine.GetLog().Warning("audio: no sound device (" + why + "); sounds keep their timing silently");
 }
 
 void Backends::StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script) {

@@ -10,6 +10,7 @@ namespace rc {
 class Engine;
 class InputBackend;
 class RenderWindow;
+class SdlMixerAudio;
 
 /// The platform's back-ends of a run: SDL's video, the window with its GL renderer, the mixer,
 /// gamepad haptics and the device input. Start-up order matters: the window must outlive the
@@ -25,9 +26,13 @@ public:
     /// GL renderer and, when playing in a window, gamepad haptics. Fails when the window
     /// or the renderer cannot be made or no display can be reached.
     Status StartVideo(Engine& engine, const CommandLine& cl);
-    /// Give the engine sound: the mixer on the audio device when playing in a window, else (headless,
-    /// or no device) the null audio it starts with, said in one log line.
+    /// Give the engine sound: the mixer when playing in a window, its device still closed (opening
+    /// it takes long, so it waits until the first frame is shown); headless, the null audio it
+    /// starts with, said in one log line.
     void StartAudio(Engine& engine, const CommandLine& cl);
+    /// Open the mixer's audio device once; sounds started before then start on it. Without a
+    /// device the mixer keeps the clips' timing silently, said in one log line.
+    void OpenAudioDevice(Engine& engine);
     /// Feed the engine's input: the window's device input merged with `script` when playing in a
     /// window, `script` alone otherwise.
     void StartInput(Engine& engine, const CommandLine& cl, std::unique_ptr<InputBackend> script);
@@ -49,6 +54,7 @@ public:
 private:
     bool sdlStarted_ = false;
     std::unique_ptr<RenderWindow> window_;
+    SdlMixerAudio* mixer_ = nullptr;  // the engine's audio while its device waits to be opened
 };
 
 }  // namespace rc

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,14 +68,24 @@ Status GameRunner::Setup() {
         shots_.push_back(
             {.file = cl_.screenshots[i], .at = i < cl_.screenshotAt.size() ? cl_.screenshotAt[i] : -1.0});
 
+    const auto t0 = std::chrono::steady_clock::now();
     engine_ = std::make_unique<Engine>(eo);
+    setupSteps_.clear();
+    auto step = [this, last = t0](const char* what) mutable {
+        const auto now = std::chrono::steady_clock::now();
+        setupSteps_.emplace_back(what, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    step("engine");
     engine_->Debug().SetEnabled(cl_.debugGuides);
     auto script = std::make_unique<ScriptedInput>(std::move(events));
     script_ = script.get();
     Engine* engine = engine_.get();
     if (!cl_.headless || !shots_.empty())
         if (Status video = backends_.StartVideo(*engine_, cl_); !video) return video;
+    step("video");
     backends_.StartAudio(*engine_, cl_);
+    step("audio");
     script_->SetWorldToScreen([engine](const glm::vec3& w) {
         Camera* cam = engine->MainCamera();
         return cam ? glm::vec2(cam->WorldToScreenPoint(w)) : glm::vec2(w);
@@ -93,11 +105,14 @@ Status GameRunner::Setup() {
     });
     backends_.StartInput(*engine_, cl_, std::move(script));
 
+    step("input");
     FrameOverlay::Install(*engine_);
     engine_->LoadMainScene("scenes/Main");
+    step("main scene");
     if (cl_.level) {
         if (AllLevelsManager* lv = Levels()) lv->SetCurLevelIdx(*cl_.level);
     }
+    step("level");
     return {};
 }
 
@@ -244,7 +259,25 @@ bool GameRunner::ScheduleSolution() {
 }
 
 void GameRunner::Frame(float dt) {
+    // The audio device opens once the first frame is out: sounds asked for before wait for it.
+    if (frames_ == 1) backends_.OpenAudioDevice(*engine_);
+    const auto t0 = std::chrono::steady_clock::now();
     engine_->Frame(dt);
+    // --verbose tells how long each set-up step and the first frame took (timings would make the
+    // logs of equal runs differ, so only when asked).
+    if (frames_ == 0 && cl_.verbose) {
+        setupSteps_.emplace_back(
+            "first frame",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        std::string line = "start-up:";
+        for (const auto& [what, ms] : setupSteps_) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " %s %.1f ms,", what, ms);
+            line += buf;
+        }
+        line.pop_back();
+        engine_->GetLog().Debug(line);
+    }
     if (cl_.playSolution && !solutionScheduled_) {
         InGameManager* ig = InGame();
         if (ig && ig->GetInGameState() == InGameState::InGameDrawing) {

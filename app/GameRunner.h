@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -98,6 +99,9 @@ private:
     long long frames_ = 0;
     bool wonSeen_ = false;
     double scriptedUntil_ = -1.0;  // unscaled time of the last scripted event; negative: none
+    // How long each set-up step and the first frame took, in ms: one debug line after the first
+    // frame with --verbose.
+    std::vector<std::pair<const char*, double>> setupSteps_;
 
     /// When the next scripted event may come.
     double NextScriptTime() const;

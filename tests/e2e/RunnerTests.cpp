@@ -257,6 +257,22 @@ TEST(Runner, WindowedStartWithoutDisplayStopsUnlessOffscreenIsAsked) {
     EXPECT_EQ(Report(user.Path() / "r.json")["frames"], 5);
 }
 
+// Opening the sound device is slow, so a windowed game opens it once its first frame is out.
+TEST(Runner, WindowedRunOpensTheSoundDeviceAfterTheFirstFrame) {
+    TempDir user;
+    RunResult r = RunGame("--frames 3 --verbose --level 0 --user-dir " + user.Path().string(),
+                          kNoDisplayEnv + " SDL_VIDEODRIVER=offscreen");
+    if (r.out.find("cannot open a window with OpenGL") != std::string::npos)
+        GTEST_SKIP() << "no offscreen GL context: " << r.out;
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The log's echo, in order: the start-up timings are written after the first frame.
+    const size_t firstFrame = r.out.find("start-up:"), opened = r.out.find("audio: SDL_mixer open");
+    ASSERT_NE(firstFrame, std::string::npos) << r.out;
+    ASSERT_NE(opened, std::string::npos) << "the dummy driver opens\n" << r.out;
+    EXPECT_GT(opened, firstFrame) << r.out;
+    EXPECT_NE(r.out.find("first frame", firstFrame), std::string::npos) << r.out;
+}
+
 TEST(Runner, UnwritableReportOrScreenshotIsAnErrorNamingThePath) {
     TempDir user;
     const std::string base = "--headless --frames 2 --user-dir " + user.Path().string();

@@ -207,3 +207,48 @@ TEST_F(AudioTest, SdlMixerSourcesTakeChannelsWithTheirEffectiveVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device opens after the first frame: what was started before must sound once it is open.
+TEST_F(AudioTest, SdlMixerOpenedLateStartsTheSourcesStillSounding) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    WriteClip("tone", 0.5);
+    WriteClip("music", 2.0);
+    auto audio = rc::SdlMixerAudio::CreateClosed(log_, dir_, 4);
+    ASSERT_FALSE(audio->DeviceOpen());
+
+    const auto tone = audio->GetClip("tone");
+    ASSERT_TRUE(tone);
+    EXPECT_NEAR(tone->duration, 0.5f, 1e-3) << "the length comes from the header while closed";
+    const auto music = audio->CreateSource({audio->GetClip("music"), 0.5f, true, true});
+    const auto ended = audio->CreateSource({tone});
+    const auto stopped = audio->CreateSource({tone, 1.0f, true});
+    const auto quieter = audio->CreateSource({tone, 1.0f, true});
+    for (auto id : {music, ended, stopped, quieter}) audio->Play(id);
+    for (auto id : {music, ended, stopped, quieter}) EXPECT_TRUE(audio->IsPlaying(id));
+    audio->Stop(stopped);
+    audio->SetVolume(quieter, 0.25f);
+    for (int i = 0; i < 6; ++i) audio->Update(0.1f);
+    EXPECT_FALSE(audio->IsPlaying(ended)) << "a one-shot keeps clip time while the device is closed";
+    EXPECT_TRUE(audio->IsPlaying(music));
+    EXPECT_EQ(audio->ChannelOf(music), -1);
+
+    ASSERT_TRUE(audio->OpenDevice()) << "the dummy audio driver always opens";
+    ASSERT_TRUE(audio->DeviceOpen());
+    const int musicCh = audio->ChannelOf(music), quieterCh = audio->ChannelOf(quieter);
+    ASSERT_GE(musicCh, 0) << "music started before the device opened plays on it";
+    ASSERT_GE(quieterCh, 0);
+    EXPECT_EQ(Mix_Volume(musicCh, -1), 64);
+    EXPECT_EQ(Mix_Volume(quieterCh, -1), 32) << "a volume set while closed is kept";
+    EXPECT_EQ(audio->ChannelOf(stopped), -1);
+    EXPECT_EQ(audio->ChannelOf(ended), -1);
+
+    // Clips asked for after the opening decode at once.
+    const auto late = audio->CreateSource({audio->GetClip("tone"), 1.0f, true});
+    audio->Play(late);
+    EXPECT_GE(audio->ChannelOf(late), 0);
+    EXPECT_TRUE(audio->OpenDevice()) << "opening twice is harmless";
+}
+
+}  // namespace
