@@ -349,8 +349,7 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
                                     s.tension.data() + s0, n, parity, invH2);
         if (UsesSpans(s, a))
             for (int span : kSpans) chainkernels::Spans(x, w, a.arcLengths.data(), a.particleCount, span);
-        for (int colour = 0; colour < 3; ++colour)
-            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, colour, a.maxBending);
+        chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, a.maxBending, *scratch);
         chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
         return;
     }
