@@ -11,6 +11,7 @@
 #include "platform/rope/ChainKernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/rope/RopeMath.h"
 
@@ -377,6 +378,8 @@ void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span
         const V l2 = Length2(dx, dy, dz);
         const V length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
         const auto on = hn::And(fresh, hn::And(hn::Gt(ws, zero), hn::Gt(l2, hn::Mul(length, length))));
+        // Slack spans (a hanging rope's usual state) change nothing.
+        if (hn::AllFalse(d, on)) return;
         const V invLen = InvSqrt(d, l2);
         // Lanes left out may divide by zero; their results are dropped.
         const V s = hn::Mul(
@@ -444,8 +447,20 @@ void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& 
         hn::StoreInterleaved4(hn::IfThenElse(fresh, qx, px), hn::IfThenElse(fresh, qy, py),
                               hn::IfThenElse(fresh, qz, pz), hn::IfThenElse(fresh, qw, pw), d, p + 4 * b);
     };
+    // Whole batches need no lane mask; one or two anchors chosen outside the loop.
+    auto whole = [&](int b, auto two) {
+        V px, py, pz, pw;
+        hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
+        Pull(d, px, py, pz, pw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
+        if constexpr (decltype(two)::value)
+            Pull(d, px, py, pz, pw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
+        hn::StoreInterleaved4(px, py, pz, pw, d, p + 4 * b);
+    };
     int k = 0;
-    for (; k + lanes <= count; k += lanes) batch(k, k);
+    if (lengths2)
+        for (; k + lanes <= count; k += lanes) whole(k, std::true_type{});
+    else
+        for (; k + lanes <= count; k += lanes) whole(k, std::false_type{});
     // The rest in one more batch that ends at count, its lanes before k left alone.
     if (k + kPlainTail < count && count >= lanes) {
         batch(count - lanes, k);
