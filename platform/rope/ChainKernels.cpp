@@ -261,40 +261,53 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
 }
 
 // Splits src[0 .. count) by index mod 3 into columns c, c + stride, c + 2 stride (column r holds
-// src[r], src[r + 3], ...); each column is zeroed on past its values as far as batches of the
-// chain of `particles` particles read.
-void ToColumns(D d, const float* src, int count, int particles, float* c, int stride) {
+// src[r], src[r + 3], ...). With zeroTo set, each column is zeroed on past its values up to
+// that index.
+void ToColumns(D d, const float* src, int count, float* c, int stride, int zeroTo) {
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const int reach = std::min(stride, (particles + 2) / 3 + lanes + 1);
-    int j = 0;
-    for (; 3 * (j + lanes) <= count; j += lanes) {
+    auto batch = [&](int j) {
         V a, b, e;
         hn::LoadInterleaved3(d, src + 3 * j, a, b, e);
         hn::StoreU(a, d, c + j);
         hn::StoreU(b, d, c + stride + j);
         hn::StoreU(e, d, c + 2 * stride + j);
+    };
+    int j = 0;
+    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
+    // The rest but at most two values in one more batch ending near count: copying a value
+    // twice changes nothing.
+    if (3 * j < count && count >= 3 * lanes) {
+        j = (count - 3 * lanes) / 3;
+        batch(j);
+        j += lanes;
     }
     for (int i = 3 * j; i < count; ++i) c[(i % 3) * stride + i / 3] = src[i];
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 3 && zeroTo > 0; ++r) {
         const int used = count > r ? (count - r + 2) / 3 : 0;
-        std::fill(c + r * stride + used, c + r * stride + reach, 0.0f);
+        std::fill(c + r * stride + std::min(used, zeroTo), c + r * stride + zeroTo, 0.0f);
     }
 }
 
 // The columns back into dst[0 .. count).
 void FromColumns(D d, const float* c, int count, float* dst, int stride) {
     const int lanes = static_cast<int>(hn::Lanes(d));
-    int j = 0;
-    for (; 3 * (j + lanes) <= count; j += lanes)
+    auto batch = [&](int j) {
         hn::StoreInterleaved3(hn::LoadU(d, c + j), hn::LoadU(d, c + stride + j),
                               hn::LoadU(d, c + 2 * stride + j), d, dst + 3 * j);
+    };
+    int j = 0;
+    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
+    if (3 * j < count && count >= 3 * lanes) {
+        j = (count - 3 * lanes) / 3;
+        batch(j);
+        j += lanes;
+    }
     for (int i = 3 * j; i < count; ++i) dst[i] = c[(i % 3) * stride + i / 3];
 }
 
 // The triples of one colour sit at the same index j in three columns (triple 3 j + colour has
 // its particles in columns colour, colour + 1, colour + 2 mod 3, one index on past column 2), so
-// batches load and store whole vectors instead of splitting every triple three ways. Lanes past
-// the chain's triples find zero denominators in the columns' padding and stay as they are.
+// batches load and store whole vectors instead of splitting every triple three ways.
 void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, float maxBending,
                ChainScratch& scratch) {
     if (n < 2) return;
@@ -307,12 +320,13 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, flo
     float* const cz = cols + 6 * stride;
     float* const cw = cols + 9 * stride;
     float* const cinv = cols + 12 * stride;
-    ToColumns(d, v.x, count, count, cx, stride);
-    ToColumns(d, v.y, count, count, cy, stride);
-    ToColumns(d, v.z, count, count, cz, stride);
-    ToColumns(d, w, count, count, cw, stride);
-    // Only triples k + 1 < n are real.
-    ToColumns(d, invDenomBend, n - 1, count, cinv, stride);
+    ToColumns(d, v.x, count, cx, stride, 0);
+    ToColumns(d, v.y, count, cy, stride, 0);
+    ToColumns(d, v.z, count, cz, stride, 0);
+    ToColumns(d, w, count, cw, stride, 0);
+    // Only triples k + 1 < n are real; the zeros past them switch off the lanes beyond. Lanes
+    // there compute on whatever the other columns hold and store it back unchanged.
+    ToColumns(d, invDenomBend, n - 1, cinv, stride, std::min(stride, (count + 2) / 3 + lanes + 1));
 
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
     const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
