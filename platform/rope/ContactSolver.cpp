@@ -372,8 +372,10 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         const Mode mode = candidates_[r.begin].mode;
         const int da = mode == Mode::SecondParticle ? 1 : 0, db = mode == Mode::FirstParticle ? 0 : 1;
         for (; ci < r.end; ++ci) {
-            const int o = ci - r.begin;
-            if ((codes_[o + da] & codes_[o + db]) != 0) continue;
+            // Skip to the next segment that may reach the box, many codes at a time.
+            const int o = contactkernels::FirstOpen(codes_.data(), ci - r.begin, r.end - r.begin, da, db);
+            ci = r.begin + o;
+            if (ci == r.end) break;
             const Candidate& c = candidates_[ci];
             if (Resolve(c, p, actors, bodies, h))
                 contactkernels::BoxOutcodes(p.positions.data() + c.particle, p.radius.data() + c.particle, 2,
