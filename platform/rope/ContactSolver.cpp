@@ -245,9 +245,7 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
 
     for (int pi = 0; pi < prims; ++pi) {
         const glm::vec3 lo = primLo_[pi], hi = primHi_[pi];
-        auto visit = [&](int b) {
-            AddCandidates(pi, b, actors, p, s, glm::max(lo, segLo_[b]), glm::min(hi, segHi_[b]));
-        };
+        auto visit = [&](int b) { AddCandidates(pi, b, actors, p, s); };
         if (grid_.CellsCovered(lo, hi) > kMaxQueryCells) {
             for (int b = 0; b < boxes; ++b)
                 if (Overlap(segLo_[b], segHi_[b], lo, hi)) visit(b);
@@ -279,8 +277,7 @@ void ContactSolver::BuildRuns() {
 }
 
 void ContactSolver::AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
-                                  const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
-                                  const glm::vec3& hi) {
+                                  const ParticleArrays& p, const SegmentArrays& s) {
     const Primitive& prim = primitives_[primitive];
     const uint32_t filter = colliders_[prim.collider].filter;
     const ActorRecord& a = actors[segmentSlot_[box]];
@@ -307,8 +304,10 @@ void ContactSolver::AddCandidates(int primitive, int box, const std::vector<Acto
             add(mode, -1);
             return;
         }
+        // Triangles within both the primitive's and the segment's reach.
         const size_t first = triangles_.size();
-        GatherTriangles(primitive, lo, hi);
+        GatherTriangles(primitive, glm::max(primLo_[primitive], segLo_[box]),
+                        glm::min(primHi_[primitive], segHi_[box]));
         for (size_t t = first; t < triangles_.size(); ++t) add(mode, static_cast<int>(t));
     };
     if (prim.ball || a.surfaceCollisions) {
