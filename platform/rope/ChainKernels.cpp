@@ -11,6 +11,7 @@
 #include "platform/rope/ChainKernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/rope/RopeMath.h"
 
@@ -101,11 +102,19 @@ inline void Tether(glm::vec4& x, ropemath::V4 anchor, float length) {
 
 }  // namespace plain
 
+// Columns of the bending pass: x, y, z, inverse mass, bending denominator, three each.
+constexpr int kColumns = 15;
+// Column room beyond a chain's particles: a batch of the widest vectors (64 floats) reaches this
+// far past them.
+constexpr int kColumnPad = 64;
+
 void ChainScratch::Reserve(int n) {
     if (static_cast<int>(x.size()) >= n) return;
     x.resize(n);
     y.resize(n);
     z.resize(n);
+    columnStride = ((n + 2) / 3 + kColumnPad - 1) / kColumnPad * kColumnPad + kColumnPad;
+    columns.assign(static_cast<size_t>(kColumns) * columnStride, 0.0f);
 }
 
 }  // namespace rc::chainkernels
@@ -251,58 +260,119 @@ void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* i
     for (; k < n; k += 2) plain::Distance(v, w, rest, invDenom, tension, k, invH2);
 }
 
-void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, int colour, float maxBending) {
+// Splits src[0 .. count) by index mod 3 into columns c, c + stride, c + 2 stride (column r holds
+// src[r], src[r + 3], ...). With zeroTo set, each column is zeroed on past its values up to
+// that index.
+void ToColumns(D d, const float* src, int count, float* c, int stride, int zeroTo) {
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    auto batch = [&](int j) {
+        V a, b, e;
+        hn::LoadInterleaved3(d, src + 3 * j, a, b, e);
+        hn::StoreU(a, d, c + j);
+        hn::StoreU(b, d, c + stride + j);
+        hn::StoreU(e, d, c + 2 * stride + j);
+    };
+    int j = 0;
+    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
+    // The rest but at most two values in one more batch ending near count: copying a value
+    // twice changes nothing.
+    if (3 * j < count && count >= 3 * lanes) {
+        j = (count - 3 * lanes) / 3;
+        batch(j);
+        j += lanes;
+    }
+    for (int i = 3 * j; i < count; ++i) c[(i % 3) * stride + i / 3] = src[i];
+    for (int r = 0; r < 3 && zeroTo > 0; ++r) {
+        const int used = count > r ? (count - r + 2) / 3 : 0;
+        std::fill(c + r * stride + std::min(used, zeroTo), c + r * stride + zeroTo, 0.0f);
+    }
+}
+
+// The columns back into dst[0 .. count).
+void FromColumns(D d, const float* c, int count, float* dst, int stride) {
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    auto batch = [&](int j) {
+        hn::StoreInterleaved3(hn::LoadU(d, c + j), hn::LoadU(d, c + stride + j),
+                              hn::LoadU(d, c + 2 * stride + j), d, dst + 3 * j);
+    };
+    int j = 0;
+    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
+    if (3 * j < count && count >= 3 * lanes) {
+        j = (count - 3 * lanes) / 3;
+        batch(j);
+        j += lanes;
+    }
+    for (int i = 3 * j; i < count; ++i) dst[i] = c[(i % 3) * stride + i / 3];
+}
+
+// The triples of one colour sit at the same index j in three columns (triple 3 j + colour has
+// its particles in columns colour, colour + 1, colour + 2 mod 3, one index on past column 2), so
+// batches load and store whole vectors instead of splitting every triple three ways.
+void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, float maxBending,
+               ChainScratch& scratch) {
+    if (n < 2) return;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
+    const int count = n + 1, stride = scratch.columnStride;
+    float* const cols = scratch.columns.data();
+    float* const cx = cols;
+    float* const cy = cols + 3 * stride;
+    float* const cz = cols + 6 * stride;
+    float* const cw = cols + 9 * stride;
+    float* const cinv = cols + 12 * stride;
+    ToColumns(d, v.x, count, cx, stride, 0);
+    ToColumns(d, v.y, count, cy, stride, 0);
+    ToColumns(d, v.z, count, cz, stride, 0);
+    ToColumns(d, w, count, cw, stride, 0);
+    // Only triples k + 1 < n are real; the zeros past them switch off the lanes beyond. Lanes
+    // there compute on whatever the other columns hold and store it back unchanged.
+    ToColumns(d, invDenomBend, n - 1, cinv, stride, std::min(stride, (count + 2) / 3 + lanes + 1));
+
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
     const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
             vMax2 = hn::Set(d, maxBending * maxBending);
-    const V three = hn::Set(d, 3.0f), laneIndex = hn::Iota(d, 0.0f);
-    // A batch reads segments b .. b + 3 lanes - 1 (every third one is its own) and solves the
-    // triples of its own from `from` on.
-    auto batch = [&](int b, int from) {
-        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, three), hn::Set(d, static_cast<float>(b))),
-                                  hn::Set(d, static_cast<float>(from)));
-        const int k = b;
-        V x0, x1, x2, y0, y1, y2, z0, z1, z2, w0, w1, w2, inv, inv1, inv2;
-        hn::LoadInterleaved3(d, v.x + k, x0, x1, x2);
-        hn::LoadInterleaved3(d, v.y + k, y0, y1, y2);
-        hn::LoadInterleaved3(d, v.z + k, z0, z1, z2);
-        hn::LoadInterleaved3(d, w + k, w0, w1, w2);
-        hn::LoadInterleaved3(d, invDenomBend + k, inv, inv1, inv2);
-        const V dx = hn::Sub(x1, hn::Mul(hn::Add(hn::Add(x0, x1), x2), third));
-        const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
-        const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
-        const V l2 = Length2(dx, dy, dz);
-        const auto on =
-            hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny)))));
-        const V invLen = InvSqrt(d, l2);
-        const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
-        const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
-        const V w1x2 = hn::Mul(two, w1);
-        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(x0, hn::Mul(ux, w0)), x0),
-                              hn::IfThenElse(on, hn::Sub(x1, hn::Mul(ux, w1x2)), x1),
-                              hn::IfThenElse(on, hn::Add(x2, hn::Mul(ux, w2)), x2), d, v.x + k);
-        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(y0, hn::Mul(uy, w0)), y0),
-                              hn::IfThenElse(on, hn::Sub(y1, hn::Mul(uy, w1x2)), y1),
-                              hn::IfThenElse(on, hn::Add(y2, hn::Mul(uy, w2)), y2), d, v.y + k);
-        hn::StoreInterleaved3(hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0),
-                              hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1),
-                              hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2), d, v.z + k);
-    };
-    int k = colour;
-    for (; k + 3 * lanes <= n; k += 3 * lanes) batch(k, k);
-    // The rest in one more batch that ends at the chain's end (at most one triple stays for
-    // the plain form).
-    if (k + 1 + 3 * kPlainTail < n) {
-        int b = n - 3 * lanes;
-        b -= ((b - colour) % 3 + 3) % 3;
-        if (b >= 0) {
-            batch(b, k);
-            k = std::max(k, b + 3 * lanes);
+    for (int colour = 0; colour < 3; ++colour) {
+        // Column offsets of the triple's three particles.
+        const int o0 = colour * stride;
+        const int o1 = (colour + 1) % 3 * stride + (colour + 1) / 3;
+        const int o2 = (colour + 2) % 3 * stride + (colour + 2) / 3;
+        const float* const inv0 = cinv + o0;
+        if (n - 2 - colour < 0) continue;
+        const int triples = (n - 2 - colour) / 3 + 1;  // k = colour + 3 j <= n - 2
+        for (int j = 0; j < triples; j += lanes) {
+            const V x0 = hn::LoadU(d, cx + o0 + j), x1 = hn::LoadU(d, cx + o1 + j),
+                    x2 = hn::LoadU(d, cx + o2 + j);
+            const V y0 = hn::LoadU(d, cy + o0 + j), y1 = hn::LoadU(d, cy + o1 + j),
+                    y2 = hn::LoadU(d, cy + o2 + j);
+            const V z0 = hn::LoadU(d, cz + o0 + j), z1 = hn::LoadU(d, cz + o1 + j),
+                    z2 = hn::LoadU(d, cz + o2 + j);
+            const V w0 = hn::LoadU(d, cw + o0 + j), w1 = hn::LoadU(d, cw + o1 + j),
+                    w2 = hn::LoadU(d, cw + o2 + j);
+            const V inv = hn::LoadU(d, inv0 + j);
+            const V dx = hn::Sub(x1, hn::Mul(hn::Add(hn::Add(x0, x1), x2), third));
+            const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
+            const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
+            const V l2 = Length2(dx, dy, dz);
+            const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny))));
+            if (hn::AllFalse(d, on)) continue;
+            const V invLen = InvSqrt(d, l2);
+            const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
+            const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
+            const V w1x2 = hn::Mul(two, w1);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(x0, hn::Mul(ux, w0)), x0), d, cx + o0 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Sub(x1, hn::Mul(ux, w1x2)), x1), d, cx + o1 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(x2, hn::Mul(ux, w2)), x2), d, cx + o2 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(y0, hn::Mul(uy, w0)), y0), d, cy + o0 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Sub(y1, hn::Mul(uy, w1x2)), y1), d, cy + o1 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(y2, hn::Mul(uy, w2)), y2), d, cy + o2 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0), d, cz + o0 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1), d, cz + o1 + j);
+            hn::StoreU(hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2), d, cz + o2 + j);
         }
     }
-    for (; k + 1 < n; k += 3) plain::Bend(v, w, invDenomBend, k, maxBending);
+    FromColumns(d, cx, count, v.x, stride);
+    FromColumns(d, cy, count, v.y, stride);
+    FromColumns(d, cz, count, v.z, stride);
 }
 
 void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span) {
@@ -322,6 +392,8 @@ void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span
         const V l2 = Length2(dx, dy, dz);
         const V length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
         const auto on = hn::And(fresh, hn::And(hn::Gt(ws, zero), hn::Gt(l2, hn::Mul(length, length))));
+        // Slack spans (a hanging rope's usual state) change nothing.
+        if (hn::AllFalse(d, on)) return;
         const V invLen = InvSqrt(d, l2);
         // Lanes left out may divide by zero; their results are dropped.
         const V s = hn::Mul(
@@ -389,8 +461,20 @@ void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& 
         hn::StoreInterleaved4(hn::IfThenElse(fresh, qx, px), hn::IfThenElse(fresh, qy, py),
                               hn::IfThenElse(fresh, qz, pz), hn::IfThenElse(fresh, qw, pw), d, p + 4 * b);
     };
+    // Whole batches need no lane mask; one or two anchors chosen outside the loop.
+    auto whole = [&](int b, auto two) {
+        V px, py, pz, pw;
+        hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
+        Pull(d, px, py, pz, pw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
+        if constexpr (decltype(two)::value)
+            Pull(d, px, py, pz, pw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
+        hn::StoreInterleaved4(px, py, pz, pw, d, p + 4 * b);
+    };
     int k = 0;
-    for (; k + lanes <= count; k += lanes) batch(k, k);
+    if (lengths2)
+        for (; k + lanes <= count; k += lanes) whole(k, std::true_type{});
+    else
+        for (; k + lanes <= count; k += lanes) whole(k, std::false_type{});
     // The rest in one more batch that ends at count, its lanes before k left alone.
     if (k + kPlainTail < count && count >= lanes) {
         batch(count - lanes, k);
@@ -440,8 +524,9 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
                int n, int parity, float invH2) {
     HWY_DYNAMIC_DISPATCH(DistancesImpl)(x, invMass, rest, invDenom, tension, n, parity, invH2);
 }
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
-    HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, colour, maxBending);
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
+           ChainScratch& scratch) {
+    HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, maxBending, scratch);
 }
 void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
     HWY_DYNAMIC_DISPATCH(SpansImpl)(x, invMass, arc, count, span);
@@ -478,8 +563,10 @@ void Distances(ChainSoA x, const float* invMass, const float* rest, const float*
                int n, int parity, float invH2) {
     for (int k = parity; k < n; k += 2) plain::Distance(x, invMass, rest, invDenom, tension, k, invH2);
 }
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending) {
-    for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
+           ChainScratch&) {
+    for (int colour = 0; colour < 3; ++colour)
+        for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
 }
 void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
     for (int colour = 0; colour < 2; ++colour)

@@ -15,6 +15,10 @@ struct ChainSoA {
 /// Room for the coordinate arrays of the longest chain.
 struct ChainScratch {
     std::vector<float> x, y, z;
+    /// The bending pass's columns: positions, inverse masses and bending denominators split by
+    /// particle index mod 3, each column columnStride floats long.
+    std::vector<float> columns;
+    int columnStride = 0;
     /// Grow to hold n particles (never shrinks, so steps stop allocating).
     void Reserve(int n);
     ChainSoA View() { return {x.data(), y.data(), z.data()}; }
@@ -34,9 +38,12 @@ void Join(ChainSoA from, int count, glm::vec4* to);
 /// invDenom leaves a constraint out. Tension keeps the largest dl * invH2.
 void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
                int n, int parity, float invH2);
-/// Rope bending of triples k = colour, colour + 3, ... (particles k, k + 1, k + 2) with k + 1 < n.
-/// A zero invDenomBend leaves a triple out.
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, int colour, float maxBending);
+/// Rope bending of the triples k (particles k, k + 1, k + 2) with k + 1 < n in three colours:
+/// first k = 0, 3, 6, ..., then k = 1, 4, ..., then k = 2, 5, .... A zero invDenomBend leaves a
+/// triple out. x must come from scratch (reserved for n + 1 particles), which also holds the
+/// columns the pass works in.
+void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
+           ChainScratch& scratch);
 /// Span limits of particles i and i + span for every i with i + span < count: no farther apart
 /// than their rest distance along the chain (arc[i + span] - arc[i]); they act only when
 /// stretched. Blocks of span consecutive i alternate between two colours, so the pairs of one

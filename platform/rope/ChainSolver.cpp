@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/rope/RopeMath.h"
 
@@ -93,8 +94,9 @@ bool UsesSpans(const SegmentArrays& s, const ActorRecord& a) {
     if (a.tearing || a.stretchCompliance != 0.0f ||
         a.arcLengths.size() != static_cast<size_t>(a.particleCount))
         return false;
-    const uint8_t* broken = s.broken.data() + a.segmentOffset;
-    return std::find(broken, broken + a.segmentCount, uint8_t{1}) == broken + a.segmentCount;
+    // memchr scans the flags many at a time; this runs for every rope in every sub-step.
+    return a.segmentCount == 0 ||
+           std::memchr(s.broken.data() + a.segmentOffset, 1, a.segmentCount) == nullptr;
 }
 
 // Bending of three consecutive rope particles: the middle one may leave the triple's centroid
@@ -349,8 +351,7 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
                                     s.tension.data() + s0, n, parity, invH2);
         if (UsesSpans(s, a))
             for (int span : kSpans) chainkernels::Spans(x, w, a.arcLengths.data(), a.particleCount, span);
-        for (int colour = 0; colour < 3; ++colour)
-            chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, colour, a.maxBending);
+        chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, a.maxBending, *scratch);
         chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
         return;
     }

@@ -82,6 +82,21 @@ void BoxOutcodesImpl(const glm::vec4* x, const float* radius, int count, const g
     if (k < count) batch(count - lanes);
 }
 
+int FirstOpenImpl(const uint32_t* codes, int from, int end, int da, int db) {
+    const hn::ScalableTag<uint32_t> du;
+    const int lanes = static_cast<int>(hn::Lanes(du));
+    const auto zero = hn::Zero(du);
+    int o = from;
+    for (; o + lanes <= end; o += lanes) {
+        const auto shared = hn::And(hn::LoadU(du, codes + o + da), hn::LoadU(du, codes + o + db));
+        const intptr_t first = hn::FindFirstTrue(du, hn::Eq(shared, zero));
+        if (first >= 0) return o + static_cast<int>(first);
+    }
+    for (; o < end; ++o)
+        if ((codes[o + da] & codes[o + db]) == 0) return o;
+    return end;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace rc::contactkernels
 HWY_AFTER_NAMESPACE();
@@ -90,10 +105,14 @@ HWY_AFTER_NAMESPACE();
 namespace rc::contactkernels {
 
 HWY_EXPORT(BoxOutcodesImpl);
+HWY_EXPORT(FirstOpenImpl);
 
 void BoxOutcodes(const glm::vec4* x, const float* radius, int count, const glm::vec3& centre,
                  const glm::mat3& toLocal, const glm::vec3& halfExtents, uint32_t* codes) {
     HWY_DYNAMIC_DISPATCH(BoxOutcodesImpl)(x, radius, count, centre, toLocal, halfExtents, codes);
+}
+int FirstOpen(const uint32_t* codes, int from, int end, int da, int db) {
+    return HWY_DYNAMIC_DISPATCH(FirstOpenImpl)(codes, from, end, da, db);
 }
 
 }  // namespace rc::contactkernels
@@ -107,6 +126,11 @@ void BoxOutcodes(const glm::vec4* x, const float* radius, int count, const glm::
                  const glm::mat3& toLocal, const glm::vec3& halfExtents, uint32_t* codes) {
     for (int k = 0; k < count; ++k)
         codes[k] = plain::BoxOutcode(x[k], radius[k], centre, toLocal, halfExtents);
+}
+int FirstOpen(const uint32_t* codes, int from, int end, int da, int db) {
+    for (int o = from; o < end; ++o)
+        if ((codes[o + da] & codes[o + db]) == 0) return o;
+    return end;
 }
 
 }  // namespace rc::contactkernels

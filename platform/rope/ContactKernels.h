@@ -13,4 +13,8 @@ namespace rc::contactkernels {
 void BoxOutcodes(const glm::vec4* x, const float* radius, int count, const glm::vec3& centre,
                  const glm::mat3& toLocal, const glm::vec3& halfExtents, uint32_t* codes);
 
+/// The first o in [from, end) whose segment may reach the box: codes[o + da] & codes[o + db] is
+/// zero (da, db in {0, 1}: a segment's two ends, or one end twice); end when there is none.
+int FirstOpen(const uint32_t* codes, int from, int end, int da, int db);
+
 }  // namespace rc::contactkernels

@@ -180,11 +180,8 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
 
     // Segment boxes of every simulated actor, grown by one step of motion. An actor whose
     // particles all stay out of every primitive's reach adds none.
-    segmentActor_.clear();
-    segmentSlot_.clear();
-    segLo_.clear();
-    segHi_.clear();
     float extent = 0.0f;
+    int boxes = 0;
     for (size_t ai = 0; ai < actors.size(); ++ai) {
         const ActorRecord& a = actors[ai];
         if (!a.alive || !a.enabled || a.particleCount == 0) continue;
@@ -204,23 +201,36 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
         bool near = false;
         for (int pi = 0; pi < prims && !near; ++pi) near = Overlap(lo, hi, primLo_[pi], primHi_[pi]);
         if (!near) continue;
+        // Written by index into room for every segment; entries from `boxes` on are stale.
+        const size_t room = static_cast<size_t>(boxes) + static_cast<size_t>(a.segmentCount);
+        if (segLo_.size() < room) {
+            segmentActor_.resize(room);
+            segmentSlot_.resize(room);
+            segLo_.resize(room);
+            segHi_.resize(room);
+        }
+        int* const segActor = segmentActor_.data();
+        int* const segSlot = segmentSlot_.data();
+        glm::vec3* const segLo = segLo_.data();
+        glm::vec3* const segHi = segHi_.data();
+        const uint8_t* const broken = s.broken.data() + a.segmentOffset;
+        const glm::vec4* const x = p.positions.data() + p0;
+        const float* const radius = p.radius.data() + p0;
         for (int k = 0; k < a.segmentCount; ++k) {
-            const int seg = a.segmentOffset + k;
-            if (s.broken[seg]) continue;
-            const int i = p0 + k;
-            const glm::vec3 xa = Xyz(p.positions[i]), xb = Xyz(p.positions[i + 1]);
+            if (broken[k]) continue;
+            const glm::vec3 xa = Xyz(x[k]), xb = Xyz(x[k + 1]);
             const float speed = std::max(speed_[k], speed_[k + 1]);
-            const float margin = std::max(p.radius[i], p.radius[i + 1]) + speed * dt + kSlack;
-            const glm::vec3 segLo = glm::min(xa, xb) - margin, segHi = glm::max(xa, xb) + margin;
-            segmentActor_.push_back(seg);
-            segmentSlot_.push_back(static_cast<int>(ai));
-            segLo_.push_back(segLo);
-            segHi_.push_back(segHi);
-            const glm::vec3 e = segHi - segLo;
+            const float margin = std::max(radius[k], radius[k + 1]) + speed * dt + kSlack;
+            const glm::vec3 lo = glm::min(xa, xb) - margin, hi = glm::max(xa, xb) + margin;
+            segActor[boxes] = a.segmentOffset + k;
+            segSlot[boxes] = static_cast<int>(ai);
+            segLo[boxes] = lo;
+            segHi[boxes] = hi;
+            ++boxes;
+            const glm::vec3 e = hi - lo;
             extent += std::max(e.x, std::max(e.y, e.z));
         }
     }
-    const int boxes = static_cast<int>(segLo_.size());
     if (boxes == 0) return;
     grid_.Begin(extent / static_cast<float>(boxes));
     // The grid is only built when some primitive is small enough to query it (shapes that
@@ -235,9 +245,7 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
 
     for (int pi = 0; pi < prims; ++pi) {
         const glm::vec3 lo = primLo_[pi], hi = primHi_[pi];
-        auto visit = [&](int b) {
-            AddCandidates(pi, b, actors, p, s, glm::max(lo, segLo_[b]), glm::min(hi, segHi_[b]));
-        };
+        auto visit = [&](int b) { AddCandidates(pi, b, actors, p, s); };
         if (grid_.CellsCovered(lo, hi) > kMaxQueryCells) {
             for (int b = 0; b < boxes; ++b)
                 if (Overlap(segLo_[b], segHi_[b], lo, hi)) visit(b);
@@ -269,8 +277,7 @@ void ContactSolver::BuildRuns() {
 }
 
 void ContactSolver::AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
-                                  const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
-                                  const glm::vec3& hi) {
+                                  const ParticleArrays& p, const SegmentArrays& s) {
     const Primitive& prim = primitives_[primitive];
     const uint32_t filter = colliders_[prim.collider].filter;
     const ActorRecord& a = actors[segmentSlot_[box]];
@@ -278,26 +285,30 @@ void ContactSolver::AddCandidates(int primitive, int box, const std::vector<Acto
     const int k = segment - a.segmentOffset;
     const int i = a.particleOffset + k;
     primitives_[primitive].near = true;
-    Candidate c{};
-    c.primitive = primitive;
-    c.particle = i;
-    c.segment = segment;
-    c.hasPrevious = k > 0 && !s.broken[segment - 1];
-    c.triangle = -1;
+    const bool hasPrevious = k > 0 && !s.broken[segment - 1];
+    // Candidates are written field by field in place: a whole one built on the stack and then
+    // copied stalls on reading back its just-written parts.
+    auto add = [&](Mode mode, int triangle) {
+        Candidate& c = candidates_.emplace_back();
+        c.primitive = primitive;
+        c.particle = i;
+        c.segment = segment;
+        c.mode = mode;
+        c.hasPrevious = hasPrevious;
+        c.triangle = triangle;
+    };
     auto push = [&](Mode mode) {
         const int owner = mode == Mode::SecondParticle ? i + 1 : i;
         if (!FiltersCollide(p.filter[owner], filter)) return;
-        c.mode = mode;
         if (prim.shape != ShapeType::Mesh) {
-            candidates_.push_back(c);
+            add(mode, -1);
             return;
         }
+        // Triangles within both the primitive's and the segment's reach.
         const size_t first = triangles_.size();
-        GatherTriangles(primitive, lo, hi);
-        for (size_t t = first; t < triangles_.size(); ++t) {
-            c.triangle = static_cast<int>(t);
-            candidates_.push_back(c);
-        }
+        GatherTriangles(primitive, glm::max(primLo_[primitive], segLo_[box]),
+                        glm::min(primHi_[primitive], segHi_[box]));
+        for (size_t t = first; t < triangles_.size(); ++t) add(mode, static_cast<int>(t));
     };
     if (prim.ball || a.surfaceCollisions) {
         push(Mode::Capsule);
@@ -360,8 +371,10 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
         const Mode mode = candidates_[r.begin].mode;
         const int da = mode == Mode::SecondParticle ? 1 : 0, db = mode == Mode::FirstParticle ? 0 : 1;
         for (; ci < r.end; ++ci) {
-            const int o = ci - r.begin;
-            if ((codes_[o + da] & codes_[o + db]) != 0) continue;
+            // Skip to the next segment that may reach the box, many codes at a time.
+            const int o = contactkernels::FirstOpen(codes_.data(), ci - r.begin, r.end - r.begin, da, db);
+            ci = r.begin + o;
+            if (ci == r.end) break;
             const Candidate& c = candidates_[ci];
             if (Resolve(c, p, actors, bodies, h))
                 contactkernels::BoxOutcodes(p.positions.data() + c.particle, p.radius.data() + c.particle, 2,

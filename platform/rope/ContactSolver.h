@@ -105,8 +105,7 @@ private:
     int MeshIndex(const std::shared_ptr<const TriangleMeshData>& mesh);
     void GatherTriangles(int primitive, const glm::vec3& lo, const glm::vec3& hi);
     void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
-                       const ParticleArrays& p, const SegmentArrays& s, const glm::vec3& lo,
-                       const glm::vec3& hi);
+                       const ParticleArrays& p, const SegmentArrays& s);
     void PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const;
     void BuildRuns();
     /// Resolve one candidate; true when it moved the segment's particles.

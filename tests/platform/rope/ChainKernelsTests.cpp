@@ -53,13 +53,14 @@ struct ChainCase {
 };
 
 // The SIMD batches over coordinate arrays against the plain per-constraint loops: the same
-// bits for every chain length (full batches and leftovers).
+// bits for every chain length (full batches and leftovers). One scratch serves all lengths,
+// longest first, so what a longer chain left in it lies past the end of each shorter one.
 TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
-    for (int n : {1, 2, 3, 5, 8, 15, 16, 17, 24, 31, 49, 64, 100})
+    chainkernels::ChainScratch scratch;
+    for (int n : {100, 73, 64, 51, 50, 49, 31, 26, 25, 24, 17, 16, 15, 8, 5, 3, 2, 1})
         for (bool whole : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "segments " << n << (whole ? " whole" : " torn"));
             ChainCase plain(n, 7u + n, whole), lanes(n, 7u + n, whole);
-            chainkernels::ChainScratch scratch;
             for (int iteration = 0; iteration < 3; ++iteration) {
                 ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
                 ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);

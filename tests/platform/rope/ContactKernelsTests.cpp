@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -68,6 +69,26 @@ TEST(ContactKernels, BoxOutcodesNeverHideAContactAndMarkClearParticles) {
     EXPECT_GT(skipped, 1000);
     EXPECT_EQ(clearMarked, clear);
     EXPECT_GT(clear, 100);
+}
+
+// The scan for the next segment that may reach the box, against a plain search: every start,
+// every end-pair choice, runs long and short, with open segments rare, in pairs and at the ends.
+TEST(ContactKernels, FirstOpenFindsTheNextSegmentThatMayReachTheBox) {
+    std::mt19937 rng(5);
+    for (int segments : {1, 5, 16, 17, 40, 77}) {
+        std::vector<uint32_t> codes(segments + 1);
+        for (uint32_t& c : codes) c = 1u << (rng() % 6);
+        for (int k = 0; k <= segments; k += 9 + static_cast<int>(rng() % 9)) codes[k] = 0;
+        codes[segments] = 0;
+        codes[segments / 2] = codes[segments / 2 + 1] = 4u;
+        for (auto [da, db] : {std::pair{0, 1}, std::pair{0, 0}, std::pair{1, 1}})
+            for (int from = 0; from <= segments; ++from) {
+                int expected = from;
+                while (expected < segments && (codes[expected + da] & codes[expected + db]) != 0) ++expected;
+                EXPECT_EQ(contactkernels::FirstOpen(codes.data(), from, segments, da, db), expected)
+                    << "segments " << segments << " from " << from << " ends " << da << db;
+            }
+    }
 }
 
 }  // namespace
