@@ -50,6 +50,23 @@ ActorId PinnedRod(RopeTestWorld& t, const std::vector<glm::vec3>& pts, float thi
     return rod;
 }
 
+// A freely bending rope pinned at both ends of a span, drawn as a parabola sagging `depth` below its
+// pins from `segments` + 1 points.
+ActorId PinnedSlackRope(RopeTestWorld& t, float span, float depth, int segments) {
+    std::vector<glm::vec3> pts;
+    for (int i = 0; i <= segments; ++i) {
+        const float x = span * static_cast<float>(i) / static_cast<float>(segments);
+        pts.emplace_back(x, 4.0f * depth * x * (x - span) / (span * span), 0.0f);
+    }
+    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
+    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
+    t.Rope().SetBlueprint(rope, bp);
+    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
+    t.Pin(rope, 0, false);
+    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    return rope;
+}
+
 TEST(RodShape, ArcPinnedAtBothEndsKeepsItsShapeUnderGravity) {
     RopeTestWorld t;
     // A semicircular arch of radius 1.5 sampled like a drawn stroke.
@@ -207,17 +224,7 @@ TEST(BoxContact, RodsRestOnTurnedBoxesAtTheirRadius) {
 TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
     RopeTestWorld t;
     constexpr float kSpan = 2.4f, kDepth = 0.8f;
-    std::vector<glm::vec3> pts;
-    for (int i = 0; i <= 32; ++i) {
-        const float x = kSpan * static_cast<float>(i) / 32.0f;
-        pts.emplace_back(x, 4.0f * kDepth * x * (x - kSpan) / (kSpan * kSpan), 0.0f);
-    }
-    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
-    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
-    t.Rope().SetBlueprint(rope, bp);
-    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
-    t.Pin(rope, 0, false);
-    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    const ActorId rope = PinnedSlackRope(t, kSpan, kDepth, 32);
     const auto idx = t.Rope().GetSolverIndices(rope);
     const int middle = idx[idx.size() / 2];
     t.Simulate(2.0f, 8);
@@ -236,17 +243,7 @@ TEST(RopeShape, SlackRopeBetweenTwoPinsHangsStill) {
 TEST(RopeShape, LongSlackRopeHangsAtTheDepthOfItsCatenary) {
     RopeTestWorld t;
     constexpr float kSpan = 10.0f, kDepth = 3.1f;
-    std::vector<glm::vec3> pts;
-    for (int i = 0; i <= 64; ++i) {
-        const float x = kSpan * static_cast<float>(i) / 64.0f;
-        pts.emplace_back(x, 4.0f * kDepth * x * (x - kSpan) / (kSpan * kSpan), 0.0f);
-    }
-    auto bp = RopeTestWorld::MakeBlueprint<RopeBlueprint>(pts, 10.0f, 0.05f, 0.1f);
-    const ActorId rope = t.Rope().CreateActor(ActorKind::Rope);
-    t.Rope().SetBlueprint(rope, bp);
-    t.Rope().SetMaxBending(rope, 1e3f);  // bends freely
-    t.Pin(rope, 0, false);
-    t.Pin(rope, static_cast<int>(bp->Groups().size()) - 1, false);
+    const ActorId rope = PinnedSlackRope(t, kSpan, kDepth, 64);
     const double length = t.Rope().GetRestLength(rope);
     ASSERT_GT(length, 1.2 * kSpan);
     ASSERT_GT(t.Rope().GetParticleCount(), 110);
