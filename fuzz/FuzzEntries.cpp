@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -119,7 +120,9 @@ void LoadPrefs(const uint8_t* data, size_t size) {
     PrefStore prefs = PrefStore::Open(QuietLog(), dir);
     (void)prefs.GetInt("pp_launch_count", 0);
     (void)prefs.GetFloat("pp_music", 1.0f);
-    prefs.SetInt("pp_launch_count", prefs.GetInt("pp_launch_count", 0) + 1);
+    // Count a launch as the game does: a stored count at the top of the range stays there.
+    const int launches = prefs.GetInt("pp_launch_count", 0);
+    prefs.SetInt("pp_launch_count", launches < std::numeric_limits<int>::max() ? launches + 1 : launches);
     prefs.Save();
 }
 
