@@ -22,6 +22,17 @@ struct Soa {
 // The plain forms of one constraint or segment each; they finish the lanes' leftovers and the
 // rod's two end segments.
 
+// q turned by angular velocity w over a step (k2 = h / 2), normalised.
+inline glm::quat Turned(const glm::quat& q, float wx, float wy, float wz, float k2) {
+    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
+    const float dx = q.w * wx + wy * q.z - wz * q.y;
+    const float dy = q.w * wy + wz * q.x - wx * q.z;
+    const float dz = q.w * wz + wx * q.y - wy * q.x;
+    const float nw = q.w + dw * k2, nx = q.x + dx * k2, ny = q.y + dy * k2, nz = q.z + dz * k2;
+    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
+    return glm::quat(nw * r, nx * r, ny * r, nz * r);
+}
+
 // Stretch-shear of segment k (particles k and k + 1): the edge over rest length should equal
 // the segment's third director.
 inline void StretchShear(const Soa& v, const RodChain& c, int k) {
@@ -215,13 +226,7 @@ inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
     c.previousOrientation[k] = q;
     if (c.invInertia[k] <= 0.0f) return;
     const float wx = ox * st.keep, wy = oy * st.keep, wz = oz * st.keep;
-    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
-    const float dx = q.w * wx + wy * q.z - wz * q.y;
-    const float dy = q.w * wy + wz * q.x - wx * q.z;
-    const float dz = q.w * wz + wx * q.y - wy * q.x;
-    const float nw = q.w + dw * st.k2, nx = q.x + dx * st.k2, ny = q.y + dy * st.k2, nz = q.z + dz * st.k2;
-    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
-    c.orientation[k] = glm::quat(nw * r, nx * r, ny * r, nz * r);
+    c.orientation[k] = Turned(q, wx, wy, wz, st.k2);
 }
 
 // One particle's prediction: damped velocity with gravity, then a step along it.
@@ -244,13 +249,7 @@ inline void PredictSegment(const MotionChain& c, const MotionStep& st, int k) {
     const glm::vec3 o = c.angularVelocity[k];
     const float wx = o.x * st.keep, wy = o.y * st.keep, wz = o.z * st.keep;
     c.angularVelocity[k] = glm::vec3(wx, wy, wz);
-    const float dw = -(wx * q.x + wy * q.y + wz * q.z);
-    const float dx = q.w * wx + wy * q.z - wz * q.y;
-    const float dy = q.w * wy + wz * q.x - wx * q.z;
-    const float dz = q.w * wz + wx * q.y - wy * q.x;
-    const float nw = q.w + dw * st.k2, nx = q.x + dx * st.k2, ny = q.y + dy * st.k2, nz = q.z + dz * st.k2;
-    const float r = ropemath::InvSqrt(nw * nw + nx * nx + ny * ny + nz * nz);
-    c.orientation[k] = glm::quat(nw * r, nx * r, ny * r, nz * r);
+    c.orientation[k] = Turned(q, wx, wy, wz, st.k2);
 }
 
 }  // namespace plain
