@@ -109,10 +109,12 @@ constexpr int kColumns = 15;
 constexpr int kColumnPad = 64;
 
 void ChainScratch::Reserve(int n) {
-    if (static_cast<int>(x.size()) >= n) return;
-    x.resize(n);
-    y.resize(n);
-    z.resize(n);
+    // The coordinate arrays run on past the chain: the distance pass loads and stores its last
+    // block of two vectors whole.
+    if (static_cast<int>(x.size()) >= n + kColumnPad) return;
+    x.resize(n + kColumnPad);
+    y.resize(n + kColumnPad);
+    z.resize(n + kColumnPad);
     columnStride = ((n + 2) / 3 + kColumnPad - 1) / kColumnPad * kColumnPad + kColumnPad;
     columns.assign(static_cast<size_t>(kColumns) * columnStride, 0.0f);
 }
@@ -207,57 +209,110 @@ void JoinImpl(ChainSoA from, int count, glm::vec4* to) {
     }
 }
 
+// One distance constraint on every lane, from particle i to particle j: the plain form's
+// arithmetic; lanes off (zero denominator, or too short to have a direction) keep their values.
+HWY_INLINE void Distance(D d, V& xi, V& yi, V& zi, V& xj, V& yj, V& zj, V wi, V wj, V r, V inv, V& t,
+                         V invH2) {
+    const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f);
+    const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
+    const V l2 = Length2(dx, dy, dz);
+    const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny)));
+    const V invLen = InvSqrt(d, l2);
+    const V dl = hn::Mul(hn::Sub(hn::Mul(l2, invLen), r), inv);
+    const V s = hn::Mul(dl, invLen);
+    const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
+    xi = hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi);
+    yi = hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi);
+    zi = hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi);
+    xj = hn::IfThenElse(on, hn::Sub(xj, hn::Mul(nx, wj)), xj);
+    yj = hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj);
+    zj = hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj);
+    const V load = hn::Mul(dl, invH2);
+    // std::max(t, load): t unless t < load.
+    t = hn::IfThenElse(hn::And(on, hn::Lt(t, load)), load, t);
+}
+
+// Both parities in one pass over blocks of 2 lanes particles, held as even and odd lanes. A
+// block's even segments lie inside it; its odd ones reach the next block's first particle, so
+// they run once the next block's even segments have: the same order of the shared particles'
+// updates as the two plain passes, with every particle loaded and stored once. The block past
+// the chain's last full one comes from staging copies padded with zeros (zero denominators
+// switch its lanes beyond the chain off).
 void DistancesImpl(ChainSoA v, const float* w, const float* rest, const float* invDenom, float* tension,
-                   int n, int parity, float invH2) {
+                   int n, float invH2) {
+    if (n <= 0) return;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), vInvH2 = hn::Set(d, invH2);
-    const V two = hn::Set(d, 2.0f), laneIndex = hn::Iota(d, 0.0f);
-    // A batch reads segments b .. b + 2 lanes - 1 (every other one is its own) and solves those
-    // of its own from segment `from` on.
-    auto batch = [&](int b, int from) {
-        const auto fresh = hn::Ge(hn::Add(hn::Mul(laneIndex, two), hn::Set(d, static_cast<float>(b))),
-                                  hn::Set(d, static_cast<float>(from)));
-        const int k = b;
-        V xi, xj, yi, yj, zi, zj, wi, wj, r, rOther, inv, invOther, t, tOther;
-        hn::LoadInterleaved2(d, v.x + k, xi, xj);
-        hn::LoadInterleaved2(d, v.y + k, yi, yj);
-        hn::LoadInterleaved2(d, v.z + k, zi, zj);
-        hn::LoadInterleaved2(d, w + k, wi, wj);
-        hn::LoadInterleaved2(d, rest + k, r, rOther);
-        hn::LoadInterleaved2(d, invDenom + k, inv, invOther);
-        hn::LoadInterleaved2(d, tension + k, t, tOther);
-        const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
-        const V l2 = Length2(dx, dy, dz);
-        const auto on = hn::And(fresh, hn::And(hn::Ne(inv, zero), hn::Not(hn::Lt(l2, tiny))));
-        const V invLen = InvSqrt(d, l2);
-        const V dl = hn::Mul(hn::Sub(hn::Mul(l2, invLen), r), inv);
-        const V s = hn::Mul(dl, invLen);
-        const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
-        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi),
-                              hn::IfThenElse(on, hn::Sub(xj, hn::Mul(nx, wj)), xj), d, v.x + k);
-        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi),
-                              hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj), d, v.y + k);
-        hn::StoreInterleaved2(hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi),
-                              hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj), d, v.z + k);
-        const V load = hn::Mul(dl, vInvH2);
-        // std::max(t, load): t unless t < load.
-        const V tNew = hn::IfThenElse(hn::And(on, hn::Lt(t, load)), load, t);
-        hn::StoreInterleaved2(tNew, tOther, d, tension + k);
-    };
-    int k = parity;
-    for (; k + 2 * lanes <= n; k += 2 * lanes) batch(k, k);
-    // The rest in one more batch that ends at the chain's end, its lanes before k left alone;
-    // at most the last segment stays for the plain form.
-    if (k + 2 * kPlainTail < n) {
-        int b = n - 2 * lanes;
-        b -= (b - parity) & 1;
-        if (b >= 0) {
-            batch(b, k);
-            k = std::max(k, b + 2 * lanes);
-        }
+    const int block = 2 * lanes, count = n + 1;
+    constexpr int kMax = 2 * HWY_MAX_BYTES / static_cast<int>(sizeof(float));
+    HWY_ALIGN float sw[kMax], sr[kMax], si[kMax], st[kMax];
+    HWY_ALIGN int32_t up[kMax / 2], down[kMax / 2];
+    for (int i = 0; i < lanes; ++i) {
+        up[i] = (i + 1) % lanes;
+        down[i] = (i + lanes - 1) % lanes;
     }
-    for (; k < n; k += 2) plain::Distance(v, w, rest, invDenom, tension, k, invH2);
+    const auto toUp = hn::SetTableIndices(d, up), toDown = hn::SetTableIndices(d, down);
+    const auto first = hn::FirstN(d, 1), last = hn::Not(hn::FirstN(d, static_cast<size_t>(lanes - 1)));
+    const V vInvH2 = hn::Set(d, invH2);
+    struct Block {
+        V ex, ox, ey, oy, ez, oz, we, wo, re, ro, ie, io, te, to;
+    };
+    auto load = [&](int b, Block& k) {
+        const float *pw = w + b, *pr = rest + b, *pi = invDenom + b;
+        const float* pt = tension + b;
+        if (b + block >= count) {
+            const int particles = count - b, segments = n - b;
+            for (int i = 0; i < block; ++i) {
+                sw[i] = i < particles ? pw[i] : 0.0f;
+                sr[i] = i < segments ? pr[i] : 0.0f;
+                si[i] = i < segments ? pi[i] : 0.0f;
+                st[i] = i < segments ? pt[i] : 0.0f;
+            }
+            pw = sw;
+            pr = sr;
+            pi = si;
+            pt = st;
+        }
+        hn::LoadInterleaved2(d, v.x + b, k.ex, k.ox);
+        hn::LoadInterleaved2(d, v.y + b, k.ey, k.oy);
+        hn::LoadInterleaved2(d, v.z + b, k.ez, k.oz);
+        hn::LoadInterleaved2(d, pw, k.we, k.wo);
+        hn::LoadInterleaved2(d, pr, k.re, k.ro);
+        hn::LoadInterleaved2(d, pi, k.ie, k.io);
+        hn::LoadInterleaved2(d, pt, k.te, k.to);
+        Distance(d, k.ex, k.ey, k.ez, k.ox, k.oy, k.oz, k.we, k.wo, k.re, k.ie, k.te, vInvH2);
+    };
+    // Lane i of a shifted vector holds lane i + 1 of e, the last one lane 0 of the next block.
+    auto shifted = [&](V e, V next) {
+        return hn::IfThenElse(last, hn::TableLookupLanes(next, toUp), hn::TableLookupLanes(e, toUp));
+    };
+    Block cur, next{};
+    load(0, cur);
+    // Lane 0: the block's first even particle as the odd segment before it left it.
+    V carryX = cur.ex, carryY = cur.ey, carryZ = cur.ez;
+    for (int b = 0;; b += block) {
+        const bool more = b + block < count;
+        if (more) load(b + block, next);
+        V sx = shifted(cur.ex, next.ex), sy = shifted(cur.ey, next.ey), sz = shifted(cur.ez, next.ez);
+        const V sw1 = shifted(cur.we, next.we);
+        Distance(d, cur.ox, cur.oy, cur.oz, sx, sy, sz, cur.wo, sw1, cur.ro, cur.io, cur.to, vInvH2);
+        sx = hn::TableLookupLanes(sx, toDown);
+        sy = hn::TableLookupLanes(sy, toDown);
+        sz = hn::TableLookupLanes(sz, toDown);
+        hn::StoreInterleaved2(hn::IfThenElse(first, carryX, sx), cur.ox, d, v.x + b);
+        hn::StoreInterleaved2(hn::IfThenElse(first, carryY, sy), cur.oy, d, v.y + b);
+        hn::StoreInterleaved2(hn::IfThenElse(first, carryZ, sz), cur.oz, d, v.z + b);
+        if (!more) {
+            hn::StoreInterleaved2(cur.te, cur.to, d, st);
+            std::copy_n(st, n - b, tension + b);
+            break;
+        }
+        hn::StoreInterleaved2(cur.te, cur.to, d, tension + b);
+        carryX = sx;
+        carryY = sy;
+        carryZ = sz;
+        cur = next;
+    }
 }
 
 // Splits src[0 .. count) by index mod 3 into columns c, c + stride, c + 2 stride (column r holds
@@ -305,6 +360,104 @@ void FromColumns(D d, const float* c, int count, float* dst, int stride) {
     for (int i = 3 * j; i < count; ++i) dst[i] = c[(i % 3) * stride + i / 3];
 }
 
+// One bending triple on every lane: the plain form's arithmetic; lanes off keep their values.
+HWY_INLINE void Bend(D d, V& x0, V& y0, V& z0, V& x1, V& y1, V& z1, V& x2, V& y2, V& z2, V w0, V w1, V w2,
+                     V inv, V vMax, V vMax2) {
+    const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
+    const V dx = hn::Sub(x1, hn::Mul(hn::Add(hn::Add(x0, x1), x2), third));
+    const V dy = hn::Sub(y1, hn::Mul(hn::Add(hn::Add(y0, y1), y2), third));
+    const V dz = hn::Sub(z1, hn::Mul(hn::Add(hn::Add(z0, z1), z2), third));
+    const V l2 = Length2(dx, dy, dz);
+    const auto on = hn::And(hn::Ne(inv, zero), hn::Not(hn::Or(hn::Le(l2, vMax2), hn::Lt(l2, tiny))));
+    const V invLen = InvSqrt(d, l2);
+    const V f = hn::Mul(hn::Mul(hn::Mul(hn::Sub(hn::Mul(l2, invLen), vMax), inv), invLen), third);
+    const V ux = hn::Mul(dx, f), uy = hn::Mul(dy, f), uz = hn::Mul(dz, f);
+    const V w1x2 = hn::Mul(hn::Set(d, 2.0f), w1);
+    x0 = hn::IfThenElse(on, hn::Add(x0, hn::Mul(ux, w0)), x0);
+    x1 = hn::IfThenElse(on, hn::Sub(x1, hn::Mul(ux, w1x2)), x1);
+    x2 = hn::IfThenElse(on, hn::Add(x2, hn::Mul(ux, w2)), x2);
+    y0 = hn::IfThenElse(on, hn::Add(y0, hn::Mul(uy, w0)), y0);
+    y1 = hn::IfThenElse(on, hn::Sub(y1, hn::Mul(uy, w1x2)), y1);
+    y2 = hn::IfThenElse(on, hn::Add(y2, hn::Mul(uy, w2)), y2);
+    z0 = hn::IfThenElse(on, hn::Add(z0, hn::Mul(uz, w0)), z0);
+    z1 = hn::IfThenElse(on, hn::Sub(z1, hn::Mul(uz, w1x2)), z1);
+    z2 = hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2);
+}
+
+// Bending of a chain of at most 6 lanes particles with its positions held in registers: two
+// vectors (low and high) per column of index mod 3, loaded and stored whole from the padded
+// coordinate arrays. Colours 1 and 2 reach one particle on into columns 0 and 1, which they see
+// shifted down a lane; the passes in between the stores would otherwise read back columns the
+// previous colour stored a lane off, each such load waiting for the stores to leave.
+void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, float maxBending) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    constexpr int kMax = HWY_MAX_BYTES / static_cast<int>(sizeof(float));
+    HWY_ALIGN int32_t up[kMax], down[kMax];
+    for (int i = 0; i < lanes; ++i) {
+        up[i] = (i + 1) % lanes;
+        down[i] = (i + lanes - 1) % lanes;
+    }
+    const auto toUp = hn::SetTableIndices(d, up), toDown = hn::SetTableIndices(d, down);
+    const auto first = hn::FirstN(d, 1), last = hn::Not(hn::FirstN(d, static_cast<size_t>(lanes - 1)));
+    const V vMax = hn::Set(d, maxBending), vMax2 = hn::Set(d, maxBending * maxBending);
+    // Columns r = 0, 1, 2 of x, y, z, low and high halves.
+    V x[2][3], y[2][3], z[2][3];
+    for (int h = 0; h < 2; ++h) {
+        hn::LoadInterleaved3(d, v.x + 3 * lanes * h, x[h][0], x[h][1], x[h][2]);
+        hn::LoadInterleaved3(d, v.y + 3 * lanes * h, y[h][0], y[h][1], y[h][2]);
+        hn::LoadInterleaved3(d, v.z + 3 * lanes * h, z[h][0], z[h][1], z[h][2]);
+    }
+    V w[2][3], inv[2][3];
+    for (int h = 0; h < 2; ++h)
+        for (int r = 0; r < 3; ++r) {
+            w[h][r] = hn::LoadU(d, cw + r * stride + lanes * h);
+            inv[h][r] = hn::LoadU(d, cinv + r * stride + lanes * h);
+        }
+    // Lane i of the shifted column: lane i + 1 of the column (the high half's lane 0 past the low half).
+    auto shift = [&](V(&c)[2][3], int r, V& lo, V& hi) {
+        lo = hn::IfThenElse(last, hn::TableLookupLanes(c[1][r], toUp), hn::TableLookupLanes(c[0][r], toUp));
+        hi = hn::TableLookupLanes(c[1][r], toUp);
+    };
+    auto unshift = [&](V(&c)[2][3], int r, V lo, V hi) {
+        const V dlo = hn::TableLookupLanes(lo, toDown), dhi = hn::TableLookupLanes(hi, toDown);
+        c[0][r] = hn::IfThenElse(first, c[0][r], dlo);
+        c[1][r] = hn::IfThenElse(first, dlo, dhi);
+    };
+    for (int h = 0; h < 2; ++h)
+        Bend(d, x[h][0], y[h][0], z[h][0], x[h][1], y[h][1], z[h][1], x[h][2], y[h][2], z[h][2], w[h][0],
+             w[h][1], w[h][2], inv[h][0], vMax, vMax2);
+    // Colour 1: columns 1, 2 and column 0 shifted.
+    V sx0[2], sy0[2], sz0[2], sw0[2];
+    shift(x, 0, sx0[0], sx0[1]);
+    shift(y, 0, sy0[0], sy0[1]);
+    shift(z, 0, sz0[0], sz0[1]);
+    shift(w, 0, sw0[0], sw0[1]);
+    for (int h = 0; h < 2; ++h)
+        Bend(d, x[h][1], y[h][1], z[h][1], x[h][2], y[h][2], z[h][2], sx0[h], sy0[h], sz0[h], w[h][1],
+             w[h][2], sw0[h], inv[h][1], vMax, vMax2);
+    // Colour 2: column 2 and columns 0 and 1 shifted.
+    V sx1[2], sy1[2], sz1[2], sw1[2];
+    shift(x, 1, sx1[0], sx1[1]);
+    shift(y, 1, sy1[0], sy1[1]);
+    shift(z, 1, sz1[0], sz1[1]);
+    shift(w, 1, sw1[0], sw1[1]);
+    for (int h = 0; h < 2; ++h)
+        Bend(d, x[h][2], y[h][2], z[h][2], sx0[h], sy0[h], sz0[h], sx1[h], sy1[h], sz1[h], w[h][2], sw0[h],
+             sw1[h], inv[h][2], vMax, vMax2);
+    unshift(x, 0, sx0[0], sx0[1]);
+    unshift(y, 0, sy0[0], sy0[1]);
+    unshift(z, 0, sz0[0], sz0[1]);
+    unshift(x, 1, sx1[0], sx1[1]);
+    unshift(y, 1, sy1[0], sy1[1]);
+    unshift(z, 1, sz1[0], sz1[1]);
+    for (int h = 0; h < 2; ++h) {
+        hn::StoreInterleaved3(x[h][0], x[h][1], x[h][2], d, v.x + 3 * lanes * h);
+        hn::StoreInterleaved3(y[h][0], y[h][1], y[h][2], d, v.y + 3 * lanes * h);
+        hn::StoreInterleaved3(z[h][0], z[h][1], z[h][2], d, v.z + 3 * lanes * h);
+    }
+}
+
 // The triples of one colour sit at the same index j in three columns (triple 3 j + colour has
 // its particles in columns colour, colour + 1, colour + 2 mod 3, one index on past column 2), so
 // batches load and store whole vectors instead of splitting every triple three ways.
@@ -320,13 +473,17 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, flo
     float* const cz = cols + 6 * stride;
     float* const cw = cols + 9 * stride;
     float* const cinv = cols + 12 * stride;
-    ToColumns(d, v.x, count, cx, stride, 0);
-    ToColumns(d, v.y, count, cy, stride, 0);
-    ToColumns(d, v.z, count, cz, stride, 0);
     ToColumns(d, w, count, cw, stride, 0);
     // Only triples k + 1 < n are real; the zeros past them switch off the lanes beyond. Lanes
     // there compute on whatever the other columns hold and store it back unchanged.
-    ToColumns(d, invDenomBend, n - 1, cinv, stride, std::min(stride, (count + 2) / 3 + lanes + 1));
+    ToColumns(d, invDenomBend, n - 1, cinv, stride, std::min(stride, (count + 2) / 3 + 2 * lanes + 1));
+    if (count <= 6 * lanes) {
+        BendsShort(v, cw, cinv, stride, maxBending);
+        return;
+    }
+    ToColumns(d, v.x, count, cx, stride, 0);
+    ToColumns(d, v.y, count, cy, stride, 0);
+    ToColumns(d, v.z, count, cz, stride, 0);
 
     const V zero = hn::Zero(d), tiny = hn::Set(d, 1e-18f), third = hn::Set(d, 1.0f / 3.0f);
     const V two = hn::Set(d, 2.0f), vMax = hn::Set(d, maxBending),
@@ -496,6 +653,18 @@ void Tethers2Impl(glm::vec4* x, int count, const float* lengths, const glm::vec4
     TetherPass(x, count, lengths, anchor, lengths2, anchor2);
 }
 
+// A rope's passes in one call: one dispatch per chain and sub-step instead of one per pass.
+void SolveRopeImpl(const RopeChain& c, ChainScratch& scratch) {
+    scratch.Reserve(c.particles);
+    const ChainSoA x = scratch.View();
+    const int n = c.segments;
+    SplitImpl(c.positions, c.particles, x);
+    DistancesImpl(x, c.invMass, c.rest, c.invDenom, c.tension, n, c.invH2);
+    if (c.arc) SpansImpl(x, c.invMass, c.arc, c.particles, c.span);
+    BendsImpl(x, c.invMass, c.invDenomBend, n, c.maxBending, scratch);
+    JoinImpl(x, c.particles, c.positions);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace rc::chainkernels
 HWY_AFTER_NAMESPACE();
@@ -503,33 +672,15 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace rc::chainkernels {
 
-HWY_EXPORT(SplitImpl);
-HWY_EXPORT(JoinImpl);
-HWY_EXPORT(DistancesImpl);
-HWY_EXPORT(BendsImpl);
-HWY_EXPORT(SpansImpl);
+HWY_EXPORT(SolveRopeImpl);
 HWY_EXPORT(TethersImpl);
 HWY_EXPORT(Tethers2Impl);
 
 bool Available() {
     return true;
 }
-void Split(const glm::vec4* from, int count, ChainSoA to) {
-    HWY_DYNAMIC_DISPATCH(SplitImpl)(from, count, to);
-}
-void Join(ChainSoA from, int count, glm::vec4* to) {
-    HWY_DYNAMIC_DISPATCH(JoinImpl)(from, count, to);
-}
-void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
-               int n, int parity, float invH2) {
-    HWY_DYNAMIC_DISPATCH(DistancesImpl)(x, invMass, rest, invDenom, tension, n, parity, invH2);
-}
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
-           ChainScratch& scratch) {
-    HWY_DYNAMIC_DISPATCH(BendsImpl)(x, invMass, invDenomBend, n, maxBending, scratch);
-}
-void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
-    HWY_DYNAMIC_DISPATCH(SpansImpl)(x, invMass, arc, count, span);
+void SolveRope(const RopeChain& chain, ChainScratch& scratch) {
+    HWY_DYNAMIC_DISPATCH(SolveRopeImpl)(chain, scratch);
 }
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
@@ -549,30 +700,27 @@ namespace rc::chainkernels {
 bool Available() {
     return false;
 }
-void Split(const glm::vec4* from, int count, ChainSoA to) {
-    for (int k = 0; k < count; ++k) {
-        to.x[k] = from[k].x;
-        to.y[k] = from[k].y;
-        to.z[k] = from[k].z;
+void SolveRope(const RopeChain& c, ChainScratch& scratch) {
+    scratch.Reserve(c.particles);
+    const ChainSoA x = scratch.View();
+    const int n = c.segments;
+    for (int k = 0; k < c.particles; ++k) {
+        x.x[k] = c.positions[k].x;
+        x.y[k] = c.positions[k].y;
+        x.z[k] = c.positions[k].z;
     }
-}
-void Join(ChainSoA from, int count, glm::vec4* to) {
-    for (int k = 0; k < count; ++k) to[k] = glm::vec4(from.x[k], from.y[k], from.z[k], to[k].w);
-}
-void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
-               int n, int parity, float invH2) {
-    for (int k = parity; k < n; k += 2) plain::Distance(x, invMass, rest, invDenom, tension, k, invH2);
-}
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
-           ChainScratch&) {
+    for (int parity = 0; parity < 2; ++parity)
+        for (int k = parity; k < n; k += 2)
+            plain::Distance(x, c.invMass, c.rest, c.invDenom, c.tension, k, c.invH2);
+    if (c.arc)
+        for (int colour = 0; colour < 2; ++colour)
+            plain::SpanBlocks(c.particles, c.span, colour, [&](int first, int pairs) {
+                for (int k = 0; k < pairs; ++k) plain::Span(x, c.invMass, c.arc, first + k, c.span);
+            });
     for (int colour = 0; colour < 3; ++colour)
-        for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, invMass, invDenomBend, k, maxBending);
-}
-void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span) {
-    for (int colour = 0; colour < 2; ++colour)
-        plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
-            for (int k = 0; k < pairs; ++k) plain::Span(x, invMass, arc, first + k, span);
-        });
+        for (int k = colour; k + 1 < n; k += 3) plain::Bend(x, c.invMass, c.invDenomBend, k, c.maxBending);
+    for (int k = 0; k < c.particles; ++k)
+        c.positions[k] = glm::vec4(x.x[k], x.y[k], x.z[k], c.positions[k].w);
 }
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
     const ropemath::V4 a = ropemath::Load(anchor);
