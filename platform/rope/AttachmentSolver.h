@@ -70,8 +70,11 @@ private:
         int length;
         int segmentShift;  // global segment of global particle i: i + segmentShift
         bool descending;   // the run was laid out walking away from the pin towards lower indices
+        int chainFirst;    // the chain's particles: chainFirst .. chainEnd - 1
+        int chainEnd;
     };
-    void AddTether(int anchor, int particle, float length, int segmentShift, bool descending);
+    void AddTether(int anchor, int particle, float length, int segmentShift, bool descending, int chainFirst,
+                   int chainEnd);
 
     std::vector<TetherRun> tetherRuns_;
     std::vector<int> supported_;  // particles chained to a pin (mass-scaled in body contacts)

@@ -596,27 +596,38 @@ HWY_INLINE void Pull(D d, V& px, V& py, V& pz, V& pw, V ax, V ay, V az, V aw, V 
 }
 
 // Tethers to one anchor, or to two (lengths2 set) one after the other on each particle.
+// Tethers to one anchor, or to two (lengths2 set) one after the other on each particle. Up to
+// before particles ahead of x[0] and after past x[count - 1] may be loaded and stored back
+// unchanged: batches then start where the chain's other passes start theirs (before counts from
+// the chain's first particle), so they read whole vectors those passes stored.
 void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
-                const glm::vec4& anchor2) {
+                const glm::vec4& anchor2, int before, int after) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V ax = hn::Set(d, anchor.x), ay = hn::Set(d, anchor.y), az = hn::Set(d, anchor.z);
     const V aw = hn::Set(d, anchor.w);
     const V bx = hn::Set(d, anchor2.x), by = hn::Set(d, anchor2.y), bz = hn::Set(d, anchor2.z);
     const V bw = hn::Set(d, anchor2.w);
-    const V laneIndex = hn::Iota(d, 0.0f);
     float* p = &x[0].x;
-    // Tethers b .. b + lanes - 1, those from `from` on.
-    auto batch = [&](int b, int from) {
-        const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
-                                  hn::Set(d, static_cast<float>(from)));
+    // Tethers b .. b + lanes - 1, those in [from, to); the lengths of the others read as zero.
+    auto batch = [&](int b, int from, int to) {
+        constexpr int kMax = HWY_MAX_BYTES / static_cast<int>(sizeof(float));
+        HWY_ALIGN float l1[kMax], l2[kMax];
+        for (int i = 0; i < lanes; ++i) {
+            const int t = b + i;
+            const bool in = t >= from && t < to;
+            l1[i] = in ? lengths[t] : 0.0f;
+            l2[i] = in && lengths2 ? lengths2[t] : 0.0f;
+        }
+        const auto on = hn::AndNot(hn::FirstN(d, static_cast<size_t>(std::max(0, from - b))),
+                                   hn::FirstN(d, static_cast<size_t>(std::max(0, to - b))));
         V px, py, pz, pw;
         hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
         V qx = px, qy = py, qz = pz, qw = pw;
-        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
-        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
-        hn::StoreInterleaved4(hn::IfThenElse(fresh, qx, px), hn::IfThenElse(fresh, qy, py),
-                              hn::IfThenElse(fresh, qz, pz), hn::IfThenElse(fresh, qw, pw), d, p + 4 * b);
+        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::Load(d, l1));
+        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::Load(d, l2));
+        hn::StoreInterleaved4(hn::IfThenElse(on, qx, px), hn::IfThenElse(on, qy, py),
+                              hn::IfThenElse(on, qz, pz), hn::IfThenElse(on, qw, pw), d, p + 4 * b);
     };
     // Whole batches need no lane mask; one or two anchors chosen outside the loop.
     auto whole = [&](int b, auto two) {
@@ -627,14 +638,23 @@ void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& 
             Pull(d, px, py, pz, pw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
         hn::StoreInterleaved4(px, py, pz, pw, d, p + 4 * b);
     };
+    const int lead = before % lanes, trail = std::min(after, lanes - 1);
     int k = 0;
+    if (lead > 0 && lanes - lead <= count + trail) {
+        batch(-lead, 0, std::min(count, lanes - lead));
+        k = lanes - lead;
+    }
     if (lengths2)
         for (; k + lanes <= count; k += lanes) whole(k, std::true_type{});
     else
         for (; k + lanes <= count; k += lanes) whole(k, std::false_type{});
-    // The rest in one more batch that ends at count, its lanes before k left alone.
-    if (k + kPlainTail < count && count >= lanes) {
-        batch(count - lanes, k);
+    // The rest in one more batch: on past count into the chain, or else ending at count with its
+    // lanes before k left alone.
+    if (k < count && k + lanes <= count + trail) {
+        batch(k, k, count);
+        k = count;
+    } else if (k + kPlainTail < count && count >= lanes) {
+        batch(count - lanes, k, count);
         k = count;
     }
     const ropemath::V4 a = ropemath::Load(anchor), a2 = ropemath::Load(anchor2);
@@ -644,13 +664,14 @@ void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& 
     }
 }
 
-void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
-    TetherPass(x, count, lengths, anchor, nullptr, anchor);
+void TethersImpl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before,
+                 int after) {
+    TetherPass(x, count, lengths, anchor, nullptr, anchor, before, after);
 }
 
 void Tethers2Impl(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor,
-                  const float* lengths2, const glm::vec4& anchor2) {
-    TetherPass(x, count, lengths, anchor, lengths2, anchor2);
+                  const float* lengths2, const glm::vec4& anchor2, int before, int after) {
+    TetherPass(x, count, lengths, anchor, lengths2, anchor2, before, after);
 }
 
 // A rope's passes in one call: one dispatch per chain and sub-step instead of one per pass.
@@ -682,12 +703,12 @@ bool Available() {
 void SolveRope(const RopeChain& chain, ChainScratch& scratch) {
     HWY_DYNAMIC_DISPATCH(SolveRopeImpl)(chain, scratch);
 }
-void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
-    HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor);
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before, int after) {
+    HWY_DYNAMIC_DISPATCH(TethersImpl)(x, count, lengths, anchor, before, after);
 }
 void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
-              const glm::vec4& anchor2) {
-    HWY_DYNAMIC_DISPATCH(Tethers2Impl)(x, count, lengths, anchor, lengths2, anchor2);
+              const glm::vec4& anchor2, int before, int after) {
+    HWY_DYNAMIC_DISPATCH(Tethers2Impl)(x, count, lengths, anchor, lengths2, anchor2, before, after);
 }
 
 }  // namespace rc::chainkernels
@@ -722,14 +743,14 @@ void SolveRope(const RopeChain& c, ChainScratch& scratch) {
     for (int k = 0; k < c.particles; ++k)
         c.positions[k] = glm::vec4(x.x[k], x.y[k], x.z[k], c.positions[k].w);
 }
-void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor) {
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int, int) {
     const ropemath::V4 a = ropemath::Load(anchor);
     for (int k = 0; k < count; ++k) plain::Tether(x[k], a, lengths[k]);
 }
 void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
-              const glm::vec4& anchor2) {
-    Tethers(x, count, lengths, anchor);
-    Tethers(x, count, lengths2, anchor2);
+              const glm::vec4& anchor2, int, int) {
+    Tethers(x, count, lengths, anchor, 0, 0);
+    Tethers(x, count, lengths2, anchor2, 0, 0);
 }
 
 }  // namespace rc::chainkernels

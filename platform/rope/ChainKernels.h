@@ -59,11 +59,15 @@ struct RopeChain {
 ///   triple out.
 void SolveRope(const RopeChain& chain, ChainScratch& scratch);
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
-void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor);
+/// before and after: how many particles of the same chain lie ahead of x[0] and past
+/// x[count - 1]; the batches may load and store them back unchanged, so they line up with the
+/// chain's other passes.
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before = 0,
+             int after = 0);
 /// Tethers of the same particles to two anchors, the first's before the second's on each
 /// particle: the same result as two Tethers calls (a tether moves only its own particle, and
 /// the anchors are not among them), in one pass over the particles.
 void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
-              const glm::vec4& anchor2);
+              const glm::vec4& anchor2, int before = 0, int after = 0);
 
 }  // namespace rc::chainkernels
