@@ -57,7 +57,7 @@ struct ChainCase {
 // longest first, so what a longer chain left in it lies past the end of each shorter one.
 TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
     chainkernels::ChainScratch scratch;
-    for (int n : {100, 73, 64, 51, 50, 49, 31, 26, 25, 24, 17, 16, 15, 8, 5, 3, 2, 1})
+    for (int n : {300, 100, 73, 64, 51, 50, 49, 31, 26, 25, 24, 17, 16, 15, 8, 5, 3, 2, 1})
         for (bool whole : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "segments " << n << (whole ? " whole" : " torn"));
             ChainCase plain(n, 7u + n, whole), lanes(n, 7u + n, whole);
