@@ -186,6 +186,19 @@ void AttachmentSolver::BuildTethers(const ParticleArrays& p, const SegmentArrays
                 add(j, false);
         }
     }
+    // Each run's lengths between zeros, so the batches may read past both ends of a run.
+    std::vector<float>& padded = lengthScratch_;
+    padded.assign(chainkernels::kTetherLengthPad, 0.0f);
+    tetherCount_ = 0;
+    for (TetherRun& r : tetherRuns_) {
+        const int at = static_cast<int>(padded.size());
+        padded.insert(padded.end(), tetherLength_.begin() + r.length,
+                      tetherLength_.begin() + r.length + r.count);
+        padded.insert(padded.end(), chainkernels::kTetherLengthPad, 0.0f);
+        r.length = at;
+        tetherCount_ += r.count;
+    }
+    tetherLength_.swap(padded);
     tethersDirty_ = false;
 }
 

@@ -258,6 +258,9 @@ void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span
     }
 }
 
+// A tether batch reads at most lanes - 1 lengths past either end of its run.
+static_assert(HWY_MAX_BYTES / sizeof(float) <= kTetherLengthPad + 1);
+
 // One pull towards an anchor on every lane: std::min(length / |d|, 1) - 1 along d.
 HWY_INLINE void Pull(D d, V& px, V& py, V& pz, V& pw, V ax, V ay, V az, V aw, V length) {
     const V one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-20f);
@@ -287,23 +290,15 @@ void TetherPass(glm::vec4* x, int count, const float* lengths, const glm::vec4& 
     const V bx = hn::Set(d, anchor2.x), by = hn::Set(d, anchor2.y), bz = hn::Set(d, anchor2.z);
     const V bw = hn::Set(d, anchor2.w);
     float* p = &x[0].x;
-    // Tethers b .. b + lanes - 1, those in [from, to); the lengths of the others read as zero.
+    // Tethers b .. b + lanes - 1, those in [from, to).
     auto batch = [&](int b, int from, int to) {
-        constexpr int kMax = HWY_MAX_BYTES / static_cast<int>(sizeof(float));
-        HWY_ALIGN float l1[kMax], l2[kMax];
-        for (int i = 0; i < lanes; ++i) {
-            const int t = b + i;
-            const bool in = t >= from && t < to;
-            l1[i] = in ? lengths[t] : 0.0f;
-            l2[i] = in && lengths2 ? lengths2[t] : 0.0f;
-        }
         const auto on = hn::AndNot(hn::FirstN(d, static_cast<size_t>(std::max(0, from - b))),
                                    hn::FirstN(d, static_cast<size_t>(std::max(0, to - b))));
         V px, py, pz, pw;
         hn::LoadInterleaved4(d, p + 4 * b, px, py, pz, pw);
         V qx = px, qy = py, qz = pz, qw = pw;
-        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::Load(d, l1));
-        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::Load(d, l2));
+        Pull(d, qx, qy, qz, qw, ax, ay, az, aw, hn::LoadU(d, lengths + b));
+        if (lengths2) Pull(d, qx, qy, qz, qw, bx, by, bz, bw, hn::LoadU(d, lengths2 + b));
         hn::StoreInterleaved4(hn::IfThenElse(on, qx, px), hn::IfThenElse(on, qy, py),
                               hn::IfThenElse(on, qz, pz), hn::IfThenElse(on, qw, pw), d, p + 4 * b);
     };

@@ -58,10 +58,13 @@ struct RopeChain {
 ///   k = 0, 3, 6, ..., then k = 1, 4, ..., then k = 2, 5, .... A zero invDenomBend leaves a
 ///   triple out.
 void SolveRope(const RopeChain& chain, ChainScratch& scratch);
+/// Floats readable on either side of a tether run's lengths.
+constexpr int kTetherLengthPad = 16;
+
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
 /// before and after: how many particles of the same chain lie ahead of x[0] and past
 /// x[count - 1]; the batches may load and store them back unchanged, so they line up with the
-/// chain's other passes.
+/// chain's other passes. lengths[-kTetherLengthPad .. count + kTetherLengthPad) must be readable.
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before = 0,
              int after = 0);
 /// Tethers of the same particles to two anchors, the first's before the second's on each
