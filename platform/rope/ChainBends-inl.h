@@ -4,10 +4,11 @@
 // Splits src[0 .. count) by index mod 3 into columns c, c + stride, c + 2 stride (column r holds
 // src[r], src[r + 3], ...). With zeroTo set, each column is zeroed on past its values up to
 // that index.
-void ToColumns(D d, const float* src, int count, float* c, int stride, int zeroTo) {
+template <class DT>
+void ToColumnsIn(DT d, const float* src, int count, float* c, int stride, int zeroTo) {
     const int lanes = static_cast<int>(hn::Lanes(d));
     auto batch = [&](int j) {
-        V a, b, e;
+        hn::Vec<DT> a, b, e;
         hn::LoadInterleaved3(d, src + 3 * j, a, b, e);
         hn::StoreU(a, d, c + j);
         hn::StoreU(b, d, c + stride + j);
@@ -27,6 +28,16 @@ void ToColumns(D d, const float* src, int count, float* c, int stride, int zeroT
         const int used = count > r ? (count - r + 2) / 3 : 0;
         std::fill(c + r * stride + std::min(used, zeroTo), c + r * stride + zeroTo, 0.0f);
     }
+}
+
+// ToColumns in the widest vectors whose batch fits count values.
+void ToColumns(D d, const float* src, int count, float* c, int stride, int zeroTo) {
+    if (count >= 3 * static_cast<int>(hn::Lanes(d)))
+        ToColumnsIn(d, src, count, c, stride, zeroTo);
+    else if (count >= 3 * static_cast<int>(hn::Lanes(D8())))
+        ToColumnsIn(D8(), src, count, c, stride, zeroTo);
+    else
+        ToColumnsIn(D4(), src, count, c, stride, zeroTo);
 }
 
 // The columns back into dst[0 .. count).
@@ -70,11 +81,12 @@ HWY_INLINE void Bend(D d, V& x0, V& y0, V& z0, V& x1, V& y1, V& z1, V& x2, V& y2
     z2 = hn::IfThenElse(on, hn::Add(z2, hn::Mul(uz, w2)), z2);
 }
 
-// Bending of a chain of at most 6 lanes particles with its positions held in registers: two
-// vectors (low and high) per column of index mod 3, loaded and stored whole from the padded
+// Bending of a chain of at most 3 kHalves lanes particles with its positions held in registers:
+// kHalves vectors (low and high) per column of index mod 3, loaded and stored whole from the padded
 // coordinate arrays. Colours 1 and 2 reach one particle on into columns 0 and 1, which they see
 // shifted down a lane; the passes in between the stores would otherwise read back columns the
 // previous colour stored a lane off, each such load waiting for the stores to leave.
+template <int kHalves>
 void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, float maxBending) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -89,28 +101,35 @@ void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, floa
     const V vMax = hn::Set(d, maxBending), vMax2 = hn::Set(d, maxBending * maxBending);
     // Columns r = 0, 1, 2 of x, y, z, low and high halves.
     V x[2][3], y[2][3], z[2][3];
-    for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < kHalves; ++h) {
         hn::LoadInterleaved3(d, v.x + 3 * lanes * h, x[h][0], x[h][1], x[h][2]);
         hn::LoadInterleaved3(d, v.y + 3 * lanes * h, y[h][0], y[h][1], y[h][2]);
         hn::LoadInterleaved3(d, v.z + 3 * lanes * h, z[h][0], z[h][1], z[h][2]);
     }
     V w[2][3], inv[2][3];
-    for (int h = 0; h < 2; ++h)
+    for (int h = 0; h < kHalves; ++h)
         for (int r = 0; r < 3; ++r) {
             w[h][r] = hn::LoadU(d, cw + r * stride + lanes * h);
             inv[h][r] = hn::LoadU(d, cinv + r * stride + lanes * h);
         }
     // Lane i of the shifted column: lane i + 1 of the column (the high half's lane 0 past the low half).
+    // With one half, the shifted column's last lane (past the chain) wraps round to its first.
     auto shift = [&](V(&c)[2][3], int r, V& lo, V& hi) {
-        lo = hn::IfThenElse(last, hn::TableLookupLanes(c[1][r], toUp), hn::TableLookupLanes(c[0][r], toUp));
-        hi = hn::TableLookupLanes(c[1][r], toUp);
+        if constexpr (kHalves == 1) {
+            lo = hn::TableLookupLanes(c[0][r], toUp);
+            hi = lo;
+        } else {
+            lo = hn::IfThenElse(last, hn::TableLookupLanes(c[1][r], toUp),
+                                hn::TableLookupLanes(c[0][r], toUp));
+            hi = hn::TableLookupLanes(c[1][r], toUp);
+        }
     };
     auto unshift = [&](V(&c)[2][3], int r, V lo, V hi) {
-        const V dlo = hn::TableLookupLanes(lo, toDown), dhi = hn::TableLookupLanes(hi, toDown);
+        const V dlo = hn::TableLookupLanes(lo, toDown);
         c[0][r] = hn::IfThenElse(first, c[0][r], dlo);
-        c[1][r] = hn::IfThenElse(first, dlo, dhi);
+        if constexpr (kHalves == 2) c[1][r] = hn::IfThenElse(first, dlo, hn::TableLookupLanes(hi, toDown));
     };
-    for (int h = 0; h < 2; ++h)
+    for (int h = 0; h < kHalves; ++h)
         Bend(d, x[h][0], y[h][0], z[h][0], x[h][1], y[h][1], z[h][1], x[h][2], y[h][2], z[h][2], w[h][0],
              w[h][1], w[h][2], inv[h][0], vMax, vMax2);
     // Colour 1: columns 1, 2 and column 0 shifted.
@@ -119,7 +138,7 @@ void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, floa
     shift(y, 0, sy0[0], sy0[1]);
     shift(z, 0, sz0[0], sz0[1]);
     shift(w, 0, sw0[0], sw0[1]);
-    for (int h = 0; h < 2; ++h)
+    for (int h = 0; h < kHalves; ++h)
         Bend(d, x[h][1], y[h][1], z[h][1], x[h][2], y[h][2], z[h][2], sx0[h], sy0[h], sz0[h], w[h][1],
              w[h][2], sw0[h], inv[h][1], vMax, vMax2);
     // Colour 2: column 2 and columns 0 and 1 shifted.
@@ -128,7 +147,7 @@ void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, floa
     shift(y, 1, sy1[0], sy1[1]);
     shift(z, 1, sz1[0], sz1[1]);
     shift(w, 1, sw1[0], sw1[1]);
-    for (int h = 0; h < 2; ++h)
+    for (int h = 0; h < kHalves; ++h)
         Bend(d, x[h][2], y[h][2], z[h][2], sx0[h], sy0[h], sz0[h], sx1[h], sy1[h], sz1[h], w[h][2], sw0[h],
              sw1[h], inv[h][2], vMax, vMax2);
     unshift(x, 0, sx0[0], sx0[1]);
@@ -137,7 +156,7 @@ void BendsShort(ChainSoA v, const float* cw, const float* cinv, int stride, floa
     unshift(x, 1, sx1[0], sx1[1]);
     unshift(y, 1, sy1[0], sy1[1]);
     unshift(z, 1, sz1[0], sz1[1]);
-    for (int h = 0; h < 2; ++h) {
+    for (int h = 0; h < kHalves; ++h) {
         hn::StoreInterleaved3(x[h][0], x[h][1], x[h][2], d, v.x + 3 * lanes * h);
         hn::StoreInterleaved3(y[h][0], y[h][1], y[h][2], d, v.y + 3 * lanes * h);
         hn::StoreInterleaved3(z[h][0], z[h][1], z[h][2], d, v.z + 3 * lanes * h);
@@ -163,8 +182,12 @@ void BendsImpl(ChainSoA v, const float* w, const float* invDenomBend, int n, flo
     // Only triples k + 1 < n are real; the zeros past them switch off the lanes beyond. Lanes
     // there compute on whatever the other columns hold and store it back unchanged.
     ToColumns(d, invDenomBend, n - 1, cinv, stride, std::min(stride, (count + 2) / 3 + 2 * lanes + 1));
+    if (count <= 3 * lanes) {
+        BendsShort<1>(v, cw, cinv, stride, maxBending);
+        return;
+    }
     if (count <= 6 * lanes) {
-        BendsShort(v, cw, cinv, stride, maxBending);
+        BendsShort<2>(v, cw, cinv, stride, maxBending);
         return;
     }
     ToColumns(d, v.x, count, cx, stride, 0);

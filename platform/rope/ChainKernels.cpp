@@ -125,10 +125,6 @@ void ChainScratch::Reserve(int n) {
 
 #if defined(RC_HAVE_HWY)
 
-// AVX-512's inverse square root estimate differs from the SSE/AVX one the plain loops use.
-#ifndef HWY_DISABLED_TARGETS
-#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL)
-#endif
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/rope/ChainKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -145,10 +141,28 @@ using V = hn::Vec<D>;
 // more batch, whose interleaved loads and stores take most of its time.
 constexpr int kPlainTail = 2;
 
+// The hardware's inverse square root estimate on every lane.
+template <class VT>
+HWY_INLINE VT RsqrtEstimate(VT x) {
+    return hn::ApproximateReciprocalSqrt(x);
+}
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// AVX-512's own estimate differs from the SSE/AVX one the plain loops use: that one, a half
+// vector at a time. (Narrower vectors keep it on this target too.)
+HWY_INLINE hn::Vec512<float> RsqrtEstimate(hn::Vec512<float> x) {
+    const __m256 lo = _mm256_rsqrt_ps(_mm512_castps512_ps256(x.raw));
+    const __m256 hi = _mm256_rsqrt_ps(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x.raw), 1)));
+    return hn::Vec512<float>{_mm512_castpd_ps(
+        _mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1))};
+}
+#endif
+
 // ropemath::InvSqrt on every lane.
-HWY_INLINE V InvSqrt(D d, V x) {
-    const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
-    V y = hn::ApproximateReciprocalSqrt(x);
+template <class DT>
+HWY_INLINE hn::Vec<DT> InvSqrt(DT d, hn::Vec<DT> x) {
+    using VT = hn::Vec<DT>;
+    const VT half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
+    VT y = RsqrtEstimate(x);
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
 #if HWY_ARCH_ARM
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
@@ -157,9 +171,14 @@ HWY_INLINE V InvSqrt(D d, V x) {
 }
 
 // The solver's dot product order: (x x + z z) + y y.
-HWY_INLINE V Length2(V x, V y, V z) {
+template <class VT>
+HWY_INLINE VT Length2(VT x, VT y, VT z) {
     return hn::Add(hn::Add(hn::Mul(x, x), hn::Mul(z, z)), hn::Mul(y, y));
 }
+
+// Narrower vectors for passes over fewer values than a full one holds.
+using D8 = hn::CappedTag<float, 8>;
+using D4 = hn::CappedTag<float, 4>;
 
 void SplitImpl(const glm::vec4* from, int count, ChainSoA to) {
     const D d;
@@ -212,29 +231,28 @@ void JoinImpl(ChainSoA from, int count, glm::vec4* to) {
 #include "platform/rope/ChainDistances-inl.h"
 
 void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), laneIndex = hn::Iota(d, 0.0f);
     // Pairs b .. b + lanes - 1 (particles b.. and b + span..), those from `from` on.
-    auto batch = [&](int b, int from) {
+    auto batch = [&](auto d, int b, int from) {
+        using VT = hn::Vec<decltype(d)>;
+        const VT zero = hn::Zero(d), laneIndex = hn::Iota(d, 0.0f);
         const auto fresh = hn::Ge(hn::Add(laneIndex, hn::Set(d, static_cast<float>(b))),
                                   hn::Set(d, static_cast<float>(from)));
         const int j = b + span;
-        const V xi = hn::LoadU(d, v.x + b), yi = hn::LoadU(d, v.y + b), zi = hn::LoadU(d, v.z + b);
-        const V xj = hn::LoadU(d, v.x + j), yj = hn::LoadU(d, v.y + j), zj = hn::LoadU(d, v.z + j);
-        const V wi = hn::LoadU(d, w + b), wj = hn::LoadU(d, w + j);
-        const V ws = hn::Add(wi, wj);
-        const V dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
-        const V l2 = Length2(dx, dy, dz);
-        const V length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
+        const VT xi = hn::LoadU(d, v.x + b), yi = hn::LoadU(d, v.y + b), zi = hn::LoadU(d, v.z + b);
+        const VT xj = hn::LoadU(d, v.x + j), yj = hn::LoadU(d, v.y + j), zj = hn::LoadU(d, v.z + j);
+        const VT wi = hn::LoadU(d, w + b), wj = hn::LoadU(d, w + j);
+        const VT ws = hn::Add(wi, wj);
+        const VT dx = hn::Sub(xj, xi), dy = hn::Sub(yj, yi), dz = hn::Sub(zj, zi);
+        const VT l2 = Length2(dx, dy, dz);
+        const VT length = hn::Sub(hn::LoadU(d, arc + j), hn::LoadU(d, arc + b));
         const auto on = hn::And(fresh, hn::And(hn::Gt(ws, zero), hn::Gt(l2, hn::Mul(length, length))));
         // Slack spans (a hanging rope's usual state) change nothing.
         if (hn::AllFalse(d, on)) return;
-        const V invLen = InvSqrt(d, l2);
+        const VT invLen = InvSqrt(d, l2);
         // Lanes left out may divide by zero; their results are dropped.
-        const V s = hn::Mul(
+        const VT s = hn::Mul(
             hn::Div(hn::Sub(hn::Mul(l2, invLen), length), hn::IfThenElse(on, ws, hn::Set(d, 1.0f))), invLen);
-        const V nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
+        const VT nx = hn::Mul(dx, s), ny = hn::Mul(dy, s), nz = hn::Mul(dz, s);
         hn::StoreU(hn::IfThenElse(on, hn::Add(xi, hn::Mul(nx, wi)), xi), d, v.x + b);
         hn::StoreU(hn::IfThenElse(on, hn::Add(yi, hn::Mul(ny, wi)), yi), d, v.y + b);
         hn::StoreU(hn::IfThenElse(on, hn::Add(zi, hn::Mul(nz, wi)), zi), d, v.z + b);
@@ -242,17 +260,23 @@ void SpansImpl(ChainSoA v, const float* w, const float* arc, int count, int span
         hn::StoreU(hn::IfThenElse(on, hn::Sub(yj, hn::Mul(ny, wj)), yj), d, v.y + j);
         hn::StoreU(hn::IfThenElse(on, hn::Sub(zj, hn::Mul(nz, wj)), zj), d, v.z + j);
     };
+    // Batches of the widest vectors that fit the block: a batch must not reach the block's second
+    // half, and fewer pairs than a vector's lanes take narrower ones.
+    auto run = [&](auto d, int first, int pairs, int& k) {
+        const int lanes = static_cast<int>(hn::Lanes(d));
+        if (span < lanes || k > 0) return;
+        for (; k + lanes <= pairs; k += lanes) batch(d, first + k, first + k);
+        if (k < pairs && pairs >= lanes) {
+            batch(d, first + pairs - lanes, first + k);
+            k = pairs;
+        }
+    };
     for (int colour = 0; colour < 2; ++colour) {
         plain::SpanBlocks(count, span, colour, [&](int first, int pairs) {
-            // A batch must not reach the block's second half: shorter spans than lanes run plain.
             int k = 0;
-            if (span >= lanes) {
-                for (; k + lanes <= pairs; k += lanes) batch(first + k, first + k);
-                if (k < pairs && pairs >= lanes) {
-                    batch(first + pairs - lanes, first + k);
-                    k = pairs;
-                }
-            }
+            run(D(), first, pairs, k);
+            run(D8(), first, pairs, k);
+            run(D4(), first, pairs, k);
             for (; k < pairs; ++k) plain::Span(v, w, arc, first + k, span);
         });
     }
