@@ -160,6 +160,15 @@ HWY_INLINE hn::Vec512<float> RsqrtEstimate(hn::Vec512<float> x) {
 // ropemath::InvSqrt on every lane.
 template <class DT>
 HWY_INLINE hn::Vec<DT> InvSqrt(DT d, hn::Vec<DT> x) {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    // These targets estimate without the hardware instruction the plain loops use: call it lane
+    // by lane.
+    float lanes[4];
+    static_assert(hn::MaxLanes(DT()) <= 4);
+    hn::StoreU(x, d, lanes);
+    for (size_t i = 0; i < hn::Lanes(d); ++i) lanes[i] = ropemath::InvSqrt(lanes[i]);
+    return hn::LoadU(d, lanes);
+#else
     using VT = hn::Vec<DT>;
     const VT half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
     VT y = RsqrtEstimate(x);
@@ -168,6 +177,7 @@ HWY_INLINE hn::Vec<DT> InvSqrt(DT d, hn::Vec<DT> x) {
     y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
 #endif
     return y;
+#endif
 }
 
 // The solver's dot product order: (x x + z z) + y y.
