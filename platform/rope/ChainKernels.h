@@ -64,7 +64,8 @@ constexpr int kTetherLengthPad = 16;
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
 /// before and after: how many particles of the same chain lie ahead of x[0] and past
 /// x[count - 1]; the batches may load and store them back unchanged, so they line up with the
-/// chain's other passes. lengths[-kTetherLengthPad .. count + kTetherLengthPad) must be readable.
+/// chain's other passes; lengths[-kTetherLengthPad .. count + kTetherLengthPad) must then be
+/// readable.
 void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before = 0,
              int after = 0);
 /// Tethers of the same particles to two anchors, the first's before the second's on each
