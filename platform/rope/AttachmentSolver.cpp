@@ -137,7 +137,8 @@ void AttachmentSolver::Prepare(ParticleArrays& p, SegmentArrays& s, std::vector<
     for (int i : supported_) p.contactInvMass[i] = p.invMass[i] * actors[p.actor[i]].pinnedContactScale;
 }
 
-void AttachmentSolver::AddTether(int anchor, int particle, float length, int segmentShift, bool descending) {
+void AttachmentSolver::AddTether(int anchor, int particle, float length, int segmentShift, bool descending,
+                                 int chainFirst, int chainEnd) {
     // Runs hold ascending particles; a run walked downwards grows at its front.
     if (!tetherRuns_.empty()) {
         TetherRun& r = tetherRuns_.back();
@@ -155,8 +156,8 @@ void AttachmentSolver::AddTether(int anchor, int particle, float length, int seg
             }
         }
     }
-    tetherRuns_.push_back(
-        {anchor, particle, 1, static_cast<int>(tetherLength_.size()), segmentShift, descending});
+    tetherRuns_.push_back({anchor, particle, 1, static_cast<int>(tetherLength_.size()), segmentShift,
+                           descending, chainFirst, chainEnd});
     tetherLength_.push_back(length);
 }
 
@@ -178,13 +179,26 @@ void AttachmentSolver::BuildTethers(const ParticleArrays& p, const SegmentArrays
                 // Rod edges are solved exactly already; only ropes need tethers.
                 if (actor.kind != ActorKind::Rope) return;
                 AddTether(anchor, gj, std::abs(actor.arcLengths[j] - actor.arcLengths[local]), shift,
-                          descending);
+                          descending, actor.particleOffset, actor.particleOffset + actor.particleCount);
             };
             for (int j = local - 1; j >= 0 && !s.broken[actor.segmentOffset + j]; --j) add(j, true);
             for (int j = local + 1; j < actor.particleCount && !s.broken[actor.segmentOffset + j - 1]; ++j)
                 add(j, false);
         }
     }
+    // Each run's lengths between zeros, so the batches may read past both ends of a run.
+    std::vector<float>& padded = lengthScratch_;
+    padded.assign(chainkernels::kTetherLengthPad, 0.0f);
+    tetherCount_ = 0;
+    for (TetherRun& r : tetherRuns_) {
+        const int at = static_cast<int>(padded.size());
+        padded.insert(padded.end(), tetherLength_.begin() + r.length,
+                      tetherLength_.begin() + r.length + r.count);
+        padded.insert(padded.end(), chainkernels::kTetherLengthPad, 0.0f);
+        r.length = at;
+        tetherCount_ += r.count;
+    }
+    tetherLength_.swap(padded);
     tethersDirty_ = false;
 }
 
@@ -257,13 +271,14 @@ void AttachmentSolver::SolveTethers(ParticleArrays& p, float* loads) {
         if (!loads) {
             // A chain pinned at both ends has two runs over the same particles: one pass.
             const TetherRun* next = ri + 1 < tetherRuns_.size() ? &tetherRuns_[ri + 1] : nullptr;
+            const int before = r.first - r.chainFirst, after = r.chainEnd - (r.first + r.count);
             if (next && next->first == r.first && next->count == r.count) {
                 chainkernels::Tethers2(x + r.first, r.count, length, x[r.anchor], lengths + next->length,
-                                       x[next->anchor]);
+                                       x[next->anchor], before, after);
                 ++ri;
                 continue;
             }
-            chainkernels::Tethers(x + r.first, r.count, length, x[r.anchor]);
+            chainkernels::Tethers(x + r.first, r.count, length, x[r.anchor], before, after);
             continue;
         }
         // With loads, in the order the run was laid out (the sums at the pin's segment keep

@@ -46,7 +46,7 @@ public:
     /// difference array: the prefix sum over a chain is the load each segment carried.
     void SolveTethers(ParticleArrays& p, float* loads = nullptr);
     /// Number of tethers in use.
-    int TetherCount() const { return static_cast<int>(tetherLength_.size()); }
+    int TetherCount() const { return tetherCount_; }
     /// Remember the targets' poses as the next step's start.
     void EndStep();
 
@@ -70,12 +70,17 @@ private:
         int length;
         int segmentShift;  // global segment of global particle i: i + segmentShift
         bool descending;   // the run was laid out walking away from the pin towards lower indices
+        int chainFirst;    // the chain's particles: chainFirst .. chainEnd - 1
+        int chainEnd;
     };
-    void AddTether(int anchor, int particle, float length, int segmentShift, bool descending);
+    void AddTether(int anchor, int particle, float length, int segmentShift, bool descending, int chainFirst,
+                   int chainEnd);
 
     std::vector<TetherRun> tetherRuns_;
     std::vector<int> supported_;  // particles chained to a pin (mass-scaled in body contacts)
     std::vector<float> tetherLength_;
+    std::vector<float> lengthScratch_;  // the lengths while the padded layout is built
+    int tetherCount_ = 0;
     bool tethersDirty_ = true;
 };
 

@@ -28,33 +28,50 @@ struct ChainScratch {
 /// the solver keeps its plain per-constraint loops.
 bool Available();
 
-/// Copy count particles (xyz of 4-vectors) into coordinate arrays.
-void Split(const glm::vec4* from, int count, ChainSoA to);
-/// Copy coordinate arrays back into count 4-vectors (w kept).
-void Join(ChainSoA from, int count, glm::vec4* to);
+/// One rope chain as the rope pass sees it: positions and inverse masses from the chain's first
+/// particle, the per-segment arrays from its first segment.
+struct RopeChain {
+    glm::vec4* positions;
+    const float* invMass;
+    const float* rest;
+    const float* invDenom;
+    float* tension;
+    const float* invDenomBend;
+    const float* arc;  // rest arc length of each particle for span limits; null: none
+    int particles;     // at least one
+    int segments;      // n
+    int span;
+    float maxBending;
+    float invH2;
+};
 
-/// Rope distance constraints k = parity, parity + 2, ... below n (segment k joins particles k and
-/// k + 1); particle and segment arrays start at the chain's first particle and segment. A zero
-/// invDenom leaves a constraint out. Tension keeps the largest dl * invH2.
-void Distances(ChainSoA x, const float* invMass, const float* rest, const float* invDenom, float* tension,
-               int n, int parity, float invH2);
-/// Rope bending of the triples k (particles k, k + 1, k + 2) with k + 1 < n in three colours:
-/// first k = 0, 3, 6, ..., then k = 1, 4, ..., then k = 2, 5, .... A zero invDenomBend leaves a
-/// triple out. x must come from scratch (reserved for n + 1 particles), which also holds the
-/// columns the pass works in.
-void Bends(ChainSoA x, const float* invMass, const float* invDenomBend, int n, float maxBending,
-           ChainScratch& scratch);
-/// Span limits of particles i and i + span for every i with i + span < count: no farther apart
-/// than their rest distance along the chain (arc[i + span] - arc[i]); they act only when
-/// stretched. Blocks of span consecutive i alternate between two colours, so the pairs of one
-/// colour share no particle. Pairs whose inverse masses sum to zero are left out.
-void Spans(ChainSoA x, const float* invMass, const float* arc, int count, int span);
+/// One iteration of a rope chain's internal constraints on coordinate arrays in the scratch, in
+/// this order:
+/// - distances of segments 0 .. n - 1 (segment k joins particles k and k + 1),
+///   the even segments first, then the odd ones. A zero invDenom leaves a constraint out.
+///   Tension keeps the largest dl * invH2;
+/// - with arc, span limits of particles i and i + span for every i with i + span < particles: no
+///   farther apart than their rest distance along the chain (arc[i + span] - arc[i]); they act
+///   only when stretched. Blocks of span consecutive i alternate between two colours, so the
+///   pairs of one colour share no particle. Pairs whose inverse masses sum to zero are left out;
+/// - bending of the triples k (particles k, k + 1, k + 2) with k + 1 < n in three colours: first
+///   k = 0, 3, 6, ..., then k = 1, 4, ..., then k = 2, 5, .... A zero invDenomBend leaves a
+///   triple out.
+void SolveRope(const RopeChain& chain, ChainScratch& scratch);
+/// Floats readable on either side of a tether run's lengths.
+constexpr int kTetherLengthPad = 16;
+
 /// Tethers of particles x[0 .. count) to one anchor: none may be farther from it than its length.
-void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor);
+/// before and after: how many particles of the same chain lie ahead of x[0] and past
+/// x[count - 1]; the batches may load and store them back unchanged, so they line up with the
+/// chain's other passes; lengths[-kTetherLengthPad .. count + kTetherLengthPad) must then be
+/// readable.
+void Tethers(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, int before = 0,
+             int after = 0);
 /// Tethers of the same particles to two anchors, the first's before the second's on each
 /// particle: the same result as two Tethers calls (a tether moves only its own particle, and
 /// the anchors are not among them), in one pass over the particles.
 void Tethers2(glm::vec4* x, int count, const float* lengths, const glm::vec4& anchor, const float* lengths2,
-              const glm::vec4& anchor2);
+              const glm::vec4& anchor2, int before = 0, int after = 0);
 
 }  // namespace rc::chainkernels

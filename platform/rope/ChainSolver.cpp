@@ -88,7 +88,7 @@ inline void Span(ParticleArrays& p, const float* arc, int p0, int i, int span) {
 // the local give of a tight rope under a ball, which the rope levels play with; longer ones add
 // little at their cost. They hold only ropes that may not stretch (no compliance) and are
 // whole: a tearing rope's load stays on its segments.
-constexpr int kSpans[] = {24};
+constexpr int kSpan = 24;
 
 bool UsesSpans(const SegmentArrays& s, const ActorRecord& a) {
     if (a.tearing || a.stretchCompliance != 0.0f ||
@@ -341,18 +341,13 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
     const float invH2 = 1.0f / (h * h);
     const int n = a.segmentCount;
     if (scratch && chainkernels::Available()) {
-        scratch->Reserve(a.particleCount);
-        const chainkernels::ChainSoA x = scratch->View();
-        const float* w = p.invMass.data() + a.particleOffset;
-        const int s0 = a.segmentOffset;
-        chainkernels::Split(p.positions.data() + a.particleOffset, a.particleCount, x);
-        for (int parity = 0; parity < 2; ++parity)
-            chainkernels::Distances(x, w, s.restLength.data() + s0, s.invDenom.data() + s0,
-                                    s.tension.data() + s0, n, parity, invH2);
-        if (UsesSpans(s, a))
-            for (int span : kSpans) chainkernels::Spans(x, w, a.arcLengths.data(), a.particleCount, span);
-        chainkernels::Bends(x, w, s.invDenomBend.data() + s0, n, a.maxBending, *scratch);
-        chainkernels::Join(x, a.particleCount, p.positions.data() + a.particleOffset);
+        const int p0 = a.particleOffset, s0 = a.segmentOffset;
+        const bool spans = UsesSpans(s, a);
+        chainkernels::SolveRope(
+            {p.positions.data() + p0, p.invMass.data() + p0, s.restLength.data() + s0, s.invDenom.data() + s0,
+             s.tension.data() + s0, s.invDenomBend.data() + s0, spans ? a.arcLengths.data() : nullptr,
+             a.particleCount, n, kSpan, a.maxBending, invH2},
+            *scratch);
         return;
     }
     // Red-black order for distances, three colours for bending triples.
@@ -363,11 +358,10 @@ void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorReco
         }
     }
     if (UsesSpans(s, a)) {
-        for (int span : kSpans)
-            for (int colour = 0; colour < 2; ++colour)
-                for (int first = colour * span; first + span < a.particleCount; first += 2 * span)
-                    for (int i = first; i < first + span && i + span < a.particleCount; ++i)
-                        Span(p, a.arcLengths.data(), a.particleOffset, i, span);
+        for (int colour = 0; colour < 2; ++colour)
+            for (int first = colour * kSpan; first + kSpan < a.particleCount; first += 2 * kSpan)
+                for (int i = first; i < first + kSpan && i + kSpan < a.particleCount; ++i)
+                    Span(p, a.arcLengths.data(), a.particleOffset, i, kSpan);
     }
     for (int colour = 0; colour < 3; ++colour) {
         for (int k = colour; k + 1 < n; k += 3) {

@@ -7,8 +7,29 @@
 #include "RopeTestWorld.h"
 #include "platform/rope/ChainSolver.h"
 
+#if __has_include(<hwy/targets.h>)
+#include <hwy/targets.h>
+#define RC_TEST_SIMD_TARGETS 1
+#endif
+
 namespace rc::test {
 namespace {
+
+// Runs check once for every instruction set this machine can run (the kernels fall back to the
+// widest they were built for), so the narrower lanes other machines use are checked here too.
+template <class Check>
+void OnEveryTarget(Check&& check) {
+#if defined(RC_TEST_SIMD_TARGETS)
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        SCOPED_TRACE(hwy::TargetName(target));
+        hwy::SetSupportedTargetsForTest(target);
+        check();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+#else
+    check();
+#endif
+}
 
 bool SameBits(const void* a, const void* b, size_t bytes) {
     return std::memcmp(a, b, bytes) == 0;
@@ -56,19 +77,21 @@ struct ChainCase {
 // bits for every chain length (full batches and leftovers). One scratch serves all lengths,
 // longest first, so what a longer chain left in it lies past the end of each shorter one.
 TEST(ChainKernels, RopeBatchesMatchThePlainLoopsBitForBit) {
-    chainkernels::ChainScratch scratch;
-    for (int n : {100, 73, 64, 51, 50, 49, 31, 26, 25, 24, 17, 16, 15, 8, 5, 3, 2, 1})
-        for (bool whole : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "segments " << n << (whole ? " whole" : " torn"));
-            ChainCase plain(n, 7u + n, whole), lanes(n, 7u + n, whole);
-            for (int iteration = 0; iteration < 3; ++iteration) {
-                ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
-                ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
+    OnEveryTarget([] {
+        chainkernels::ChainScratch scratch;
+        for (int n : {300, 100, 73, 64, 51, 50, 49, 35, 31, 29, 26, 25, 24, 17, 16, 15, 8, 5, 3, 2, 1})
+            for (bool whole : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "segments " << n << (whole ? " whole" : " torn"));
+                ChainCase plain(n, 7u + n, whole), lanes(n, 7u + n, whole);
+                for (int iteration = 0; iteration < 3; ++iteration) {
+                    ChainSolver::SolveRope(plain.p, plain.s, plain.a, 0.0025f, nullptr);
+                    ChainSolver::SolveRope(lanes.p, lanes.s, lanes.a, 0.0025f, &scratch);
+                }
+                EXPECT_TRUE(SameBits(plain.p.positions.data(), lanes.p.positions.data(),
+                                     sizeof(glm::vec4) * (n + 1)));
+                EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
             }
-            EXPECT_TRUE(
-                SameBits(plain.p.positions.data(), lanes.p.positions.data(), sizeof(glm::vec4) * (n + 1)));
-            EXPECT_TRUE(SameBits(plain.s.tension.data(), lanes.s.tension.data(), sizeof(float) * n));
-        }
+    });
 }
 
 // A straight rope pinned at both ends one rest length apart sags and stretches: its tethers pull. Tearing
@@ -92,9 +115,12 @@ TEST(ChainKernels, TetherBatchesMatchTheLoadCountingLoop) {
         const auto x = t.Rope().GetPositions();
         return std::vector<glm::vec4>(x.begin(), x.end());
     };
-    const std::vector<glm::vec4> batched = run(false), counted = run(true);
-    ASSERT_EQ(batched.size(), counted.size());
-    EXPECT_TRUE(SameBits(batched.data(), counted.data(), sizeof(glm::vec4) * batched.size()));
+    const std::vector<glm::vec4> counted = run(true);
+    OnEveryTarget([&] {
+        const std::vector<glm::vec4> batched = run(false);
+        ASSERT_EQ(batched.size(), counted.size());
+        EXPECT_TRUE(SameBits(batched.data(), counted.data(), sizeof(glm::vec4) * batched.size()));
+    });
 }
 
 }  // namespace
