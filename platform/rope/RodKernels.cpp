@@ -293,10 +293,13 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
             carry.Forward(v, k, c.invInertia[k], c.bendInv[k]);
         }
         // Inner segments [turned, n - 1) are turned; segment m needs lambda_(m-1) and lambda_m.
+        // A block is turned one block behind the sweep: its vector loads of the multipliers
+        // cannot take them from the sweep's scalar stores in flight and would wait for those to
+        // retire, holding up everything behind them.
         int turned = n - 1;
         for (k = n - 3; k >= 0; --k) {
             carry.Back(v, k, c.bendC[k]);
-            if (turned - lanes >= k + 1) {
+            if (turned - lanes >= k + 1 + lanes) {
                 turned -= lanes;
                 RotateLanes(d, v, c, turned);
             }
@@ -377,11 +380,12 @@ void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
         plain::EdgeRhs(c, v, k);
         carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
     }
-    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m.
+    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m. As in
+    // the bend-twist solve, a block moves one block behind the sweep.
     int moved = n;
     for (k = n - 2; k >= 0; --k) {
         carry.Back(v, k, c.solveC[k]);
-        if (moved - lanes >= k + 1) {
+        if (moved - lanes >= k + 1 + lanes) {
             moved -= lanes;
             EdgeMoveLanes(d, c, v, moved);
         }
