@@ -322,18 +322,25 @@ void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecor
     DirectBend(s, a, keepShape);
 }
 
-void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                             rodkernels::RodScratch* scratch) {
-    if (a.kind != ActorKind::Rod || a.segmentCount == 0) return;
-    if (scratch && rodkernels::Available()) {
+void ChainSolver::SolveEdgesAndMove(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                    const glm::vec3& gravity, float h, float damping, bool predictNext,
+                                    rodkernels::RodScratch* scratch) {
+    const bool edges = a.kind == ActorKind::Rod && a.segmentCount > 0;
+    if (edges && scratch && rodkernels::Available()) {
         const int p0 = a.particleOffset, s0 = a.segmentOffset;
-        rodkernels::SolveEdges(
+        const float keep = std::max(0.0f, 1.0f - damping * h);
+        rodkernels::SolveEdgesAndMove(
             {p.positions.data() + p0, p.invMass.data() + p0, s.orientation.data() + s0,
              s.restLength.data() + s0, s.solveC.data() + s0, s.solveInv.data() + s0, a.segmentCount},
+            Motion(p, s, a), {h, 1.0f / h, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)}, predictNext,
             *scratch);
         return;
     }
-    DirectEdges(p, s, a);
+    if (edges) DirectEdges(p, s, a);
+    if (predictNext)
+        UpdateAndPredict(p, s, a, gravity, h, damping, scratch != nullptr);
+    else
+        UpdateVelocities(p, s, a, h, scratch != nullptr);
 }
 
 void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,

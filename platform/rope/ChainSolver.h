@@ -27,10 +27,13 @@ public:
     static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
                          rodkernels::RodScratch* scratch = nullptr);
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
-    /// leaves each sub-step exactly at rest length. Scratch room lets it run on SIMD lanes as
-    /// SolveRod does.
-    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                           rodkernels::RodScratch* scratch = nullptr);
+    /// leaves each sub-step exactly at rest length. Then every chain's velocity pass:
+    /// UpdateAndPredict when predictNext, else UpdateVelocities. With scratch room (and SIMD
+    /// kernels in the build) a rod's velocity pass runs on SIMD lanes inside the edge solve;
+    /// without, everything runs the plain loops; the results are the same bit for bit.
+    static void SolveEdgesAndMove(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                  const glm::vec3& gravity, float h, float damping, bool predictNext,
+                                  rodkernels::RodScratch* scratch = nullptr);
     /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
     /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
     /// the exactly solved constraints back and forth at the sub-step rate, and the velocities

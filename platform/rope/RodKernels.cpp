@@ -331,8 +331,8 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     for (; k < n; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
 }
 
-// Right-hand sides of edges k .. k + lanes - 1.
-HWY_INLINE void EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
+// Right-hand sides of edges k .. k + lanes - 1; returns the segments' orientations.
+HWY_INLINE Q EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
     const V two = hn::Set(d, 2.0f);
     Q q;
     V ax, ay, az, aw, bx, by, bz, bw;
@@ -347,6 +347,7 @@ HWY_INLINE void EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k
     hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
     hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
     hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
+    return q;
 }
 
 // Inner particles k .. k + lanes - 1 moved by w_k (lambda_(k-1) - lambda_k).
@@ -359,41 +360,6 @@ HWY_INLINE void EdgeMoveLanes(D d, const EdgeChain& c, const plain::Soa& v, int 
                           hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
                           hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))),
                           w, d, pos);
-}
-
-void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const int n = c.segments;
-    scratch.Reserve(n);
-    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
-                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
-                       scratch.dy.data(), scratch.dz.data()};
-    // As in the bend-twist solve, the lanes' work runs in the shadow of the scalar sweeps.
-    plain::Carry carry;
-    int k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        EdgeRhsLanes(d, c, v, k);
-        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
-    }
-    for (; k < n; ++k) {
-        plain::EdgeRhs(c, v, k);
-        carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
-    }
-    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m. As in
-    // the bend-twist solve, a block moves one block behind the sweep.
-    int moved = n;
-    for (k = n - 2; k >= 0; --k) {
-        carry.Back(v, k, c.solveC[k]);
-        if (moved - lanes >= k + 1 + lanes) {
-            moved -= lanes;
-            EdgeMoveLanes(d, c, v, moved);
-        }
-    }
-    k = 1;
-    for (; k + lanes <= moved; k += lanes) EdgeMoveLanes(d, c, v, k);
-    for (; k < moved; ++k) plain::EdgeMove(c, v, k);
-    plain::EdgeMoveEnds(c, v);
 }
 
 // omega = 2 Im(q conj(p)) / h on every lane, the short way round (plus = 2 / h, minus = -2 / h).
@@ -412,83 +378,164 @@ HWY_INLINE void AngularVelocity(D d, const Q& q, const Q& p, V plus, V minus, V&
     oz = hn::Mul(vz, s);
 }
 
-void UpdateVelocitiesImpl(const MotionChain& c, float invHScalar) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    int i = 0;
+// The step constants on lanes, set once per pass (a loop storing floats could not keep reading
+// them from the step in registers).
+struct MotionLanes {
+    V zero, keep, plus, minus, k2;  // plus = 2 / h, minus = -2 / h
 #if HWY_TARGET != HWY_SCALAR
-    {
-        const DP dp;
-        const auto invH = hn::Set(dp, invHScalar);
-        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector)
-            hn::StoreU(
-                hn::Mul(hn::Sub(hn::LoadU(dp, &c.positions[i].x), hn::LoadU(dp, &c.previous[i].x)), invH), dp,
-                &c.velocities[i].x);
-    }
+    hn::Vec<DP> invH, keepP, h, dv;  // per component of the particles' 4-vectors
 #endif
-    for (; i < c.particles; ++i) {
-        const glm::vec4 &x = c.positions[i], &p = c.previous[i];
-        c.velocities[i] = glm::vec4((x.x - p.x) * invHScalar, (x.y - p.y) * invHScalar,
-                                    (x.z - p.z) * invHScalar, (x.w - p.w) * invHScalar);
-    }
-    if (c.segments == 0) return;
-    const V plus = hn::Set(d, 2.0f * invHScalar), minus = hn::Set(d, -2.0f * invHScalar);
-    int k = 0;
-    for (; k + lanes <= c.segments; k += lanes) {
-        Q q, p;
-        V ox, oy, oz;
-        hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved4(d, &c.previousOrientation[k].x, p.x, p.y, p.z, p.w);
-        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
-        hn::StoreInterleaved3(ox, oy, oz, d, &c.angularVelocity[k].x);
-    }
-    for (; k < c.segments; ++k)
-        c.angularVelocity[k] = plain::AngularVelocity(c.orientation[k], c.previousOrientation[k], invHScalar);
+};
+
+HWY_INLINE MotionLanes MakeMotionLanes(D d, const MotionStep& st) {
+    MotionLanes m;
+    m.zero = hn::Zero(d);
+    m.keep = hn::Set(d, st.keep);
+    m.plus = hn::Set(d, 2.0f * st.invH);
+    m.minus = hn::Set(d, -2.0f * st.invH);
+    m.k2 = hn::Set(d, st.k2);
+#if HWY_TARGET != HWY_SCALAR
+    const DP dp;
+    m.invH = hn::Set(dp, st.invH);
+    m.keepP = hn::Set(dp, st.keep);
+    m.h = hn::Set(dp, st.h);
+    m.dv = Repeat(dp, st.dv);
+#endif
+    return m;
 }
 
-void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
-    int i = 0;
+// Velocities of particles [begin, end) from the sub-step's motion and, with kPredict, their next
+// prediction.
+template <bool kPredict>
+HWY_INLINE void MoveParticles(const MotionChain& c, const MotionStep& st, const MotionLanes& m, int begin,
+                              int end) {
+    int i = begin;
 #if HWY_TARGET != HWY_SCALAR
-    {
-        const DP dp;
-        const auto invH = hn::Set(dp, st.invH), keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
-        const auto dv = Repeat(dp, st.dv);
-        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
-            float* pos = &c.positions[i].x;
-            const auto x = hn::LoadU(dp, pos);
-            const auto v = hn::Mul(hn::Sub(x, hn::LoadU(dp, &c.previous[i].x)), invH);
-            hn::StoreU(v, dp, &c.velocities[i].x);
+    const DP dp;
+    for (; i + kParticlesPerVector <= end; i += kParticlesPerVector) {
+        float* pos = &c.positions[i].x;
+        const auto x = hn::LoadU(dp, pos);
+        const auto v = hn::Mul(hn::Sub(x, hn::LoadU(dp, &c.previous[i].x)), m.invH);
+        hn::StoreU(v, dp, &c.velocities[i].x);
+        if constexpr (kPredict) {
             hn::StoreU(x, dp, &c.previous[i].x);
             hn::StoreU(hn::IfThenElse(Free(dp, c.invMass, i),
-                                      hn::Add(x, hn::Mul(hn::Mul(hn::Add(v, dv), keepP), h)), x),
+                                      hn::Add(x, hn::Mul(hn::Mul(hn::Add(v, m.dv), m.keepP), m.h)), x),
                        dp, pos);
         }
     }
+#else
+    (void)m;
 #endif
-    for (; i < c.particles; ++i) plain::MoveParticle(c, st, i);
-    if (c.segments == 0) return;
-    const V plus = hn::Set(d, 2.0f * st.invH), minus = hn::Set(d, -2.0f * st.invH), k2 = hn::Set(d, st.k2);
-    float* ori = &c.orientation[0].x;
-    float* prevOri = &c.previousOrientation[0].x;
-    float* omega = &c.angularVelocity[0].x;
+    for (; i < end; ++i) {
+        if constexpr (kPredict)
+            plain::MoveParticle(c, st, i);
+        else
+            plain::ParticleVelocity(c, st.invH, i);
+    }
+}
+
+// Angular velocities of segments k .. k + lanes - 1 (orientations q) and, with kPredict, their
+// next prediction.
+template <bool kPredict>
+HWY_INLINE void MoveSegmentsLanes(D d, const MotionChain& c, const MotionLanes& m, int k, const Q& q) {
+    Q p;
+    V ox, oy, oz;
+    hn::LoadInterleaved4(d, &c.previousOrientation[k].x, p.x, p.y, p.z, p.w);
+    AngularVelocity(d, q, p, m.plus, m.minus, ox, oy, oz);
+    hn::StoreInterleaved3(ox, oy, oz, d, &c.angularVelocity[k].x);
+    if constexpr (kPredict) {
+        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, &c.previousOrientation[k].x);
+        const Q next =
+            AddScaled(q, PureMul(hn::Mul(ox, m.keep), hn::Mul(oy, m.keep), hn::Mul(oz, m.keep), q), m.k2);
+        const Q turned = Select(hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), m.zero)),
+                                Scaled(next, InvSqrt(d, Norm2(next))), q);
+        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, &c.orientation[k].x);
+    }
+}
+
+template <bool kPredict>
+inline void MoveSegment(const MotionChain& c, const MotionStep& st, int k) {
+    if constexpr (kPredict)
+        plain::MoveSegment(c, st, k);
+    else
+        c.angularVelocity[k] = plain::AngularVelocity(c.orientation[k], c.previousOrientation[k], st.invH);
+}
+
+// The velocity pass of a whole chain (rods' segments too).
+template <bool kPredict>
+void MoveChain(const MotionChain& c, const MotionStep& st) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const MotionLanes m = MakeMotionLanes(d, st);
+    MoveParticles<kPredict>(c, st, m, 0, c.particles);
     int k = 0;
     for (; k + lanes <= c.segments; k += lanes) {
-        Q q, p;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved4(d, prevOri + 4 * k, p.x, p.y, p.z, p.w);
-        V ox, oy, oz;
-        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
-        hn::StoreInterleaved3(ox, oy, oz, d, omega + 3 * k);
-        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
-        const Q next = AddScaled(q, PureMul(hn::Mul(ox, keep), hn::Mul(oy, keep), hn::Mul(oz, keep), q), k2);
-        const Q turned = Select(hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero)),
-                                Scaled(next, InvSqrt(d, Norm2(next))), q);
-        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
+        Q q;
+        hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+        MoveSegmentsLanes<kPredict>(d, c, m, k, q);
     }
-    for (; k < c.segments; ++k) plain::MoveSegment(c, st, k);
+    for (; k < c.segments; ++k) MoveSegment<kPredict>(c, st, k);
+}
+
+// The direct edge solve, with the velocity pass in the shadow of its two scalar sweeps: each
+// segment moves on once its edge's right-hand side has read its orientation, each particle once
+// the back sweep has placed it. Neither sweep reads what the velocity pass writes.
+template <bool kPredict>
+void SolveEdgesThenMove(const EdgeChain& c, const MotionChain& mc, const MotionStep& st,
+                        RodScratch& scratch) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int n = c.segments;
+    scratch.Reserve(n);
+    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
+                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
+                       scratch.dy.data(), scratch.dz.data()};
+    const MotionLanes m = MakeMotionLanes(d, st);
+    plain::Carry carry;
+    int k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        MoveSegmentsLanes<kPredict>(d, mc, m, k, EdgeRhsLanes(d, c, v, k));
+        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
+    }
+    for (; k < n; ++k) {
+        plain::EdgeRhs(c, v, k);
+        MoveSegment<kPredict>(mc, st, k);
+        carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
+    }
+    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m. As in
+    // the bend-twist solve, a block moves one block behind the sweep.
+    int moved = n;
+    for (k = n - 2; k >= 0; --k) {
+        carry.Back(v, k, c.solveC[k]);
+        if (moved - lanes >= k + 1 + lanes) {
+            moved -= lanes;
+            EdgeMoveLanes(d, c, v, moved);
+            MoveParticles<kPredict>(mc, st, m, moved, moved + lanes);
+        }
+    }
+    k = 1;
+    for (; k + lanes <= moved; k += lanes) EdgeMoveLanes(d, c, v, k);
+    for (; k < moved; ++k) plain::EdgeMove(c, v, k);
+    plain::EdgeMoveEnds(c, v);
+    MoveParticles<kPredict>(mc, st, m, 0, moved);
+    MoveParticles<kPredict>(mc, st, m, n, n + 1);
+}
+
+void SolveEdgesAndMoveImpl(const EdgeChain& c, const MotionChain& m, const MotionStep& step, bool predict,
+                           RodScratch& scratch) {
+    if (predict)
+        SolveEdgesThenMove<true>(c, m, step, scratch);
+    else
+        SolveEdgesThenMove<false>(c, m, step, scratch);
+}
+
+void UpdateVelocitiesImpl(const MotionChain& c, float invH) {
+    MoveChain<false>(c, {0.0f, invH, 0.0f, 0.0f, glm::vec4(0.0f)});
+}
+
+void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
+    MoveChain<true>(c, st);
 }
 
 void PredictImpl(const MotionChain& c, const MotionStep& st) {
@@ -545,7 +592,7 @@ HWY_AFTER_NAMESPACE();
 namespace rc::rodkernels {
 
 HWY_EXPORT(SolveRodImpl);
-HWY_EXPORT(SolveEdgesImpl);
+HWY_EXPORT(SolveEdgesAndMoveImpl);
 HWY_EXPORT(UpdateVelocitiesImpl);
 HWY_EXPORT(UpdateAndPredictImpl);
 HWY_EXPORT(PredictImpl);
@@ -556,8 +603,9 @@ bool Available() {
 void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
     HWY_DYNAMIC_DISPATCH(SolveRodImpl)(c, reverse, keepShape, scratch);
 }
-void SolveEdges(const EdgeChain& c, RodScratch& scratch) {
-    HWY_DYNAMIC_DISPATCH(SolveEdgesImpl)(c, scratch);
+void SolveEdgesAndMove(const EdgeChain& c, const MotionChain& m, const MotionStep& step, bool predict,
+                       RodScratch& scratch) {
+    HWY_DYNAMIC_DISPATCH(SolveEdgesAndMoveImpl)(c, m, step, predict, scratch);
 }
 void UpdateVelocities(const MotionChain& c, float invH) {
     HWY_DYNAMIC_DISPATCH(UpdateVelocitiesImpl)(c, invH);
@@ -581,7 +629,7 @@ bool Available() {
 }
 // Never called: with Available() false the solver runs its own plain loops.
 void SolveRod(const RodChain&, bool, bool, RodScratch&) {}
-void SolveEdges(const EdgeChain&, RodScratch&) {}
+void SolveEdgesAndMove(const EdgeChain&, const MotionChain&, const MotionStep&, bool, RodScratch&) {}
 void UpdateVelocities(const MotionChain&, float) {}
 void UpdateAndPredict(const MotionChain&, const MotionStep&) {}
 void Predict(const MotionChain&, const MotionStep&) {}

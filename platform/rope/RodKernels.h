@@ -74,8 +74,11 @@ bool Available();
 /// A rod's stretch-shear constraints (red-black, the parity order flipped by reverse) and the
 /// direct bend-twist solve, with the same float operations per constraint as the plain loops.
 void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch);
-/// The direct solve of every edge of a rod against its segment's third director.
-void SolveEdges(const EdgeChain& c, RodScratch& scratch);
+/// The direct solve of every edge of a rod against its segment's third director, then the
+/// rod's velocity pass: UpdateAndPredict when predict, else UpdateVelocities (step.invH alone is
+/// read). The pass runs inside the solve's sweeps, with the same bits as the two calls.
+void SolveEdgesAndMove(const EdgeChain& c, const MotionChain& m, const MotionStep& step, bool predict,
+                       RodScratch& scratch);
 /// Velocities (and rod angular velocities) from the sub-step's motion.
 void UpdateVelocities(const MotionChain& c, float invH);
 /// Velocities from the sub-step's motion, then the prediction of the next sub-step.

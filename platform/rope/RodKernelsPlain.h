@@ -193,6 +193,13 @@ inline void EdgeMoveEnds(const EdgeChain& c, const Soa& v) {
     b.z = b.z + wn * v.dz[n - 1];
 }
 
+// One particle's velocity from the sub-step's motion (all four components).
+inline void ParticleVelocity(const MotionChain& c, float invH, int i) {
+    const glm::vec4 &x = c.positions[i], &p = c.previous[i];
+    c.velocities[i] =
+        glm::vec4((x.x - p.x) * invH, (x.y - p.y) * invH, (x.z - p.z) * invH, (x.w - p.w) * invH);
+}
+
 // One particle's velocity update and next prediction (all four components, as the solver's
 // 4-wide vectors do).
 inline void MoveParticle(const MotionChain& c, const MotionStep& st, int i) {
