@@ -17,7 +17,8 @@ namespace rc::rodkernels {
 void RodScratch::Reserve(int segments) {
     const size_t n = static_cast<size_t>(segments) + 1;
     if (x.size() >= n) return;
-    for (std::vector<float>* a : {&x, &y, &z, &qw, &qx, &qy, &qz, &dx, &dy, &dz}) a->resize(n);
+    for (std::vector<float>* a : {&x, &y, &z, &qw, &qx, &qy, &qz}) a->resize(n);
+    d.resize(4 * n);
 }
 
 }  // namespace rc::rodkernels
@@ -152,6 +153,32 @@ HWY_INLINE hn::Mask<DP> Free(DP dp, const float* invMass, int i) {
 }
 #endif
 
+#if HWY_TARGET != HWY_SCALAR
+// plain::Carry on one 4-wide vector: the same operations on every component of a row at once,
+// a third of the instructions on the sweep's dependency chain.
+struct RowCarry {
+    using D4 = hn::FixedTag<float, 4>;
+    hn::Vec<D4> x;
+
+    HWY_INLINE RowCarry() : x(hn::Zero(D4())) {}
+
+    HWY_INLINE void Forward(const plain::Soa& v, int k, float w, float inv) {
+        const D4 d4;
+        float* row = v.d + 4 * k;
+        x = hn::Mul(hn::Add(hn::LoadU(d4, row), hn::Mul(hn::Set(d4, w), x)), hn::Set(d4, inv));
+        hn::StoreU(x, d4, row);
+    }
+    HWY_INLINE void Back(const plain::Soa& v, int k, float c) {
+        const D4 d4;
+        float* row = v.d + 4 * k;
+        x = hn::Sub(hn::LoadU(d4, row), hn::Mul(hn::Set(d4, c), x));
+        hn::StoreU(x, d4, row);
+    }
+};
+#else
+using RowCarry = plain::Carry;
+#endif
+
 // Stretch-shear of segments k = parity, parity + 2, ... below n.
 void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
     const int n = c.segments;
@@ -214,18 +241,19 @@ HWY_INLINE void BendRhsLanes(D d, const plain::Soa& v, const RodChain& c, int k,
     }
     const Q e = Mul(LoadQ(d, v, k + 1), Q{t.w, hn::Neg(t.x), hn::Neg(t.y), hn::Neg(t.z)});
     const V ns = hn::IfThenElse(hn::Lt(e.w, zero), backward, forward);
-    hn::StoreU(hn::Mul(ns, e.x), d, v.dx + k);
-    hn::StoreU(hn::Mul(ns, e.y), d, v.dy + k);
-    hn::StoreU(hn::Mul(ns, e.z), d, v.dz + k);
+    hn::StoreInterleaved4(hn::Mul(ns, e.x), hn::Mul(ns, e.y), hn::Mul(ns, e.z), zero, d, v.d + 4 * k);
 }
 
 // Rotations of inner segments k .. k + lanes - 1 by w_k (lambda_(k-1) - lambda_k).
 HWY_INLINE void RotateLanes(D d, const plain::Soa& v, const RodChain& c, int k) {
     const V zero = hn::Zero(d), half = hn::Set(d, 0.5f);
     const V w = hn::LoadU(d, c.invInertia + k);
-    const V rx = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)));
-    const V ry = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)));
-    const V rz = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)));
+    V ax, ay, az, aw, bx, by, bz, bw;
+    hn::LoadInterleaved4(d, v.d + 4 * (k - 1), ax, ay, az, aw);
+    hn::LoadInterleaved4(d, v.d + 4 * k, bx, by, bz, bw);
+    const V rx = hn::Mul(w, hn::Sub(ax, bx));
+    const V ry = hn::Mul(w, hn::Sub(ay, by));
+    const V rz = hn::Mul(w, hn::Sub(az, bz));
     const Q q = LoadQ(d, v, k);
     const Q turned = AddScaled(q, PureMul(rx, ry, rz, q), half);
     StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
@@ -236,9 +264,7 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     const int lanes = static_cast<int>(hn::Lanes(d));
     const int n = c.segments;
     scratch.Reserve(n);
-    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
-                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
-                       scratch.dy.data(), scratch.dz.data()};
+    const plain::Soa v = plain::View(scratch);
     // Into coordinate arrays: particles x, y, z (w stays behind), orientations w, x, y, z.
     float* pos = &c.positions[0].x;
     float* ori = &c.orientation[0].x;
@@ -282,7 +308,7 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     if (n > 1) {
         // The scalar sweeps are one long dependency chain; the lanes' work of the next block
         // (right-hand sides on the way up, rotations on the way down) runs in its shadow.
-        plain::Carry carry;
+        RowCarry carry;
         k = 0;
         for (; k + lanes <= n - 1; k += lanes) {
             BendRhsLanes(d, v, c, k, keepShape);
@@ -344,9 +370,9 @@ HWY_INLINE Q EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
     const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
     const V d3z =
         hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)), hn::Mul(q.z, q.z));
-    hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
-    hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
-    hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
+    hn::StoreInterleaved4(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)),
+                          hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)),
+                          hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), hn::Zero(d), d, v.d + 4 * k);
     return q;
 }
 
@@ -356,10 +382,11 @@ HWY_INLINE void EdgeMoveLanes(D d, const EdgeChain& c, const plain::Soa& v, int 
     V x, y, z, w;
     hn::LoadInterleaved4(d, pos, x, y, z, w);
     const V m = hn::LoadU(d, c.invMass + k);
-    hn::StoreInterleaved4(hn::Add(x, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)))),
-                          hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
-                          hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))),
-                          w, d, pos);
+    V ax, ay, az, aw, bx, by, bz, bw;
+    hn::LoadInterleaved4(d, v.d + 4 * (k - 1), ax, ay, az, aw);
+    hn::LoadInterleaved4(d, v.d + 4 * k, bx, by, bz, bw);
+    hn::StoreInterleaved4(hn::Add(x, hn::Mul(m, hn::Sub(ax, bx))), hn::Add(y, hn::Mul(m, hn::Sub(ay, by))),
+                          hn::Add(z, hn::Mul(m, hn::Sub(az, bz))), w, d, pos);
 }
 
 // omega = 2 Im(q conj(p)) / h on every lane, the short way round (plus = 2 / h, minus = -2 / h).
@@ -488,11 +515,9 @@ void SolveEdgesThenMove(const EdgeChain& c, const MotionChain& mc, const MotionS
     const int lanes = static_cast<int>(hn::Lanes(d));
     const int n = c.segments;
     scratch.Reserve(n);
-    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
-                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
-                       scratch.dy.data(), scratch.dz.data()};
+    const plain::Soa v = plain::View(scratch);
     const MotionLanes m = MakeMotionLanes(d, st);
-    plain::Carry carry;
+    RowCarry carry;
     int k = 0;
     for (; k + lanes <= n; k += lanes) {
         MoveSegmentsLanes<kPredict>(d, mc, m, k, EdgeRhsLanes(d, c, v, k));

@@ -10,7 +10,7 @@ namespace rc::rodkernels {
 struct RodScratch {
     std::vector<float> x, y, z;         // particle positions
     std::vector<float> qw, qx, qy, qz;  // segment orientations
-    std::vector<float> dx, dy, dz;      // bend-twist right-hand sides, then the solution
+    std::vector<float> d;               // rows of the solves: right-hand sides, then the solution
     /// Grow to hold a rod of n segments (never shrinks, so steps stop allocating).
     void Reserve(int segments);
 };
