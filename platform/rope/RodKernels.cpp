@@ -10,6 +10,8 @@
 #ifndef RC_ROPE_ROD_KERNELS_SHARED
 #define RC_ROPE_ROD_KERNELS_SHARED
 
+#include <algorithm>
+
 #include "platform/rope/RodKernelsPlain.h"
 
 namespace rc::rodkernels {
@@ -179,6 +181,11 @@ struct RowCarry {
 using RowCarry = plain::Carry;
 #endif
 
+// The back sweeps' lane work (turning segments, moving particles) runs this many blocks behind
+// the sweep: its vector loads cannot take the rows from the sweep's stores still in flight and
+// would wait for those to retire, holding up everything behind them.
+constexpr int kBlocksBehind = 2;
+
 // Stretch-shear of segments k = parity, parity + 2, ... below n.
 void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
     const int n = c.segments;
@@ -259,6 +266,40 @@ HWY_INLINE void RotateLanes(D d, const plain::Soa& v, const RodChain& c, int k) 
     StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
 }
 
+// Particles i .. i + lanes - 1 into the coordinate arrays (w stays behind).
+HWY_INLINE void GatherParticles(D d, const RodChain& c, const plain::Soa& v, int i) {
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, &c.positions[i].x, x, y, z, w);
+    hn::StoreU(x, d, v.x + i);
+    hn::StoreU(y, d, v.y + i);
+    hn::StoreU(z, d, v.z + i);
+}
+
+// Orientations k .. k + lanes - 1 into the coordinate arrays.
+HWY_INLINE void GatherSegments(D d, const RodChain& c, const plain::Soa& v, int k) {
+    Q q;
+    hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+    StoreQ(d, q, v, k);
+}
+
+// Particles i .. i + lanes - 1 back into the 4-vectors.
+HWY_INLINE void ScatterParticles(D d, const RodChain& c, const plain::Soa& v, int i) {
+    float* pos = &c.positions[i].x;
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, pos, x, y, z, w);
+    hn::StoreInterleaved4(hn::LoadU(d, v.x + i), hn::LoadU(d, v.y + i), hn::LoadU(d, v.z + i), w, d, pos);
+}
+
+HWY_INLINE void ScatterSegments(D d, const RodChain& c, const plain::Soa& v, int k) {
+    const Q q = LoadQ(d, v, k);
+    hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, &c.orientation[k].x);
+}
+
+HWY_INLINE void NormaliseLanes(D d, const plain::Soa& v, int k) {
+    const Q q = LoadQ(d, v, k);
+    StoreQ(d, Scaled(q, InvSqrt(d, Norm2(q))), v, k);
+}
+
 void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -266,27 +307,15 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     scratch.Reserve(n);
     const plain::Soa v = plain::View(scratch);
     // Into coordinate arrays: particles x, y, z (w stays behind), orientations w, x, y, z.
-    float* pos = &c.positions[0].x;
-    float* ori = &c.orientation[0].x;
     int i = 0;
-    for (; i + lanes <= n + 1; i += lanes) {
-        V x, y, z, w;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::StoreU(x, d, v.x + i);
-        hn::StoreU(y, d, v.y + i);
-        hn::StoreU(z, d, v.z + i);
-    }
+    for (; i + lanes <= n + 1; i += lanes) GatherParticles(d, c, v, i);
     for (; i <= n; ++i) {
         v.x[i] = c.positions[i].x;
         v.y[i] = c.positions[i].y;
         v.z[i] = c.positions[i].z;
     }
     int k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        Q q;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        StoreQ(d, q, v, k);
-    }
+    for (; k + lanes <= n; k += lanes) GatherSegments(d, c, v, k);
     for (; k < n; ++k) {
         v.qw[k] = c.orientation[k].w;
         v.qx[k] = c.orientation[k].x;
@@ -298,63 +327,70 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     for (int pass = 0; pass < 2; ++pass) StretchShears(d, v, c, reverse ? 1 - pass : pass);
 
     // Bend-twist: normalise (stretch-shear leaves orientations unnormalised), right-hand sides
-    // per pair, the two scalar sweeps, then every segment's rotation.
-    k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        const Q q = LoadQ(d, v, k);
-        StoreQ(d, Scaled(q, InvSqrt(d, Norm2(q))), v, k);
-    }
-    for (; k < n; ++k) plain::Normalise(v, k);
+    // per pair, the two scalar sweeps, then every segment's rotation. The sweeps are one long
+    // dependency chain; the lanes' work runs in its shadow: normalising, the right-hand sides
+    // and writing the particles back on the way up, turning and writing the segments back on
+    // the way down. Segments [0, normalised) are normalised, particles [0, out) written back.
+    int normalised = 0, out = 0;
+    auto normaliseTo = [&](int upto) {
+        for (upto = std::min(upto, n); normalised < upto;) {
+            if (normalised + lanes <= n) {
+                NormaliseLanes(d, v, normalised);
+                normalised += lanes;
+            } else {
+                plain::Normalise(v, normalised++);
+            }
+        }
+    };
+    // Segments [turned, n) are written back by the end of the bend-twist solve, the rest after.
+    int turned = n;
     if (n > 1) {
-        // The scalar sweeps are one long dependency chain; the lanes' work of the next block
-        // (right-hand sides on the way up, rotations on the way down) runs in its shadow.
         RowCarry carry;
         k = 0;
         for (; k + lanes <= n - 1; k += lanes) {
+            // The right-hand sides read segments up to k + lanes; one block more is normalised ahead.
+            normaliseTo(k + 2 * lanes + 1);
+            if (out + lanes <= n + 1) {
+                ScatterParticles(d, c, v, out);
+                out += lanes;
+            }
             BendRhsLanes(d, v, c, k, keepShape);
             for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invInertia[j], c.bendInv[j]);
         }
+        normaliseTo(n);
         for (; k < n - 1; ++k) {
             plain::BendRhs(v, c.restDarboux, k, keepShape);
             carry.Forward(v, k, c.invInertia[k], c.bendInv[k]);
         }
-        // Inner segments [turned, n - 1) are turned; segment m needs lambda_(m-1) and lambda_m.
-        // A block is turned one block behind the sweep: its vector loads of the multipliers
-        // cannot take them from the sweep's scalar stores in flight and would wait for those to
-        // retire, holding up everything behind them.
-        int turned = n - 1;
+        // Segment m needs lambda_(m-1) and lambda_m.
+        turned = n - 1;
         for (k = n - 3; k >= 0; --k) {
             carry.Back(v, k, c.bendC[k]);
-            if (turned - lanes >= k + 1 + lanes) {
+            if (turned - lanes >= k + 1 + kBlocksBehind * lanes) {
                 turned -= lanes;
                 RotateLanes(d, v, c, turned);
+                ScatterSegments(d, c, v, turned);
             }
         }
         k = 1;
         for (; k + lanes <= turned; k += lanes) RotateLanes(d, v, c, k);
         for (; k < turned; ++k) plain::RotateMiddle(v, c, k);
         plain::RotateEnds(v, c);
+        c.orientation[n - 1] = glm::quat(v.qw[n - 1], v.qx[n - 1], v.qy[n - 1], v.qz[n - 1]);
+    } else {
+        plain::Normalise(v, 0);
     }
 
-    // Back into the 4-vectors and quaternions.
-    i = 0;
-    for (; i + lanes <= n + 1; i += lanes) {
-        V x, y, z, w;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::StoreInterleaved4(hn::LoadU(d, v.x + i), hn::LoadU(d, v.y + i), hn::LoadU(d, v.z + i), w, d,
-                              pos + 4 * i);
-    }
-    for (; i <= n; ++i) {
-        c.positions[i].x = v.x[i];
-        c.positions[i].y = v.y[i];
-        c.positions[i].z = v.z[i];
+    // The rest back into the 4-vectors and quaternions.
+    for (; out + lanes <= n + 1; out += lanes) ScatterParticles(d, c, v, out);
+    for (; out <= n; ++out) {
+        c.positions[out].x = v.x[out];
+        c.positions[out].y = v.y[out];
+        c.positions[out].z = v.z[out];
     }
     k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        const Q q = LoadQ(d, v, k);
-        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, ori + 4 * k);
-    }
-    for (; k < n; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
+    for (; k + lanes <= turned; k += lanes) ScatterSegments(d, c, v, k);
+    for (; k < turned; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
 }
 
 // Right-hand sides of edges k .. k + lanes - 1; returns the segments' orientations.
@@ -528,12 +564,11 @@ void SolveEdgesThenMove(const EdgeChain& c, const MotionChain& mc, const MotionS
         MoveSegment<kPredict>(mc, st, k);
         carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
     }
-    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m. As in
-    // the bend-twist solve, a block moves one block behind the sweep.
+    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m.
     int moved = n;
     for (k = n - 2; k >= 0; --k) {
         carry.Back(v, k, c.solveC[k]);
-        if (moved - lanes >= k + 1 + lanes) {
+        if (moved - lanes >= k + 1 + kBlocksBehind * lanes) {
             moved -= lanes;
             EdgeMoveLanes(d, c, v, moved);
             MoveParticles<kPredict>(mc, st, m, moved, moved + lanes);
