@@ -15,7 +15,8 @@ namespace rc {
 class ChainSolver {
 public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
-    static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// A rod whose inputs are the same bits as at its last factorisation keeps its factors.
+    static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, ActorRecord& a, float h);
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
     /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
     static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,

@@ -319,7 +319,7 @@ void RopeWorld::BeginStep(float dt, int substeps) {
     substepIndex_ = 0;
     inStep_ = true;
     attachments_.Prepare(particles_, segments_, actors_);
-    for (const ActorRecord& a : actors_)
+    for (ActorRecord& a : actors_)
         if (a.alive && a.enabled)
             ChainSolver::PrepareStep(particles_, segments_, a, dt / static_cast<float>(substeps_));
     contacts_.BeginStep(particles_, segments_, actors_, dt);
