@@ -18,9 +18,9 @@ namespace rc::rodkernels {
 
 void RodScratch::Reserve(int segments) {
     const size_t n = static_cast<size_t>(segments) + 1;
-    if (x.size() >= n) return;
-    for (std::vector<float>* a : {&x, &y, &z, &qw, &qx, &qy, &qz}) a->resize(n);
-    d.resize(4 * n);
+    if (stride >= n) return;
+    stride = (n + 15) / 16 * 16 + 16;
+    room.assign(11 * stride, 0.0f);
 }
 
 }  // namespace rc::rodkernels

@@ -8,9 +8,13 @@ namespace rc::rodkernels {
 
 /// Room for one rod's coordinate and quaternion arrays (the longest rod so far).
 struct RodScratch {
-    std::vector<float> x, y, z;         // particle positions
-    std::vector<float> qw, qx, qy, qz;  // segment orientations
-    std::vector<float> d;               // rows of the solves: right-hand sides, then the solution
+    /// The arrays one after another, `stride` floats apart: particle positions x, y, z, segment
+    /// orientations w, x, y, z, then the rows of the solves (four floats each: right-hand sides,
+    /// then the solution). The stride is a cache line more than a multiple of 16 floats, so the
+    /// same index of two arrays never sits at the same place in a 4 KiB page, where a load could
+    /// be taken to depend on the other array's store.
+    std::vector<float> room;
+    size_t stride = 0;
     /// Grow to hold a rod of n segments (never shrinks, so steps stop allocating).
     void Reserve(int segments);
 };

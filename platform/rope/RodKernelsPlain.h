@@ -21,8 +21,9 @@ struct Soa {
 };
 
 inline Soa View(RodScratch& s) {
-    return {s.x.data(),  s.y.data(),  s.z.data(),  s.qw.data(),
-            s.qx.data(), s.qy.data(), s.qz.data(), s.d.data()};
+    float* a = s.room.data();
+    const size_t n = s.stride;
+    return {a, a + n, a + 2 * n, a + 3 * n, a + 4 * n, a + 5 * n, a + 6 * n, a + 7 * n};
 }
 
 // The plain forms of one constraint or segment each; they finish the lanes' leftovers and the
