@@ -556,8 +556,12 @@ void SolveEdgesThenMove(const EdgeChain& c, const MotionChain& mc, const MotionS
     RowCarry carry;
     int k = 0;
     for (; k + lanes <= n; k += lanes) {
-        MoveSegmentsLanes<kPredict>(d, mc, m, k, EdgeRhsLanes(d, c, v, k));
-        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
+        // The segments' velocity pass between the block's rows rather than before them: it does
+        // not hold up the rows behind it in the reorder window as long.
+        const Q q = EdgeRhsLanes(d, c, v, k);
+        for (int j = k; j < k + lanes / 2; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
+        MoveSegmentsLanes<kPredict>(d, mc, m, k, q);
+        for (int j = k + lanes / 2; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
     }
     for (; k < n; ++k) {
         plain::EdgeRhs(c, v, k);
