@@ -19,7 +19,7 @@ namespace rc::rodkernels {
 void RodScratch::Reserve(int segments) {
     const size_t n = static_cast<size_t>(segments) + 1;
     if (stride >= n) return;
-    stride = (n + 15) / 16 * 16 + 16;
+    stride = (n + 63) / 64 * 64 + 16;
     room.assign(11 * stride, 0.0f);
 }
 

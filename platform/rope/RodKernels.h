@@ -10,9 +10,9 @@ namespace rc::rodkernels {
 struct RodScratch {
     /// The arrays one after another, `stride` floats apart: particle positions x, y, z, segment
     /// orientations w, x, y, z, then the rows of the solves (four floats each: right-hand sides,
-    /// then the solution). The stride is a cache line more than a multiple of 16 floats, so the
-    /// same index of two arrays never sits at the same place in a 4 KiB page, where a load could
-    /// be taken to depend on the other array's store.
+    /// then the solution). The stride is 16 floats more than a multiple of 64, so equal indices
+    /// of two arrays never sit at the same place in a 4 KiB page, where a load from one could be
+    /// taken to depend on a store to the other.
     std::vector<float> room;
     size_t stride = 0;
     /// Grow to hold a rod of n segments (never shrinks, so steps stop allocating).
