@@ -219,7 +219,7 @@ inline glm::quat Advance(const glm::quat& q, const glm::vec3& w, float k2) {
 
 }  // namespace
 
-void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h) {
+void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, ActorRecord& a, float h) {
     const int n = a.segmentCount;
     if (n == 0) return;
     const float invH2 = 1.0f / (h * h);
@@ -238,9 +238,29 @@ void ChainSolver::PrepareStep(const ParticleArrays& p, SegmentArrays& s, const A
         }
         return;
     }
+    // The factors below are a chain of divisions along the rod, while a rod's pins and masses
+    // seldom change from step to step: when every input has the same bits as last time, the
+    // factors in the segment arrays still hold.
+    const float* wq = s.invInertia.data() + s0;
+    const float* rest = s.restLength.data() + s0;
+    const float head[2] = {aStretch, aBend};
+    const size_t count = 3 * static_cast<size_t>(n) + 3;
+    std::vector<float>& from = a.factoredFrom;
+    auto same = [&](size_t at, const float* x, int size) {
+        return std::memcmp(from.data() + at, x, sizeof(float) * static_cast<size_t>(size)) == 0;
+    };
+    if (a.factoredAt == s0 && a.factoredVersion == a.version && from.size() == count && same(0, head, 2) &&
+        same(2, w, n + 1) && same(n + 3, wq, n) && same(2 * n + 3, rest, n))
+        return;
+    from.resize(count);
+    std::copy_n(head, 2, from.begin());
+    std::copy_n(w, n + 1, from.begin() + 2);
+    std::copy_n(wq, n, from.begin() + (n + 3));
+    std::copy_n(rest, n, from.begin() + (2 * n + 3));
+    a.factoredAt = s0;
+    a.factoredVersion = a.version;
     // Factor the edge system (see DirectEdges) and the bend-twist system of pairs 0 .. n - 2 (see
     // DirectBend) in one loop: each is a chain of divisions, and interleaved their latencies overlap.
-    const float* wq = s.invInertia.data() + s0;
     float prevC = 0.0f, prevBendC = 0.0f;
     for (int k = 0; k < n; ++k) {
         const int seg = s0 + k;
@@ -322,18 +342,25 @@ void ChainSolver::SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecor
     DirectBend(s, a, keepShape);
 }
 
-void ChainSolver::SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                             rodkernels::RodScratch* scratch) {
-    if (a.kind != ActorKind::Rod || a.segmentCount == 0) return;
-    if (scratch && rodkernels::Available()) {
+void ChainSolver::SolveEdgesAndMove(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                    const glm::vec3& gravity, float h, float damping, bool predictNext,
+                                    rodkernels::RodScratch* scratch) {
+    const bool edges = a.kind == ActorKind::Rod && a.segmentCount > 0;
+    if (edges && scratch && rodkernels::Available()) {
         const int p0 = a.particleOffset, s0 = a.segmentOffset;
-        rodkernels::SolveEdges(
+        const float keep = std::max(0.0f, 1.0f - damping * h);
+        rodkernels::SolveEdgesAndMove(
             {p.positions.data() + p0, p.invMass.data() + p0, s.orientation.data() + s0,
              s.restLength.data() + s0, s.solveC.data() + s0, s.solveInv.data() + s0, a.segmentCount},
+            Motion(p, s, a), {h, 1.0f / h, keep, 0.5f * h, glm::vec4(gravity * h, 0.0f)}, predictNext,
             *scratch);
         return;
     }
-    DirectEdges(p, s, a);
+    if (edges) DirectEdges(p, s, a);
+    if (predictNext)
+        UpdateAndPredict(p, s, a, gravity, h, damping, scratch != nullptr);
+    else
+        UpdateVelocities(p, s, a, h, scratch != nullptr);
 }
 
 void ChainSolver::SolveRope(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h,

@@ -15,7 +15,8 @@ namespace rc {
 class ChainSolver {
 public:
     /// Per-step constants of the actor's constraints (after the pins of the step are known).
-    static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, float h);
+    /// A rod whose inputs are the same bits as at its last factorisation keeps its factors.
+    static void PrepareStep(const ParticleArrays& p, SegmentArrays& s, ActorRecord& a, float h);
     /// Integrate the actor's free particles (and rod segment orientations) to predicted poses.
     /// Runs on SIMD lanes when the build has them, unless lanes is false (bit for bit the same).
     static void Predict(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, const glm::vec3& gravity,
@@ -27,10 +28,13 @@ public:
     static void SolveRod(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a, bool reverse,
                          rodkernels::RodScratch* scratch = nullptr);
     /// Rods: direct solve of every edge against its segment orientation; run last so the chain
-    /// leaves each sub-step exactly at rest length. Scratch room lets it run on SIMD lanes as
-    /// SolveRod does.
-    static void SolveEdges(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
-                           rodkernels::RodScratch* scratch = nullptr);
+    /// leaves each sub-step exactly at rest length. Then every chain's velocity pass:
+    /// UpdateAndPredict when predictNext, else UpdateVelocities. With scratch room (and SIMD
+    /// kernels in the build) a rod's velocity pass runs on SIMD lanes inside the edge solve;
+    /// without, everything runs the plain loops; the results are the same bit for bit.
+    static void SolveEdgesAndMove(ParticleArrays& p, SegmentArrays& s, const ActorRecord& a,
+                                  const glm::vec3& gravity, float h, float damping, bool predictNext,
+                                  rodkernels::RodScratch* scratch = nullptr);
     /// Ropes: distance constraints (recording tension) and bending limited by the maximum bending,
     /// colour by colour in a fixed order. Alternating the order from sub-step to sub-step moves
     /// the exactly solved constraints back and forth at the sub-step rate, and the velocities

@@ -4,11 +4,16 @@
 // the same order as the solver's plain loops, and the results match them bit for bit: products
 // and sums follow glm's quaternion and vector formulas term by term, the inverse square root is
 // the same hardware estimate and Newton steps, and contraction into fused multiply-adds is off
-// for this file. The tridiagonal sweeps of the bend-twist and edge solves stay scalar: each row
-// depends on the one before.
+// for this file. The tridiagonal sweeps of the bend-twist and edge solves stay serial, each row
+// depending on the one before; a row's three components share one 4-wide vector.
+//
+// This file holds the stretch-shear and bend-twist solve, RodMotionKernels.cpp the edge solve
+// and the velocity passes, RodLanes-inl.h the lane helpers they share.
 
 #ifndef RC_ROPE_ROD_KERNELS_SHARED
 #define RC_ROPE_ROD_KERNELS_SHARED
+
+#include <algorithm>
 
 #include "platform/rope/RodKernelsPlain.h"
 
@@ -16,8 +21,9 @@ namespace rc::rodkernels {
 
 void RodScratch::Reserve(int segments) {
     const size_t n = static_cast<size_t>(segments) + 1;
-    if (x.size() >= n) return;
-    for (std::vector<float>* a : {&x, &y, &z, &qw, &qx, &qy, &qz, &dx, &dy, &dz}) a->resize(n);
+    if (stride >= n) return;
+    stride = (n + 63) / 64 * 64 + 16;
+    room.assign(11 * stride, 0.0f);
 }
 
 }  // namespace rc::rodkernels
@@ -35,122 +41,11 @@ void RodScratch::Reserve(int segments) {
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "platform/rope/RodLanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace rc::rodkernels {
 namespace HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-using D = hn::ScalableTag<float>;
-using V = hn::Vec<D>;
-
-// ropemath::InvSqrt on every lane.
-HWY_INLINE V InvSqrt(D d, V x) {
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-    // These targets estimate without the hardware instruction the plain loops use: call it lane
-    // by lane.
-    float lanes[4];
-    static_assert(hn::MaxLanes(D()) <= 4);
-    hn::StoreU(x, d, lanes);
-    for (size_t i = 0; i < hn::Lanes(d); ++i) lanes[i] = ropemath::InvSqrt(lanes[i]);
-    return hn::LoadU(d, lanes);
-#else
-    const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
-    V y = hn::ApproximateReciprocalSqrt(x);
-    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
-#if HWY_ARCH_ARM
-    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
-#endif
-    return y;
-#endif
-}
-
-// A quaternion on lanes.
-struct Q {
-    V w, x, y, z;
-};
-
-// ((w w + x x) + y y) + z z, as the plain loops sum.
-HWY_INLINE V Norm2(const Q& q) {
-    return hn::Add(hn::Add(hn::Add(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)),
-                   hn::Mul(q.z, q.z));
-}
-
-HWY_INLINE Q Scaled(const Q& q, V s) {
-    return {hn::Mul(q.w, s), hn::Mul(q.x, s), hn::Mul(q.y, s), hn::Mul(q.z, s)};
-}
-
-// a * b with glm's term order.
-HWY_INLINE Q Mul(const Q& a, const Q& b) {
-    return {
-        hn::Sub(hn::Sub(hn::Sub(hn::Mul(a.w, b.w), hn::Mul(a.x, b.x)), hn::Mul(a.y, b.y)), hn::Mul(a.z, b.z)),
-        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.x), hn::Mul(a.x, b.w)), hn::Mul(a.y, b.z)), hn::Mul(a.z, b.y)),
-        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.y), hn::Mul(a.y, b.w)), hn::Mul(a.z, b.x)), hn::Mul(a.x, b.z)),
-        hn::Sub(hn::Add(hn::Add(hn::Mul(a.w, b.z), hn::Mul(a.z, b.w)), hn::Mul(a.x, b.y)),
-                hn::Mul(a.y, b.x))};
-}
-
-// (0, r) * q.
-HWY_INLINE Q PureMul(V rx, V ry, V rz, const Q& q) {
-    return {hn::Neg(hn::Add(hn::Add(hn::Mul(rx, q.x), hn::Mul(ry, q.y)), hn::Mul(rz, q.z))),
-            hn::Sub(hn::Add(hn::Mul(q.w, rx), hn::Mul(ry, q.z)), hn::Mul(rz, q.y)),
-            hn::Sub(hn::Add(hn::Mul(q.w, ry), hn::Mul(rz, q.x)), hn::Mul(rx, q.z)),
-            hn::Sub(hn::Add(hn::Mul(q.w, rz), hn::Mul(rx, q.y)), hn::Mul(ry, q.x))};
-}
-
-// q + dq * s.
-HWY_INLINE Q AddScaled(const Q& q, const Q& dq, V s) {
-    return {hn::Add(q.w, hn::Mul(dq.w, s)), hn::Add(q.x, hn::Mul(dq.x, s)), hn::Add(q.y, hn::Mul(dq.y, s)),
-            hn::Add(q.z, hn::Mul(dq.z, s))};
-}
-
-template <class M>
-HWY_INLINE Q Select(M on, const Q& a, const Q& b) {
-    return {hn::IfThenElse(on, a.w, b.w), hn::IfThenElse(on, a.x, b.x), hn::IfThenElse(on, a.y, b.y),
-            hn::IfThenElse(on, a.z, b.z)};
-}
-
-HWY_INLINE Q LoadQ(D d, const plain::Soa& v, int k) {
-    return {hn::LoadU(d, v.qw + k), hn::LoadU(d, v.qx + k), hn::LoadU(d, v.qy + k), hn::LoadU(d, v.qz + k)};
-}
-
-HWY_INLINE void StoreQ(D d, const Q& q, const plain::Soa& v, int k) {
-    hn::StoreU(q.w, d, v.qw + k);
-    hn::StoreU(q.x, d, v.qx + k);
-    hn::StoreU(q.y, d, v.qy + k);
-    hn::StoreU(q.z, d, v.qz + k);
-}
-
-#if HWY_TARGET != HWY_SCALAR
-// The particle passes work on the 4-vectors as they lie, whole particles per vector: every
-// component gets its own operation, so no lanes need reshuffling.
-#if HWY_TARGET == HWY_AVX2
-using DP = hn::FixedTag<float, 8>;  // two particles
-HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float b) {
-    const hn::Half<DP> dh;
-    return hn::Combine(dp, hn::Set(dh, b), hn::Set(dh, a));
-}
-HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
-    const hn::Half<DP> dh;
-    const hn::Vec<hn::Half<DP>> half = hn::LoadU(dh, &v.x);
-    return hn::Combine(dp, half, half);
-}
-#else
-using DP = hn::CappedTag<float, 4>;  // one particle
-HWY_INLINE hn::Vec<DP> PerParticle(DP dp, float a, float) {
-    return hn::Set(dp, a);
-}
-HWY_INLINE hn::Vec<DP> Repeat(DP dp, const glm::vec4& v) {
-    return hn::LoadU(dp, &v.x);
-}
-#endif
-constexpr int kParticlesPerVector = static_cast<int>(hn::MaxLanes(DP())) / 4;
-static_assert(kParticlesPerVector == 1 || kParticlesPerVector == 2);
-
-// Lanes of particles i, i + 1 whose inverse mass is not <= 0 (as the plain loops test).
-HWY_INLINE hn::Mask<DP> Free(DP dp, const float* invMass, int i) {
-    const float next = kParticlesPerVector > 1 ? invMass[i + 1] : 0.0f;
-    return hn::Not(hn::Le(PerParticle(dp, invMass[i], next), hn::Zero(dp)));
-}
-#endif
 
 // Stretch-shear of segments k = parity, parity + 2, ... below n.
 void StretchShears(D d, const plain::Soa& v, const RodChain& c, int parity) {
@@ -214,21 +109,56 @@ HWY_INLINE void BendRhsLanes(D d, const plain::Soa& v, const RodChain& c, int k,
     }
     const Q e = Mul(LoadQ(d, v, k + 1), Q{t.w, hn::Neg(t.x), hn::Neg(t.y), hn::Neg(t.z)});
     const V ns = hn::IfThenElse(hn::Lt(e.w, zero), backward, forward);
-    hn::StoreU(hn::Mul(ns, e.x), d, v.dx + k);
-    hn::StoreU(hn::Mul(ns, e.y), d, v.dy + k);
-    hn::StoreU(hn::Mul(ns, e.z), d, v.dz + k);
+    hn::StoreInterleaved4(hn::Mul(ns, e.x), hn::Mul(ns, e.y), hn::Mul(ns, e.z), zero, d, v.d + 4 * k);
 }
 
 // Rotations of inner segments k .. k + lanes - 1 by w_k (lambda_(k-1) - lambda_k).
 HWY_INLINE void RotateLanes(D d, const plain::Soa& v, const RodChain& c, int k) {
     const V zero = hn::Zero(d), half = hn::Set(d, 0.5f);
     const V w = hn::LoadU(d, c.invInertia + k);
-    const V rx = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)));
-    const V ry = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)));
-    const V rz = hn::Mul(w, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)));
+    V ax, ay, az, aw, bx, by, bz, bw;
+    hn::LoadInterleaved4(d, v.d + 4 * (k - 1), ax, ay, az, aw);
+    hn::LoadInterleaved4(d, v.d + 4 * k, bx, by, bz, bw);
+    const V rx = hn::Mul(w, hn::Sub(ax, bx));
+    const V ry = hn::Mul(w, hn::Sub(ay, by));
+    const V rz = hn::Mul(w, hn::Sub(az, bz));
     const Q q = LoadQ(d, v, k);
     const Q turned = AddScaled(q, PureMul(rx, ry, rz, q), half);
     StoreQ(d, Select(hn::Gt(w, zero), Scaled(turned, InvSqrt(d, Norm2(turned))), q), v, k);
+}
+
+// Particles i .. i + lanes - 1 into the coordinate arrays (w stays behind).
+HWY_INLINE void GatherParticles(D d, const RodChain& c, const plain::Soa& v, int i) {
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, &c.positions[i].x, x, y, z, w);
+    hn::StoreU(x, d, v.x + i);
+    hn::StoreU(y, d, v.y + i);
+    hn::StoreU(z, d, v.z + i);
+}
+
+// Orientations k .. k + lanes - 1 into the coordinate arrays.
+HWY_INLINE void GatherSegments(D d, const RodChain& c, const plain::Soa& v, int k) {
+    Q q;
+    hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
+    StoreQ(d, q, v, k);
+}
+
+// Particles i .. i + lanes - 1 back into the 4-vectors.
+HWY_INLINE void ScatterParticles(D d, const RodChain& c, const plain::Soa& v, int i) {
+    float* pos = &c.positions[i].x;
+    V x, y, z, w;
+    hn::LoadInterleaved4(d, pos, x, y, z, w);
+    hn::StoreInterleaved4(hn::LoadU(d, v.x + i), hn::LoadU(d, v.y + i), hn::LoadU(d, v.z + i), w, d, pos);
+}
+
+HWY_INLINE void ScatterSegments(D d, const RodChain& c, const plain::Soa& v, int k) {
+    const Q q = LoadQ(d, v, k);
+    hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, &c.orientation[k].x);
+}
+
+HWY_INLINE void NormaliseLanes(D d, const plain::Soa& v, int k) {
+    const Q q = LoadQ(d, v, k);
+    StoreQ(d, Scaled(q, InvSqrt(d, Norm2(q))), v, k);
 }
 
 void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
@@ -236,31 +166,17 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     const int lanes = static_cast<int>(hn::Lanes(d));
     const int n = c.segments;
     scratch.Reserve(n);
-    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
-                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
-                       scratch.dy.data(), scratch.dz.data()};
+    const plain::Soa v = plain::View(scratch);
     // Into coordinate arrays: particles x, y, z (w stays behind), orientations w, x, y, z.
-    float* pos = &c.positions[0].x;
-    float* ori = &c.orientation[0].x;
     int i = 0;
-    for (; i + lanes <= n + 1; i += lanes) {
-        V x, y, z, w;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::StoreU(x, d, v.x + i);
-        hn::StoreU(y, d, v.y + i);
-        hn::StoreU(z, d, v.z + i);
-    }
+    for (; i + lanes <= n + 1; i += lanes) GatherParticles(d, c, v, i);
     for (; i <= n; ++i) {
         v.x[i] = c.positions[i].x;
         v.y[i] = c.positions[i].y;
         v.z[i] = c.positions[i].z;
     }
     int k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        Q q;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        StoreQ(d, q, v, k);
-    }
+    for (; k + lanes <= n; k += lanes) GatherSegments(d, c, v, k);
     for (; k < n; ++k) {
         v.qw[k] = c.orientation[k].w;
         v.qx[k] = c.orientation[k].x;
@@ -272,265 +188,70 @@ void SolveRodImpl(const RodChain& c, bool reverse, bool keepShape, RodScratch& s
     for (int pass = 0; pass < 2; ++pass) StretchShears(d, v, c, reverse ? 1 - pass : pass);
 
     // Bend-twist: normalise (stretch-shear leaves orientations unnormalised), right-hand sides
-    // per pair, the two scalar sweeps, then every segment's rotation.
-    k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        const Q q = LoadQ(d, v, k);
-        StoreQ(d, Scaled(q, InvSqrt(d, Norm2(q))), v, k);
-    }
-    for (; k < n; ++k) plain::Normalise(v, k);
+    // per pair, the two sweeps, then every segment's rotation. The sweeps are one long
+    // dependency chain; the lanes' work runs in its shadow: normalising, the right-hand sides
+    // and writing the particles back on the way up, turning and writing the segments back on
+    // the way down. Segments [0, normalised) are normalised, particles [0, out) written back.
+    int normalised = 0, out = 0;
+    auto normaliseTo = [&](int upto) {
+        for (upto = std::min(upto, n); normalised < upto;) {
+            if (normalised + lanes <= n) {
+                NormaliseLanes(d, v, normalised);
+                normalised += lanes;
+            } else {
+                plain::Normalise(v, normalised++);
+            }
+        }
+    };
+    // Segments [turned, n) are written back by the end of the bend-twist solve, the rest after.
+    int turned = n;
     if (n > 1) {
-        // The scalar sweeps are one long dependency chain; the lanes' work of the next block
-        // (right-hand sides on the way up, rotations on the way down) runs in its shadow.
-        plain::Carry carry;
+        RowCarry carry;
         k = 0;
         for (; k + lanes <= n - 1; k += lanes) {
+            // The right-hand sides read segments up to k + lanes; one block more is normalised ahead.
+            normaliseTo(k + 2 * lanes + 1);
+            if (out + lanes <= n + 1) {
+                ScatterParticles(d, c, v, out);
+                out += lanes;
+            }
             BendRhsLanes(d, v, c, k, keepShape);
             for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invInertia[j], c.bendInv[j]);
         }
+        normaliseTo(n);
         for (; k < n - 1; ++k) {
             plain::BendRhs(v, c.restDarboux, k, keepShape);
             carry.Forward(v, k, c.invInertia[k], c.bendInv[k]);
         }
-        // Inner segments [turned, n - 1) are turned; segment m needs lambda_(m-1) and lambda_m.
-        int turned = n - 1;
+        // Segment m needs lambda_(m-1) and lambda_m.
+        turned = n - 1;
         for (k = n - 3; k >= 0; --k) {
             carry.Back(v, k, c.bendC[k]);
-            if (turned - lanes >= k + 1) {
+            if (turned - lanes >= k + 1 + kBlocksBehind * lanes) {
                 turned -= lanes;
                 RotateLanes(d, v, c, turned);
+                ScatterSegments(d, c, v, turned);
             }
         }
         k = 1;
         for (; k + lanes <= turned; k += lanes) RotateLanes(d, v, c, k);
         for (; k < turned; ++k) plain::RotateMiddle(v, c, k);
         plain::RotateEnds(v, c);
+        c.orientation[n - 1] = glm::quat(v.qw[n - 1], v.qx[n - 1], v.qy[n - 1], v.qz[n - 1]);
+    } else {
+        plain::Normalise(v, 0);
     }
 
-    // Back into the 4-vectors and quaternions.
-    i = 0;
-    for (; i + lanes <= n + 1; i += lanes) {
-        V x, y, z, w;
-        hn::LoadInterleaved4(d, pos + 4 * i, x, y, z, w);
-        hn::StoreInterleaved4(hn::LoadU(d, v.x + i), hn::LoadU(d, v.y + i), hn::LoadU(d, v.z + i), w, d,
-                              pos + 4 * i);
-    }
-    for (; i <= n; ++i) {
-        c.positions[i].x = v.x[i];
-        c.positions[i].y = v.y[i];
-        c.positions[i].z = v.z[i];
+    // The rest back into the 4-vectors and quaternions.
+    for (; out + lanes <= n + 1; out += lanes) ScatterParticles(d, c, v, out);
+    for (; out <= n; ++out) {
+        c.positions[out].x = v.x[out];
+        c.positions[out].y = v.y[out];
+        c.positions[out].z = v.z[out];
     }
     k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        const Q q = LoadQ(d, v, k);
-        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, ori + 4 * k);
-    }
-    for (; k < n; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
-}
-
-// Right-hand sides of edges k .. k + lanes - 1.
-HWY_INLINE void EdgeRhsLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
-    const V two = hn::Set(d, 2.0f);
-    Q q;
-    V ax, ay, az, aw, bx, by, bz, bw;
-    hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
-    hn::LoadInterleaved4(d, &c.positions[k].x, ax, ay, az, aw);
-    hn::LoadInterleaved4(d, &c.positions[k + 1].x, bx, by, bz, bw);
-    const V r = hn::LoadU(d, c.restLength + k);
-    const V d3x = hn::Mul(two, hn::Add(hn::Mul(q.x, q.z), hn::Mul(q.w, q.y)));
-    const V d3y = hn::Mul(two, hn::Sub(hn::Mul(q.y, q.z), hn::Mul(q.w, q.x)));
-    const V d3z =
-        hn::Add(hn::Sub(hn::Sub(hn::Mul(q.w, q.w), hn::Mul(q.x, q.x)), hn::Mul(q.y, q.y)), hn::Mul(q.z, q.z));
-    hn::StoreU(hn::Sub(hn::Mul(r, d3x), hn::Sub(bx, ax)), d, v.dx + k);
-    hn::StoreU(hn::Sub(hn::Mul(r, d3y), hn::Sub(by, ay)), d, v.dy + k);
-    hn::StoreU(hn::Sub(hn::Mul(r, d3z), hn::Sub(bz, az)), d, v.dz + k);
-}
-
-// Inner particles k .. k + lanes - 1 moved by w_k (lambda_(k-1) - lambda_k).
-HWY_INLINE void EdgeMoveLanes(D d, const EdgeChain& c, const plain::Soa& v, int k) {
-    float* pos = &c.positions[k].x;
-    V x, y, z, w;
-    hn::LoadInterleaved4(d, pos, x, y, z, w);
-    const V m = hn::LoadU(d, c.invMass + k);
-    hn::StoreInterleaved4(hn::Add(x, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dx + k - 1), hn::LoadU(d, v.dx + k)))),
-                          hn::Add(y, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dy + k - 1), hn::LoadU(d, v.dy + k)))),
-                          hn::Add(z, hn::Mul(m, hn::Sub(hn::LoadU(d, v.dz + k - 1), hn::LoadU(d, v.dz + k)))),
-                          w, d, pos);
-}
-
-void SolveEdgesImpl(const EdgeChain& c, RodScratch& scratch) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const int n = c.segments;
-    scratch.Reserve(n);
-    const plain::Soa v{scratch.x.data(),  scratch.y.data(),  scratch.z.data(),  scratch.qw.data(),
-                       scratch.qx.data(), scratch.qy.data(), scratch.qz.data(), scratch.dx.data(),
-                       scratch.dy.data(), scratch.dz.data()};
-    // As in the bend-twist solve, the lanes' work runs in the shadow of the scalar sweeps.
-    plain::Carry carry;
-    int k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        EdgeRhsLanes(d, c, v, k);
-        for (int j = k; j < k + lanes; ++j) carry.Forward(v, j, c.invMass[j], c.solveInv[j]);
-    }
-    for (; k < n; ++k) {
-        plain::EdgeRhs(c, v, k);
-        carry.Forward(v, k, c.invMass[k], c.solveInv[k]);
-    }
-    // Inner particles [moved, n) are moved; particle m needs lambda_(m-1) and lambda_m.
-    int moved = n;
-    for (k = n - 2; k >= 0; --k) {
-        carry.Back(v, k, c.solveC[k]);
-        if (moved - lanes >= k + 1) {
-            moved -= lanes;
-            EdgeMoveLanes(d, c, v, moved);
-        }
-    }
-    k = 1;
-    for (; k + lanes <= moved; k += lanes) EdgeMoveLanes(d, c, v, k);
-    for (; k < moved; ++k) plain::EdgeMove(c, v, k);
-    plain::EdgeMoveEnds(c, v);
-}
-
-// omega = 2 Im(q conj(p)) / h on every lane, the short way round (plus = 2 / h, minus = -2 / h).
-HWY_INLINE void AngularVelocity(D d, const Q& q, const Q& p, V plus, V minus, V& ox, V& oy, V& oz) {
-    const V dot =
-        hn::Add(hn::Mul(q.w, p.w), hn::Add(hn::Add(hn::Mul(q.x, p.x), hn::Mul(q.y, p.y)), hn::Mul(q.z, p.z)));
-    const V vx =
-        hn::Sub(hn::Sub(hn::Mul(p.w, q.x), hn::Mul(q.w, p.x)), hn::Sub(hn::Mul(q.y, p.z), hn::Mul(p.y, q.z)));
-    const V vy =
-        hn::Sub(hn::Sub(hn::Mul(p.w, q.y), hn::Mul(q.w, p.y)), hn::Sub(hn::Mul(q.z, p.x), hn::Mul(p.z, q.x)));
-    const V vz =
-        hn::Sub(hn::Sub(hn::Mul(p.w, q.z), hn::Mul(q.w, p.z)), hn::Sub(hn::Mul(q.x, p.y), hn::Mul(p.x, q.y)));
-    const V s = hn::IfThenElse(hn::Lt(dot, hn::Zero(d)), minus, plus);
-    ox = hn::Mul(vx, s);
-    oy = hn::Mul(vy, s);
-    oz = hn::Mul(vz, s);
-}
-
-void UpdateVelocitiesImpl(const MotionChain& c, float invHScalar) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    int i = 0;
-#if HWY_TARGET != HWY_SCALAR
-    {
-        const DP dp;
-        const auto invH = hn::Set(dp, invHScalar);
-        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector)
-            hn::StoreU(
-                hn::Mul(hn::Sub(hn::LoadU(dp, &c.positions[i].x), hn::LoadU(dp, &c.previous[i].x)), invH), dp,
-                &c.velocities[i].x);
-    }
-#endif
-    for (; i < c.particles; ++i) {
-        const glm::vec4 &x = c.positions[i], &p = c.previous[i];
-        c.velocities[i] = glm::vec4((x.x - p.x) * invHScalar, (x.y - p.y) * invHScalar,
-                                    (x.z - p.z) * invHScalar, (x.w - p.w) * invHScalar);
-    }
-    if (c.segments == 0) return;
-    const V plus = hn::Set(d, 2.0f * invHScalar), minus = hn::Set(d, -2.0f * invHScalar);
-    int k = 0;
-    for (; k + lanes <= c.segments; k += lanes) {
-        Q q, p;
-        V ox, oy, oz;
-        hn::LoadInterleaved4(d, &c.orientation[k].x, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved4(d, &c.previousOrientation[k].x, p.x, p.y, p.z, p.w);
-        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
-        hn::StoreInterleaved3(ox, oy, oz, d, &c.angularVelocity[k].x);
-    }
-    for (; k < c.segments; ++k)
-        c.angularVelocity[k] = plain::AngularVelocity(c.orientation[k], c.previousOrientation[k], invHScalar);
-}
-
-void UpdateAndPredictImpl(const MotionChain& c, const MotionStep& st) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
-    int i = 0;
-#if HWY_TARGET != HWY_SCALAR
-    {
-        const DP dp;
-        const auto invH = hn::Set(dp, st.invH), keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
-        const auto dv = Repeat(dp, st.dv);
-        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
-            float* pos = &c.positions[i].x;
-            const auto x = hn::LoadU(dp, pos);
-            const auto v = hn::Mul(hn::Sub(x, hn::LoadU(dp, &c.previous[i].x)), invH);
-            hn::StoreU(v, dp, &c.velocities[i].x);
-            hn::StoreU(x, dp, &c.previous[i].x);
-            hn::StoreU(hn::IfThenElse(Free(dp, c.invMass, i),
-                                      hn::Add(x, hn::Mul(hn::Mul(hn::Add(v, dv), keepP), h)), x),
-                       dp, pos);
-        }
-    }
-#endif
-    for (; i < c.particles; ++i) plain::MoveParticle(c, st, i);
-    if (c.segments == 0) return;
-    const V plus = hn::Set(d, 2.0f * st.invH), minus = hn::Set(d, -2.0f * st.invH), k2 = hn::Set(d, st.k2);
-    float* ori = &c.orientation[0].x;
-    float* prevOri = &c.previousOrientation[0].x;
-    float* omega = &c.angularVelocity[0].x;
-    int k = 0;
-    for (; k + lanes <= c.segments; k += lanes) {
-        Q q, p;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved4(d, prevOri + 4 * k, p.x, p.y, p.z, p.w);
-        V ox, oy, oz;
-        AngularVelocity(d, q, p, plus, minus, ox, oy, oz);
-        hn::StoreInterleaved3(ox, oy, oz, d, omega + 3 * k);
-        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
-        const Q next = AddScaled(q, PureMul(hn::Mul(ox, keep), hn::Mul(oy, keep), hn::Mul(oz, keep), q), k2);
-        const Q turned = Select(hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero)),
-                                Scaled(next, InvSqrt(d, Norm2(next))), q);
-        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
-    }
-    for (; k < c.segments; ++k) plain::MoveSegment(c, st, k);
-}
-
-void PredictImpl(const MotionChain& c, const MotionStep& st) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), keep = hn::Set(d, st.keep);
-    int i = 0;
-#if HWY_TARGET != HWY_SCALAR
-    {
-        const DP dp;
-        const auto keepP = hn::Set(dp, st.keep), h = hn::Set(dp, st.h);
-        const auto dv = Repeat(dp, st.dv);
-        for (; i + kParticlesPerVector <= c.particles; i += kParticlesPerVector) {
-            float* pos = &c.positions[i].x;
-            float* vel = &c.velocities[i].x;
-            const auto x = hn::LoadU(dp, pos), u = hn::LoadU(dp, vel);
-            hn::StoreU(x, dp, &c.previous[i].x);
-            const auto on = Free(dp, c.invMass, i);
-            const auto v = hn::Mul(hn::Add(u, dv), keepP);
-            hn::StoreU(hn::IfThenElse(on, v, u), dp, vel);
-            hn::StoreU(hn::IfThenElse(on, hn::Add(x, hn::Mul(v, h)), x), dp, pos);
-        }
-    }
-#endif
-    for (; i < c.particles; ++i) plain::PredictParticle(c, st, i);
-    if (c.segments == 0) return;
-    const V k2 = hn::Set(d, st.k2);
-    float* ori = &c.orientation[0].x;
-    float* prevOri = &c.previousOrientation[0].x;
-    float* omega = &c.angularVelocity[0].x;
-    int k = 0;
-    for (; k + lanes <= c.segments; k += lanes) {
-        Q q;
-        V ox, oy, oz;
-        hn::LoadInterleaved4(d, ori + 4 * k, q.x, q.y, q.z, q.w);
-        hn::LoadInterleaved3(d, omega + 3 * k, ox, oy, oz);
-        hn::StoreInterleaved4(q.x, q.y, q.z, q.w, d, prevOri + 4 * k);
-        const auto on = hn::Not(hn::Le(hn::LoadU(d, c.invInertia + k), zero));
-        const V wx = hn::Mul(ox, keep), wy = hn::Mul(oy, keep), wz = hn::Mul(oz, keep);
-        hn::StoreInterleaved3(hn::IfThenElse(on, wx, ox), hn::IfThenElse(on, wy, oy),
-                              hn::IfThenElse(on, wz, oz), d, omega + 3 * k);
-        const Q next = AddScaled(q, PureMul(wx, wy, wz, q), k2);
-        const Q turned = Select(on, Scaled(next, InvSqrt(d, Norm2(next))), q);
-        hn::StoreInterleaved4(turned.x, turned.y, turned.z, turned.w, d, ori + 4 * k);
-    }
-    for (; k < c.segments; ++k) plain::PredictSegment(c, st, k);
+    for (; k + lanes <= turned; k += lanes) ScatterSegments(d, c, v, k);
+    for (; k < turned; ++k) c.orientation[k] = glm::quat(v.qw[k], v.qx[k], v.qy[k], v.qz[k]);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -541,28 +262,12 @@ HWY_AFTER_NAMESPACE();
 namespace rc::rodkernels {
 
 HWY_EXPORT(SolveRodImpl);
-HWY_EXPORT(SolveEdgesImpl);
-HWY_EXPORT(UpdateVelocitiesImpl);
-HWY_EXPORT(UpdateAndPredictImpl);
-HWY_EXPORT(PredictImpl);
 
 bool Available() {
     return true;
 }
 void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch) {
     HWY_DYNAMIC_DISPATCH(SolveRodImpl)(c, reverse, keepShape, scratch);
-}
-void SolveEdges(const EdgeChain& c, RodScratch& scratch) {
-    HWY_DYNAMIC_DISPATCH(SolveEdgesImpl)(c, scratch);
-}
-void UpdateVelocities(const MotionChain& c, float invH) {
-    HWY_DYNAMIC_DISPATCH(UpdateVelocitiesImpl)(c, invH);
-}
-void UpdateAndPredict(const MotionChain& c, const MotionStep& step) {
-    HWY_DYNAMIC_DISPATCH(UpdateAndPredictImpl)(c, step);
-}
-void Predict(const MotionChain& c, const MotionStep& step) {
-    HWY_DYNAMIC_DISPATCH(PredictImpl)(c, step);
 }
 
 }  // namespace rc::rodkernels
@@ -577,10 +282,6 @@ bool Available() {
 }
 // Never called: with Available() false the solver runs its own plain loops.
 void SolveRod(const RodChain&, bool, bool, RodScratch&) {}
-void SolveEdges(const EdgeChain&, RodScratch&) {}
-void UpdateVelocities(const MotionChain&, float) {}
-void UpdateAndPredict(const MotionChain&, const MotionStep&) {}
-void Predict(const MotionChain&, const MotionStep&) {}
 
 }  // namespace rc::rodkernels
 

@@ -8,9 +8,13 @@ namespace rc::rodkernels {
 
 /// Room for one rod's coordinate and quaternion arrays (the longest rod so far).
 struct RodScratch {
-    std::vector<float> x, y, z;         // particle positions
-    std::vector<float> qw, qx, qy, qz;  // segment orientations
-    std::vector<float> dx, dy, dz;      // bend-twist right-hand sides, then the solution
+    /// The arrays one after another, `stride` floats apart: particle positions x, y, z, segment
+    /// orientations w, x, y, z, then the rows of the solves (four floats each: right-hand sides,
+    /// then the solution). The stride is 16 floats more than a multiple of 64, so equal indices
+    /// of two arrays never sit at the same place in a 4 KiB page, where a load from one could be
+    /// taken to depend on a store to the other.
+    std::vector<float> room;
+    size_t stride = 0;
     /// Grow to hold a rod of n segments (never shrinks, so steps stop allocating).
     void Reserve(int segments);
 };
@@ -74,8 +78,11 @@ bool Available();
 /// A rod's stretch-shear constraints (red-black, the parity order flipped by reverse) and the
 /// direct bend-twist solve, with the same float operations per constraint as the plain loops.
 void SolveRod(const RodChain& c, bool reverse, bool keepShape, RodScratch& scratch);
-/// The direct solve of every edge of a rod against its segment's third director.
-void SolveEdges(const EdgeChain& c, RodScratch& scratch);
+/// The direct solve of every edge of a rod against its segment's third director, then the
+/// rod's velocity pass: UpdateAndPredict when predict, else UpdateVelocities (step.invH alone is
+/// read). The pass runs inside the solve's sweeps, with the same bits as the two calls.
+void SolveEdgesAndMove(const EdgeChain& c, const MotionChain& m, const MotionStep& step, bool predict,
+                       RodScratch& scratch);
 /// Velocities (and rod angular velocities) from the sub-step's motion.
 void UpdateVelocities(const MotionChain& c, float invH);
 /// Velocities from the sub-step's motion, then the prediction of the next sub-step.

@@ -12,12 +12,19 @@ static_assert(sizeof(glm::quat) == 4 * sizeof(float) && sizeof(glm::vec3) == 3 *
 
 namespace plain {
 
-// The rod's coordinate arrays in the scratch.
+// The rod's coordinate arrays in the scratch, and the rows of its tridiagonal solves: row k's
+// x, y, z and a zero at d + 4 k, so a sweep takes a whole row in one 4-wide operation.
 struct Soa {
     float *x, *y, *z;
     float *qw, *qx, *qy, *qz;
-    float *dx, *dy, *dz;
+    float* d;
 };
+
+inline Soa View(RodScratch& s) {
+    float* a = s.room.data();
+    const size_t n = s.stride;
+    return {a, a + n, a + 2 * n, a + 3 * n, a + 4 * n, a + 5 * n, a + 6 * n, a + 7 * n};
+}
 
 // The plain forms of one constraint or segment each; they finish the lanes' leftovers and the
 // rod's two end segments.
@@ -95,9 +102,11 @@ inline void BendRhs(const Soa& v, const glm::quat* rest, int k, bool keepShape) 
     const float ey = Aw * cy + Ay * cw + Az * cx - Ax * cz;
     const float ez = Aw * cz + Az * cw + Ax * cy - Ay * cx;
     const float ns = -(ew < 0.0f ? -2.0f : 2.0f);  // the short way round
-    v.dx[k] = ns * ex;
-    v.dy[k] = ns * ey;
-    v.dz[k] = ns * ez;
+    float* row = v.d + 4 * k;
+    row[0] = ns * ex;
+    row[1] = ns * ey;
+    row[2] = ns * ez;
+    row[3] = 0.0f;
 }
 
 // q_k turned by the small world rotation r: q += 0.5 (0, r) q, normalised.
@@ -114,29 +123,32 @@ inline void Rotate(const Soa& v, int k, float rx, float ry, float rz) {
     Normalise(v, k);
 }
 
-// The carried row of a tridiagonal sweep over the right-hand sides in dx, dy, dz. It stays in
+// The carried row of a tridiagonal sweep over the right-hand sides in the rows. It stays in
 // registers: reading back the value just stored would add a store-to-load trip to every step of
-// the sweep's dependency chain.
+// the sweep's dependency chain. (The SIMD kernels carry the row in one 4-wide vector with the
+// same operations per component.)
 struct Carry {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     // Forward substitution of row k: lambda_k = (rhs_k + w_k lambda_(k-1)) inv_k.
     void Forward(const Soa& v, int k, float w, float inv) {
-        x = (v.dx[k] + w * x) * inv;
-        y = (v.dy[k] + w * y) * inv;
-        z = (v.dz[k] + w * z) * inv;
-        v.dx[k] = x;
-        v.dy[k] = y;
-        v.dz[k] = z;
+        float* row = v.d + 4 * k;
+        x = (row[0] + w * x) * inv;
+        y = (row[1] + w * y) * inv;
+        z = (row[2] + w * z) * inv;
+        row[0] = x;
+        row[1] = y;
+        row[2] = z;
     }
     // Back substitution of row k: lambda_k -= c_k lambda_(k+1).
     void Back(const Soa& v, int k, float c) {
-        x = v.dx[k] - c * x;
-        y = v.dy[k] - c * y;
-        z = v.dz[k] - c * z;
-        v.dx[k] = x;
-        v.dy[k] = y;
-        v.dz[k] = z;
+        float* row = v.d + 4 * k;
+        x = row[0] - c * x;
+        y = row[1] - c * y;
+        z = row[2] - c * z;
+        row[0] = x;
+        row[1] = y;
+        row[2] = z;
     }
 };
 
@@ -146,19 +158,19 @@ inline void RotateEnds(const Soa& v, const RodChain& c) {
     const float* w = c.invInertia;
     if (w[0] > 0.0f) {
         const float s = -w[0];
-        Rotate(v, 0, s * v.dx[0], s * v.dy[0], s * v.dz[0]);
+        Rotate(v, 0, s * v.d[0], s * v.d[1], s * v.d[2]);
     }
     if (w[n - 1] > 0.0f) {
         const float s = w[n - 1];
-        Rotate(v, n - 1, s * v.dx[n - 2], s * v.dy[n - 2], s * v.dz[n - 2]);
+        const float* row = v.d + 4 * (n - 2);
+        Rotate(v, n - 1, s * row[0], s * row[1], s * row[2]);
     }
 }
 
 inline void RotateMiddle(const Soa& v, const RodChain& c, int k) {
     const float wk = c.invInertia[k];
-    if (wk > 0.0f)
-        Rotate(v, k, wk * (v.dx[k - 1] - v.dx[k]), wk * (v.dy[k - 1] - v.dy[k]),
-               wk * (v.dz[k - 1] - v.dz[k]));
+    const float *a = v.d + 4 * (k - 1), *b = a + 4;
+    if (wk > 0.0f) Rotate(v, k, wk * (a[0] - b[0]), wk * (a[1] - b[1]), wk * (a[2] - b[2]));
 }
 
 // Right-hand side of edge k: rest_k d3(q_k) - (x(k+1) - x(k)).
@@ -166,31 +178,42 @@ inline void EdgeRhs(const EdgeChain& c, const Soa& v, int k) {
     const glm::quat& q = c.orientation[k];
     const float r = c.restLength[k];
     const glm::vec4 &a = c.positions[k], &b = c.positions[k + 1];
-    v.dx[k] = r * (2.0f * (q.x * q.z + q.w * q.y)) - (b.x - a.x);
-    v.dy[k] = r * (2.0f * (q.y * q.z - q.w * q.x)) - (b.y - a.y);
-    v.dz[k] = r * (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) - (b.z - a.z);
+    float* row = v.d + 4 * k;
+    row[0] = r * (2.0f * (q.x * q.z + q.w * q.y)) - (b.x - a.x);
+    row[1] = r * (2.0f * (q.y * q.z - q.w * q.x)) - (b.y - a.y);
+    row[2] = r * (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) - (b.z - a.z);
+    row[3] = 0.0f;
 }
 
 // dx_k = w_k (lambda_(k-1) - lambda_k) for an inner particle k.
 inline void EdgeMove(const EdgeChain& c, const Soa& v, int k) {
     const float w = c.invMass[k];
+    const float *a = v.d + 4 * (k - 1), *b = a + 4;
     glm::vec4& x = c.positions[k];
-    x.x = x.x + w * (v.dx[k - 1] - v.dx[k]);
-    x.y = x.y + w * (v.dy[k - 1] - v.dy[k]);
-    x.z = x.z + w * (v.dz[k - 1] - v.dz[k]);
+    x.x = x.x + w * (a[0] - b[0]);
+    x.y = x.y + w * (a[1] - b[1]);
+    x.z = x.z + w * (a[2] - b[2]);
 }
 
 // The two end particles: dx_0 = -w_0 lambda_0, dx_n = w_n lambda_(n-1).
 inline void EdgeMoveEnds(const EdgeChain& c, const Soa& v) {
     const int n = c.segments;
     const float w0 = -c.invMass[0], wn = c.invMass[n];
+    const float* last = v.d + 4 * (n - 1);
     glm::vec4 &a = c.positions[0], &b = c.positions[n];
-    a.x = a.x + w0 * v.dx[0];
-    a.y = a.y + w0 * v.dy[0];
-    a.z = a.z + w0 * v.dz[0];
-    b.x = b.x + wn * v.dx[n - 1];
-    b.y = b.y + wn * v.dy[n - 1];
-    b.z = b.z + wn * v.dz[n - 1];
+    a.x = a.x + w0 * v.d[0];
+    a.y = a.y + w0 * v.d[1];
+    a.z = a.z + w0 * v.d[2];
+    b.x = b.x + wn * last[0];
+    b.y = b.y + wn * last[1];
+    b.z = b.z + wn * last[2];
+}
+
+// One particle's velocity from the sub-step's motion (all four components).
+inline void ParticleVelocity(const MotionChain& c, float invH, int i) {
+    const glm::vec4 &x = c.positions[i], &p = c.previous[i];
+    c.velocities[i] =
+        glm::vec4((x.x - p.x) * invH, (x.y - p.y) * invH, (x.z - p.z) * invH, (x.w - p.w) * invH);
 }
 
 // One particle's velocity update and next prediction (all four components, as the solver's

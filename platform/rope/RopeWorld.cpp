@@ -319,7 +319,7 @@ void RopeWorld::BeginStep(float dt, int substeps) {
     substepIndex_ = 0;
     inStep_ = true;
     attachments_.Prepare(particles_, segments_, actors_);
-    for (const ActorRecord& a : actors_)
+    for (ActorRecord& a : actors_)
         if (a.alive && a.enabled)
             ChainSolver::PrepareStep(particles_, segments_, a, dt / static_cast<float>(substeps_));
     contacts_.BeginStep(particles_, segments_, actors_, dt);
@@ -370,18 +370,12 @@ void RopeWorld::Substep(float h) {
     } else {
         attachments_.SolveTethers(particles_);
     }
-    for (const ActorRecord& a : actors_)
-        if (a.alive && a.enabled && a.particleCount > 0)
-            ChainSolver::SolveEdges(particles_, segments_, a, &rodScratch_);
     // Within a step, the velocity pass also predicts the next sub-step.
     const bool predictNext = substepIndex_ + 1 < substeps_;
-    for (const ActorRecord& a : actors_) {
-        if (!a.alive || !a.enabled || a.particleCount == 0) continue;
-        if (predictNext)
-            ChainSolver::UpdateAndPredict(particles_, segments_, a, gravity_, h, damping_);
-        else
-            ChainSolver::UpdateVelocities(particles_, segments_, a, h);
-    }
+    for (const ActorRecord& a : actors_)
+        if (a.alive && a.enabled && a.particleCount > 0)
+            ChainSolver::SolveEdgesAndMove(particles_, segments_, a, gravity_, h, damping_, predictNext,
+                                           &rodScratch_);
     if (predictNext) predictedH_ = h;
     bodies_.Commit();
     ++substepIndex_;

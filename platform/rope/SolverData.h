@@ -92,6 +92,12 @@ struct ActorRecord {
     std::vector<int> groupStart;      // group g holds groupParticles[groupStart[g] .. groupStart[g + 1])
     std::vector<int> groupParticles;  // actor-local, copied from the blueprint when assigned
     bool reset = false;               // velocities are zeroed at the next step
+    // What a rod's factored systems in the segment arrays were factored from (see
+    // ChainSolver::PrepareStep): the segment offset and version they were written at, then the
+    // compliance terms and the inverse masses, inverse inertias and rest lengths.
+    int factoredAt = -1;
+    uint64_t factoredVersion = 0;
+    std::vector<float> factoredFrom;
 };
 
 /// Where an attachment holds its group: a pose, or a rigid body's pose.

@@ -76,9 +76,10 @@ struct RodCase {
 };
 
 // The SIMD batches against the plain per-constraint loops over a prediction, several sub-steps
-// (stretch-shear, bend-twist, edges, velocities and the next prediction) and a last velocity
-// update: the same bits for every rod length (full batches and leftovers at 4 and 8 lanes), both
-// parity orders, with and without a rest shape, and for the velocity passes of rods and ropes.
+// (stretch-shear, bend-twist, then edges with the velocities and the next prediction) and a last
+// edge solve with the velocity update: the same bits for every rod length (full batches and leftovers at 4
+// and 8 lanes), both parity orders, with and without a rest shape, and for the velocity passes of rods and
+// ropes.
 void ExpectLanesMatchThePlainLoops() {
     const glm::vec3 gravity(0.0f, -9.81f, 0.0f);
     for (ActorKind kind : {ActorKind::Rod, ActorKind::Rope}) {
@@ -100,6 +101,13 @@ void ExpectLanesMatchThePlainLoops() {
                     for (int k = 0; k < c.s.Size(); k += 3) c.s.orientation[k] = -c.s.orientation[k];
                 };
                 rodkernels::RodScratch scratch;
+                // Edges (rods), then the velocity pass with or without the next prediction.
+                auto moveOn = [&](bool predict) {
+                    ChainSolver::SolveEdgesAndMove(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f,
+                                                   predict, nullptr);
+                    ChainSolver::SolveEdgesAndMove(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f,
+                                                   predict, &scratch);
+                };
                 ChainSolver::Predict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
                 ChainSolver::Predict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
                 expectSame("the prediction");
@@ -108,22 +116,18 @@ void ExpectLanesMatchThePlainLoops() {
                     if (kind == ActorKind::Rod) {
                         ChainSolver::SolveRod(plain.p, plain.s, plain.a, reverse, nullptr);
                         ChainSolver::SolveRod(lanes.p, lanes.s, lanes.a, reverse, &scratch);
-                        ChainSolver::SolveEdges(plain.p, plain.s, plain.a, nullptr);
-                        ChainSolver::SolveEdges(lanes.p, lanes.s, lanes.a, &scratch);
                     }
                     // q and -q are the same turn: the velocity passes must take the short way round.
                     if (substep == 2) {
                         flipSome(plain);
                         flipSome(lanes);
                     }
-                    ChainSolver::UpdateAndPredict(plain.p, plain.s, plain.a, gravity, 0.0025f, 0.05f, false);
-                    ChainSolver::UpdateAndPredict(lanes.p, lanes.s, lanes.a, gravity, 0.0025f, 0.05f, true);
+                    moveOn(true);
                 }
                 expectSame("four sub-steps");
                 flipSome(plain);
                 flipSome(lanes);
-                ChainSolver::UpdateVelocities(plain.p, plain.s, plain.a, 0.0025f, false);
-                ChainSolver::UpdateVelocities(lanes.p, lanes.s, lanes.a, 0.0025f, true);
+                moveOn(false);
                 expectSame("the last velocity update");
             }
         }
