@@ -190,6 +190,11 @@ void PhysicsWorld::Step(float dt, int substeps) {
     const int steps = bodySteps_ > 0 ? std::min(bodySteps_, substeps) : substeps;
     const float h = dt / static_cast<float>(substeps);
     stepping_ = true;
+    // Split impulses keep Bullet's position correction out of the velocities. Over a step that
+    // spans several sub-steps the rope coupling moves the bodies it touches in between, and the
+    // levels' ball flow stays closer to the sub-stepped one with the correction in the
+    // velocities (the classic Baumgarte push).
+    parts_->world.getSolverInfo().m_splitImpulse = steps == substeps ? 1 : 0;
     contacts_->BeginStep();
     for (auto& body : bodies_) body->BeginStep(dt, steps);
     int done = 0;  // sub-steps the listeners have run
