@@ -288,6 +288,7 @@ void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
     motion_->start = motion_->target = t;
     motion_->fraction = 1.0f;
     hasTarget_ = false;
+    fromBulletStep_ = false;
     frozenAt_ = ToGlm(t.getOrigin());
     if (!inWorld_) return;
     world_->Bullet().updateSingleAabb(rigid_.get());
@@ -384,6 +385,14 @@ void PhysicsBody::SetEnabled(bool enabled) {
     for (PhysicsCollider* c : colliders_) world_->Forget(*c);
 }
 
+float PhysicsBody::Lead() const {
+    return world_->BodyLead();
+}
+
+float PhysicsBody::Elapsed() const {
+    return world_->BodyElapsed();
+}
+
 bool PhysicsBody::IsSleeping() const {
     return rigid_->getActivationState() == ISLAND_SLEEPING;
 }
@@ -421,9 +430,12 @@ void PhysicsBody::BeforeSubstep(int index, int count, float h) {
         motion_->fraction = static_cast<float>(index + 1) / static_cast<float>(count);
         return;
     }
+    stepAcceleration_ = glm::vec3(0.0f);
+    fromBulletStep_ = true;
     if (type_ != BodyType::Dynamic) return;
     if (rigid_->isActive()) {
         const glm::vec3 acceleration = (useGravity_ ? world_->Gravity() : glm::vec3(0.0f)) + force_ / mass_;
+        stepAcceleration_ = acceleration * ToGlm(rigid_->getLinearFactor());
         btVector3 v = rigid_->getLinearVelocity() + ToBt(acceleration * h) * rigid_->getLinearFactor();
         btVector3 w = rigid_->getAngularVelocity();
         if (torque_ != glm::vec3(0.0f))

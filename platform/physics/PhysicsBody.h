@@ -94,6 +94,16 @@ public:
     /// Apply an impulse at a world point now (for solvers running inside the step).
     void ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint);
 
+    /// Inside a sub-step listener: how far the body's Bullet state runs ahead of the sub-step.
+    float Lead() const;
+    /// Inside a sub-step listener: the time from the start of the Bullet step to the sub-step's end.
+    float Elapsed() const;
+    /// The acceleration (gravity and forces) the current Bullet step gave the body.
+    glm::vec3 StepAcceleration() const { return stepAcceleration_; }
+    /// True while the pose is where Bullet's step put it, which gave the step's acceleration at
+    /// once; false after SetPose.
+    bool PoseFromBulletStep() const { return fromBulletStep_; }
+
     /// True when the body takes part in the simulation.
     bool Enabled() const { return enabled_; }
     /// Take the body (and its colliders) out of the world or put it back.
@@ -159,6 +169,8 @@ private:
     glm::quat targetRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     float linearDecay_ = 1.0f;  // per sub-step velocity factors from drag
     float angularDecay_ = 1.0f;
+    glm::vec3 stepAcceleration_{0.0f};
+    bool fromBulletStep_ = false;
     glm::vec3 stepLinear_{0.0f};  // velocities just before the current sub-step (contact events)
     glm::vec3 stepAngular_{0.0f};
 };

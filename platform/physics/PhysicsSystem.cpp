@@ -89,6 +89,10 @@ void PhysicsSystem::LoadSettings(const nlohmann::json& settings, ParseContext& c
             const int n = FieldTraits<int>::Parse(value, ctx);
             if (n < 1) ctx.Fail("expected at least 1");
             SetSubsteps(n);
+        } else if (key == "bodySteps") {
+            const int n = FieldTraits<int>::Parse(value, ctx);
+            if (n < 0) ctx.Fail("expected at least 0");
+            world_.SetBodySteps(n);
         } else if (key != "layers" && key != "ignore") {
             ctx.Fail("unknown field \"" + key + "\"");
         }

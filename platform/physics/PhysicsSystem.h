@@ -42,6 +42,7 @@ public:
     /// Set the Bullet sub-steps per physics step (from the next step on; at least 1).
     void SetSubsteps(int substeps) { substeps_ = substeps < 1 ? 1 : substeps; }
     /// Apply settings from data: {"gravity": [x,y,z], "queriesHitTriggers": bool, "substeps": int,
+    /// "bodySteps": int (most Bullet steps per physics step, 0: one per sub-step),
     /// "layers": [names by index], "ignore": [[layerA, layerB], ...]} (layers by name or index).
     void LoadSettings(const nlohmann::json& settings, ParseContext& ctx);
 

@@ -187,18 +187,35 @@ void PhysicsWorld::Step(float dt, int substeps) {
     events_.clear();
     if (!(dt > 0.0f)) return;
     substeps = std::max(substeps, 1);
+    const int steps = bodySteps_ > 0 ? std::min(bodySteps_, substeps) : substeps;
     const float h = dt / static_cast<float>(substeps);
     stepping_ = true;
+    // Split impulses keep Bullet's position correction out of the velocities. Over a step that
+    // spans several sub-steps the rope coupling moves the bodies it touches in between, and the
+    // levels' ball flow stays closer to the sub-stepped one with the correction in the
+    // velocities (the classic Baumgarte push).
+    parts_->world.getSolverInfo().m_splitImpulse = steps == substeps ? 1 : 0;
     contacts_->BeginStep();
-    for (auto& body : bodies_) body->BeginStep(dt, substeps);
-    for (int i = 0; i < substeps; ++i) {
-        for (auto& body : bodies_) body->BeforeSubstep(i, substeps, h);
-        parts_->world.stepSimulation(h, 0, h);
+    for (auto& body : bodies_) body->BeginStep(dt, steps);
+    int done = 0;  // sub-steps the listeners have run
+    for (int b = 0; b < steps; ++b) {
+        // Bullet step b spans sub-steps [done, end), as evenly as they divide.
+        const int end = (b + 1) * substeps / steps;
+        const float span = h * static_cast<float>(end - done);
+        // Kinematic bodies reach the pose of the run's last sub-step.
+        for (auto& body : bodies_) body->BeforeSubstep(end - 1, substeps, span);
+        parts_->world.stepSimulation(span, 0, span);
         for (auto& body : bodies_) body->AfterSubstep();
         contacts_->CollectSubstep(parts_->dispatcher);
-        for (size_t l = 0; l < listeners_.size(); ++l)
-            if (listeners_[l] != nullptr) listeners_[l]->OnSubstep(h);
+        for (const int begin = done; done < end; ++done) {
+            bodyLead_ = h * static_cast<float>(end - done - 1);
+            bodyElapsed_ = h * static_cast<float>(done + 1 - begin);
+            for (size_t l = 0; l < listeners_.size(); ++l)
+                if (listeners_[l] != nullptr) listeners_[l]->OnSubstep(h);
+        }
     }
+    bodyLead_ = 0.0f;
+    bodyElapsed_ = 0.0f;
     for (auto& body : bodies_) body->EndStep();
     // Bullet refreshes boxes before moving the bodies; refresh them for queries after the step.
     parts_->world.updateAabbs();

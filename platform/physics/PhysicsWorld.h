@@ -43,9 +43,21 @@ public:
     /// Number of live colliders.
     int ColliderCount() const { return static_cast<int>(colliders_.size()); }
 
-    /// Advance by dt in `substeps` Bullet sub-steps of dt / substeps, calling the sub-step
-    /// listeners after each; then publish this step's events.
+    /// Advance by dt in `substeps` sub-steps of dt / substeps, calling the sub-step listeners
+    /// after each; then publish this step's events. Bullet itself moves the bodies in at most
+    /// BodySteps() steps, each spanning a run of whole sub-steps; between two Bullet steps the
+    /// listeners see the bodies where Bullet left them, BodyLead() seconds ahead of them.
     void Step(float dt, int substeps = 1);
+    /// Most Bullet steps per Step (default 0: one per sub-step).
+    int BodySteps() const { return bodySteps_; }
+    /// Set the most Bullet steps per Step (0 or less: one per sub-step).
+    void SetBodySteps(int steps) { bodySteps_ = steps; }
+    /// Inside a sub-step listener: how far the bodies' Bullet state runs ahead of the end of the
+    /// current sub-step, in seconds (0 when Bullet stepped in time with it).
+    float BodyLead() const { return bodyLead_; }
+    /// Inside a sub-step listener: the time from the start of the current Bullet step to the end
+    /// of the current sub-step.
+    float BodyElapsed() const { return bodyElapsed_; }
     /// Register a listener called after every Bullet sub-step (in registration order).
     void AddSubstepListener(SubstepListener* listener);
     /// Unregister a sub-step listener.
@@ -109,6 +121,9 @@ private:
     CollisionLayers layers_;
     bool queriesHitTriggers_ = true;
     bool stepping_ = false;
+    int bodySteps_ = 0;
+    float bodyLead_ = 0.0f;
+    float bodyElapsed_ = 0.0f;
     uint32_t nextId_ = 1;
 };
 

@@ -3,6 +3,16 @@
 #include "platform/physics/PhysicsBody.h"
 
 namespace rc {
+namespace {
+
+// Turns q by the small rotation vector a (first order, renormalised).
+glm::quat Turned(const glm::quat& q, const glm::vec3& a) {
+    const glm::quat dq = glm::quat(0.0f, a.x, a.y, a.z) * q;
+    return glm::normalize(
+        glm::quat(q.w + 0.5f * dq.w, q.x + 0.5f * dq.x, q.y + 0.5f * dq.y, q.z + 0.5f * dq.z));
+}
+
+}  // namespace
 
 void BodyCoupling::Begin(float h) {
     states_.clear();
@@ -20,6 +30,21 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     s.frameOffset = glm::conjugate(s.rotation) * (frame - s.position);
     s.velocity = body->LinearVelocity();
     s.angularVelocity = body->AngularVelocity();
+    // The proxy follows the sub-steps, each adding its share of the acceleration. Bullet's
+    // state stands `lead` ahead: either where Bullet's step put it, having given the whole
+    // step's acceleration at once, or (once corrected) where the sub-steps left alone would.
+    s.lead = body->Lead();
+    const float elapsed = body->Elapsed();
+    const bool fromStep = body->PoseFromBulletStep();
+    s.shifted = s.lead > 0.0f || (fromStep && elapsed > h_);
+    if (s.shifted) {
+        s.acceleration = body->StepAcceleration();
+        s.velocity -= s.acceleration * s.lead;
+        const float drift = fromStep ? 0.5f * elapsed * (2.0f * s.lead + elapsed - h_) + s.lead * s.lead
+                                     : 0.5f * s.lead * (s.lead + h_);
+        s.position -= s.velocity * s.lead + s.acceleration * drift;
+        s.rotation = Turned(s.rotation, s.angularVelocity * -s.lead);
+    }
     // The rigid-body sub-step moved the centre by v * h with the new velocity.
     s.start = s.position - s.velocity * h_;
     s.invMass = body->InverseMass();
@@ -56,9 +81,7 @@ void BodyCoupling::ApplyImpulse(int b, const glm::vec3& r, const glm::vec3& p) {
     s.dx += dx;
     s.dtheta += dth;
     s.position += dx;
-    const glm::quat dq = glm::quat(0.0f, dth.x, dth.y, dth.z) * s.rotation;
-    s.rotation = glm::normalize(glm::quat(s.rotation.w + 0.5f * dq.w, s.rotation.x + 0.5f * dq.x,
-                                          s.rotation.y + 0.5f * dq.y, s.rotation.z + 0.5f * dq.z));
+    s.rotation = Turned(s.rotation, dth);
     s.touched = true;
     s.stamp = ++stamp_;
 }
@@ -68,9 +91,19 @@ void BodyCoupling::Commit() {
     for (State& s : states_) {
         if (!s.touched) continue;
         PhysicsBody* body = s.body;
-        body->SetPose(s.position + s.rotation * s.frameOffset, s.rotation);
-        body->SetLinearVelocity(s.velocity + s.dx * invH);
-        body->SetAngularVelocity(s.angularVelocity + s.dtheta * invH);
+        glm::vec3 v = s.velocity + s.dx * invH;
+        const glm::vec3 w = s.angularVelocity + s.dtheta * invH;
+        // Carried forward again to the time Bullet's state stands at.
+        glm::vec3 position = s.position;
+        glm::quat rotation = s.rotation;
+        if (s.shifted) {
+            position += v * s.lead + s.acceleration * (0.5f * s.lead * (s.lead + h_));
+            rotation = Turned(rotation, w * s.lead);
+            v += s.acceleration * s.lead;
+        }
+        body->SetPose(position + rotation * s.frameOffset, rotation);
+        body->SetLinearVelocity(v);
+        body->SetAngularVelocity(w);
     }
 }
 

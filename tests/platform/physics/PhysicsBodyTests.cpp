@@ -117,6 +117,47 @@ struct PoseRecorder : SubstepListener {
     }
 };
 
+// Fewer Bullet steps than sub-steps: each Bullet step spans a run of whole sub-steps (8 in 3:
+// 2, 3, 3), the listeners still run once per sub-step, and they are told how far the bodies
+// stand ahead of them.
+TEST_F(PhysicsBodyTest, BulletStepsSpanRunsOfSubstepsAheadOfTheListeners) {
+    BodyDesc d;
+    d.type = BodyType::Kinematic;
+    PhysicsBody* mover = world.CreateBody(d);
+    ColliderDesc c;
+    c.shape = ColliderShape::Box({0.5f, 0.5f, 0.5f});
+    world.CreateCollider(c, mover);
+    struct Recorder : SubstepListener {
+        PhysicsWorld* world = nullptr;
+        PhysicsBody* body = nullptr;
+        std::vector<float> x, lead, elapsed;
+        void OnSubstep(float) override {
+            x.push_back(body->Position().x);
+            lead.push_back(world->BodyLead());
+            elapsed.push_back(world->BodyElapsed());
+        }
+    } recorder;
+    recorder.world = &world;
+    recorder.body = mover;
+    world.AddSubstepListener(&recorder);
+    world.SetBodySteps(3);
+    mover->MoveKinematic({0.8f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    world.Step(kStep, 8);
+    world.RemoveSubstepListener(&recorder);
+
+    const float h = kStep / 8.0f;
+    const int runEnd[8] = {2, 2, 5, 5, 5, 8, 8, 8};
+    const int runStart[8] = {0, 0, 2, 2, 2, 5, 5, 5};
+    ASSERT_EQ(recorder.x.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(recorder.x[i], 0.1f * static_cast<float>(runEnd[i]), 1e-5f);
+        EXPECT_NEAR(recorder.lead[i], h * static_cast<float>(runEnd[i] - i - 1), 1e-7f);
+        EXPECT_NEAR(recorder.elapsed[i], h * static_cast<float>(i + 1 - runStart[i]), 1e-7f);
+    }
+    EXPECT_EQ(world.BodyLead(), 0.0f);
+}
+
 TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTargetSmoothlyAndPushes) {
     BodyDesc d;
     d.type = BodyType::Kinematic;

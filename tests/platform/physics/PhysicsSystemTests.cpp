@@ -266,7 +266,8 @@ TEST(PhysicsSettings, LayersIgnorePairsAndErrors) {
     PhysicsSystem physics(scene);
     ParseContext ctx("physics.json", nullptr);
     physics.LoadSettings(
-        nlohmann::json::parse(R"({"gravity": [0, -5, 0], "substeps": 4, "queriesHitTriggers": false,
+        nlohmann::json::parse(
+            R"({"gravity": [0, -5, 0], "substeps": 4, "bodySteps": 2, "queriesHitTriggers": false,
         "layers": ["Default", "", "", "", "", "", "", "", "Ball", "Rod"],
         "ignore": [["Ball", "Ball"], ["Rod", 0]]})"),
         ctx);
@@ -276,6 +277,7 @@ TEST(PhysicsSettings, LayersIgnorePairsAndErrors) {
     EXPECT_TRUE(layers.Collide(8, 9));
     EXPECT_EQ(layers.FromName("Rod"), 9);
     EXPECT_EQ(physics.Substeps(), 4);
+    EXPECT_EQ(physics.World().BodySteps(), 2);
     EXPECT_FALSE(physics.World().QueriesHitTriggers());
     EXPECT_EQ(physics.World().Gravity(), glm::vec3(0.0f, -5.0f, 0.0f));
 
@@ -291,6 +293,7 @@ TEST(PhysicsSettings, LayersIgnorePairsAndErrors) {
     EXPECT_EQ(failure(R"({"ignore": [["Ball", 40]]})"), "/ignore/0/1 layer index out of range 0..31");
     EXPECT_EQ(failure(R"({"ignore": [["Ball"]]})"), "/ignore/0 expected a pair [layerA, layerB]");
     EXPECT_EQ(failure(R"({"substeps": 0})"), "/substeps expected at least 1");
+    EXPECT_EQ(failure(R"({"bodySteps": -1})"), "/bodySteps expected at least 0");
     EXPECT_EQ(failure(R"({"gravitee": 1})"), "/gravitee unknown field \"gravitee\"");
 }
 

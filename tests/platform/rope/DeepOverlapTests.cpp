@@ -11,11 +11,14 @@
 namespace rc::test {
 namespace {
 
-class DeepOverlap : public ::testing::TestWithParam<std::tuple<float, int>> {};
+// Overlap as a fraction of the contact distance, rope sub-steps per step, and Bullet steps per
+// step (0: one per sub-step; 1: the rope carries the ball through the sub-steps in between).
+class DeepOverlap : public ::testing::TestWithParam<std::tuple<float, int, int>> {};
 
 TEST_P(DeepOverlap, BallLeavesTheRodSlowlyAndEndsOnTop) {
-    const auto [depth, substeps] = GetParam();  // overlap as a fraction of the contact distance
+    const auto [depth, substeps, bodySteps] = GetParam();
     RopeTestWorld t;
+    t.Physics().SetBodySteps(bodySteps);
     // A level rod of the game's make: radius 0.08, 8 particles per unit, pinned at both ends.
     std::vector<glm::vec3> pts;
     for (int i = 0; i <= 32; ++i) pts.emplace_back(-4.0f + 0.25f * static_cast<float>(i), 0.0f, 0.0f);
@@ -41,7 +44,8 @@ TEST_P(DeepOverlap, BallLeavesTheRodSlowlyAndEndsOnTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, DeepOverlap,
-                         ::testing::Combine(::testing::Values(0.1f, 0.5f, 0.9f), ::testing::Values(1, 8)));
+                         ::testing::Combine(::testing::Values(0.1f, 0.5f, 0.9f), ::testing::Values(1, 8),
+                                            ::testing::Values(0, 1)));
 
 }  // namespace
 }  // namespace rc::test

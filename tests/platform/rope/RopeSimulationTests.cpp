@@ -121,8 +121,13 @@ TEST_P(BallDrop, ThirtyBallsNeverPassThroughAPinnedThinRod) {
 
 INSTANTIATE_TEST_SUITE_P(SubSteps, BallDrop, ::testing::Values(1, 8));
 
-TEST(BallContact, BallRollsDownAnInclinedRodWithSteadyNormalForce) {
+// Bullet steps per step: one per rope sub-step (0), or one for all eight (1), the rope then
+// carrying the ball through the sub-steps in between.
+class RollingBall : public ::testing::TestWithParam<int> {};
+
+TEST_P(RollingBall, RollsDownAnInclinedRodWithSteadyNormalForce) {
     RopeTestWorld t;
+    t.Physics().SetBodySteps(GetParam());
     const float angle = std::numbers::pi_v<float> / 6.0f;
     const glm::vec3 down(std::cos(angle), -std::sin(angle), 0.0f);
     const glm::vec3 top(-4.0f, 2.0f, 0.0f);
@@ -155,6 +160,8 @@ TEST(BallContact, BallRollsDownAnInclinedRodWithSteadyNormalForce) {
     // Rolling, not sliding: the surface speed matches the centre speed.
     EXPECT_NEAR(surfaceSpeed, speed, 0.05f * speed);
 }
+
+INSTANTIATE_TEST_SUITE_P(BodySteps, RollingBall, ::testing::Values(0, 1));
 
 TEST(RopeAttachment, RopePinnedAtTheTopHoldsAHeavyBoxThroughADynamicAttachment) {
     RopeTestWorld t;
