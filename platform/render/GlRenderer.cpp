@@ -8,7 +8,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/render/GlShaderSources.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/RenderMath.h"
 
@@ -33,7 +32,7 @@ constexpr GLsizei kBackgroundCells = 12 * 24;  // the background vertex shader's
 
 }  // namespace
 
-GlRenderer::GlRenderer(bool es) : es_(es) {}
+GlRenderer::GlRenderer(bool es) : es_(es), programs_(es) {}
 
 GlRenderer::~GlRenderer() {
     store_.Release();
@@ -48,35 +47,23 @@ GlRenderer::~GlRenderer() {
 Status GlRenderer::Init() {
     // Errors left by earlier callers are not ours.
     while (glGetError() != GL_NO_ERROR) continue;
-    struct Entry {
-        GlProgram* program;
-        const char* name;
-        const char* vs;
-        const char* fs;
-        bool lighting;
-        bool pattern;
+    // The plain forms of every program now, so a shader error shows at start; the forms with optional parts
+    // are built when a draw first needs them.
+    using K = GlProgramCache::Kind;
+    const std::pair<K, uint32_t> plain[] = {
+        {K::Lit, 0},
+        {K::Unlit, 0},
+        {K::Liquid, 0},
+        {K::Sphere, 0},
+        {K::Particle, 0},
+        {K::Line, 0},
+        {K::Ui, GlProgramCache::kSprites},
+        {K::Ui, GlProgramCache::kText},
+        {K::Ui, GlProgramCache::kSprites | GlProgramCache::kText},
+        {K::Background, 0},
     };
-    const Entry entries[] = {
-        {&lit_, "lit", GlShaderSources::kMeshVertex, GlShaderSources::kLitFragment, true, true},
-        {&unlit_, "unlit", GlShaderSources::kMeshVertex, GlShaderSources::kUnlitFragment, false, true},
-        {&liquid_, "liquid", GlShaderSources::kMeshVertex, GlShaderSources::kLiquidFragment, true, false},
-        {&sphere_, "sphere", GlShaderSources::kSphereVertex, GlShaderSources::kSphereFragment, true, false},
-        {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false,
-         false},
-        {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false, false},
-        {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false, false},
-        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment,
-         false, false},
-    };
-    for (const Entry& e : entries) {
-        const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") +
-                                     (e.pattern ? GlShaderSources::kPattern : "") + e.fs;
-        if (Status built = e.program->Build(e.name, e.vs, fragment, es_); !built) return built;
-        e.program->Use();
-        glUniform1i(e.program->Uniform("uTex"), 0);
-        glUniform1i(e.program->Uniform("uSprites"), 0);
-        glUniform1i(e.program->Uniform("uFont"), 1);
-    }
+    for (const auto& [kind, features] : plain)
+        if (Status built = programs_.Prepare(kind, features); !built) return built;
     glUseProgram(0);
 
     glGenBuffers(1, &instanceVbo_);
@@ -193,6 +180,14 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     // only, each standing for the skin behind it too: half the fill of drawing both faces, for the same look.
     c.skins = c.transparent && material.FindKey(kSkins).value_or(1.0f) >= 2.0f;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
+    c.features = 0;
+    if (!c.impostor) {
+        if (c.texture) c.features |= GlProgramCache::kTexture;
+        if (c.shader == ShaderKind::Lit && c.pattern.y > 0.0f) c.features |= GlProgramCache::kChevrons;
+        if (c.shader == ShaderKind::Lit && c.skins) c.features |= GlProgramCache::kShell;
+        if (c.shader != ShaderKind::Lit && c.shader != ShaderKind::Particle && c.pattern.x > 0.0f)
+            c.features |= GlProgramCache::kStripes;
+    }
     c.drawOrder = material.DrawOrder();
     // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
     c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_) -
@@ -258,20 +253,22 @@ void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, co
     if (inFrame_ && fontAtlas_) worldTextBatch_.AddWorldText(*fontAtlas_, text, model, style);
 }
 
-GlProgram& GlRenderer::ProgramFor(ShaderKind kind) {
-    switch (kind) {
+GlProgram* GlRenderer::ProgramFor(const Command& c) {
+    using K = GlProgramCache::Kind;
+    if (c.impostor) return programs_.Get(K::Sphere, 0);
+    switch (c.shader) {
         case ShaderKind::Lit:
-            return lit_;
+            return programs_.Get(K::Lit, c.features);
         case ShaderKind::Liquid:
-            return liquid_;
+            return programs_.Get(K::Liquid, 0);
         case ShaderKind::Particle:
-            return particle_;
+            return programs_.Get(K::Particle, c.features & GlProgramCache::kTexture);
         case ShaderKind::Unlit:
         case ShaderKind::Ui:
         case ShaderKind::Line:
-            return unlit_;
+            break;
     }
-    return lit_;
+    return programs_.Get(K::Unlit, c.features & (GlProgramCache::kTexture | GlProgramCache::kStripes));
 }
 
 void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
@@ -305,16 +302,17 @@ void GlRenderer::SetCull(bool on) {
 void GlRenderer::DrawCommand(const Command& c) {
     const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
     if (!m || m->indexCount == 0) return;
-    GlProgram& p = c.impostor ? sphere_ : ProgramFor(c.shader);
+    GlProgram* program = ProgramFor(c);
+    if (!program) return;
+    GlProgram& p = *program;
     UseWithFrameUniforms(p);
     SetCull(!c.doubleSided && !c.impostor);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
-    glUniform1f(p.Uniform("uUseTex"), c.texture ? 1.0f : 0.0f);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
-    glUniform4f(p.Uniform("uShell"), c.skins ? 1.0f : 0.0f, m->centre.x, m->centre.y, m->centre.z);
+    glUniform3fv(p.Uniform("uCentre"), 1, glm::value_ptr(m->centre));
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);
@@ -328,10 +326,32 @@ void GlRenderer::DrawCommand(const Command& c) {
     stats_.triangles += uint32_t(m->indexCount / 3) * c.count;
 }
 
+// Runs of sprite quads and of text quads are drawn apart, each by a program with only its own half; a batch
+// that changes between them often is drawn whole by the program with both.
 void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
     if (batch.QuadCount() == 0) return;
-    uiProgram_.Use();
-    glUniformMatrix4fv(uiProgram_.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    constexpr size_t kMostRuns = 6;
+    struct Run {
+        size_t first, end;
+        uint32_t features;
+    };
+    Run runs[kMostRuns];
+    size_t runCount = 0;
+    const std::vector<UiVertex>& vertices = batch.Vertices();
+    for (size_t q = 0; q < batch.QuadCount(); ++q) {
+        const uint32_t features =
+            vertices[q * 4].params.x != 0 ? GlProgramCache::kText : GlProgramCache::kSprites;
+        if (runCount > 0 && runs[runCount - 1].features == features) {
+            runs[runCount - 1].end = q + 1;
+            continue;
+        }
+        if (runCount == kMostRuns) {
+            runs[0] = {0, batch.QuadCount(), GlProgramCache::kSprites | GlProgramCache::kText};
+            runCount = 1;
+            break;
+        }
+        runs[runCount++] = {q, q + 1, features};
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, store_.TextureId(fontTexture_));
     glActiveTexture(GL_TEXTURE0);
@@ -342,9 +362,17 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
                  batch.Vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)),
                  batch.Indices().data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(batch.Indices().size()), GL_UNSIGNED_INT, nullptr);
-    ++stats_.drawCalls;
-    stats_.triangles += uint32_t(batch.Indices().size() / 3);
+    for (size_t i = 0; i < runCount; ++i) {
+        GlProgram* p = programs_.Get(GlProgramCache::Kind::Ui, runs[i].features);
+        if (!p) continue;
+        p->Use();
+        glUniformMatrix4fv(p->Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+        const size_t quads = runs[i].end - runs[i].first;
+        glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT,
+                       Offset(runs[i].first * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += uint32_t(quads * 2);
+    }
 }
 
 void GlRenderer::EndFrame() {
@@ -362,9 +390,10 @@ void GlRenderer::EndFrame() {
     cullOn_ = false;
 
     if (frame_.gradient) {
-        background_.Use();
-        glUniform4fv(background_.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
-        glUniform4fv(background_.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
+        GlProgram& background = *programs_.Get(GlProgramCache::Kind::Background, 0);
+        background.Use();
+        glUniform4fv(background.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
+        glUniform4fv(background.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, kBackgroundCells * 6);
         ++stats_.drawCalls;
@@ -407,7 +436,7 @@ void GlRenderer::EndFrame() {
 
     SetCull(false);
     if (!lineIndices_.empty()) {
-        UseWithFrameUniforms(line_);
+        UseWithFrameUniforms(*programs_.Get(GlProgramCache::Kind::Line, 0));
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)),

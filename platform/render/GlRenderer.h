@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/GlProgram.h"
+#include "platform/render/GlProgramCache.h"
 #include "platform/render/GlResourceStore.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RibbonBuilder.h"
@@ -54,7 +54,8 @@ private:
         glm::vec4 liquid;
         glm::vec4 pattern;  // stripes period, chevrons period, chevron strength
         bool transparent, doubleSided, impostor;
-        bool skins;  // a thin transparent shell drawn by its camera-facing faces, two skins at a time
+        bool skins;         // a thin transparent shell drawn by its camera-facing faces, two skins at a time
+        uint32_t features;  // the optional shader parts the draw needs (GlProgramCache::Feature)
         uint32_t firstInstance, count;
         float distance;
         int drawOrder;
@@ -62,7 +63,7 @@ private:
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
-    GlProgram& ProgramFor(ShaderKind kind);
+    GlProgram* ProgramFor(const Command& c);
     void UseWithFrameUniforms(GlProgram& program);
     void DrawCommand(const Command& c);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
@@ -71,7 +72,7 @@ private:
     bool es_;
     bool ready_ = false;
     GlResourceStore store_;
-    GlProgram lit_, unlit_, liquid_, sphere_, particle_, line_, uiProgram_, background_;
+    GlProgramCache programs_;
     GLuint instanceVbo_ = 0, emptyVao_ = 0;
     GLuint lineVao_ = 0, lineVbo_ = 0, lineIbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;

@@ -388,5 +388,59 @@ TEST(GlesContext, ShadersCompileAsGlsl300Es) {
     EXPECT_LT(img.AtBottomLeft(32, 32).g, 90);
 }
 
+// Each optional shader part (texture, chevrons, shell, stripes, a textured particle) is compiled only when a
+// draw first needs it: every one must build, draw, and (but the shell, made to look like both faces) change
+// the look of the same material without it, on desktop GL and on GLES.
+TEST(ShaderParts, EveryMaterialPartBuildsAndShowsOnBothApis) {
+    struct Case {
+        const char* name;
+        ShaderKind shader;
+        const char* mesh;
+        bool transparent;
+        const char* key;  // the float that turns the part on, or null for the texture
+        float value;
+        bool changesLook;
+    };
+    const Case cases[] = {
+        {"lit textured", ShaderKind::Lit, "cylinder", false, nullptr, 0.0f, true},
+        {"lit chevrons", ShaderKind::Lit, "cylinder", false, "_Chevrons", 0.5f, true},
+        {"lit shell", ShaderKind::Lit, "cylinder", true, "_Skins", 2.0f, false},
+        {"unlit textured", ShaderKind::Unlit, "quad", false, nullptr, 0.0f, true},
+        {"unlit stripes", ShaderKind::Unlit, "quad", false, "_Stripes", 0.5f, true},
+        {"particle textured", ShaderKind::Particle, "quad", true, nullptr, 0.0f, true},
+    };
+    for (GlApi api : {GlApi::Desktop, GlApi::Es}) {
+        test::GlTestContext ctx;
+        if (!ctx.Open(64, 64, api)) continue;  // a driver without this API
+        Image green(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) green.Set(x, y, glm::u8vec4(0, 255, 0, 255));
+        ctx.renderer->RegisterTexture("test/green", green, true);
+        auto draw = [&](const Material& m, const char* mesh) {
+            ctx.renderer->BeginFrame(Frame(64, 64));
+            ctx.renderer->DrawMesh(ctx.renderer->FindMesh(mesh), m, glm::scale(glm::mat4(1), glm::vec3(3)));
+            ctx.renderer->EndFrame();
+            Image img;
+            EXPECT_TRUE(ctx.renderer->ReadPixels(img));
+            return img;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ctx.renderer->IsEs() ? " on GLES" : " on desktop GL"));
+            Material m(c.name, c.shader, {1, 0, 0, 1});
+            m.SetTransparent(c.transparent);
+            const Image plain = draw(m, c.mesh);
+            if (c.key)
+                m.SetFloat(c.key, c.value);
+            else
+                m.SetTexture("test/green");
+            const Image part = draw(m, c.mesh);
+            EXPECT_FALSE(Near(part.AtBottomLeft(32, 32), kBackground, 10)) << "nothing drawn";
+            if (c.changesLook) {
+                EXPECT_NE(part.Bytes(), plain.Bytes()) << "the part does not show";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rc
