@@ -30,6 +30,8 @@ Source SourceOf(GlProgramCache::Kind kind) {
             return {"line", S::kLineVertex, S::kLineFragment, false, false};
         case K::Ui:
             return {"ui", S::kUiVertex, S::kUiFragment, false, false};
+        case K::UiLayer:
+            return {"ui layer", S::kUiVertex, S::kUiLayerFragment, false, false};
         case K::Background:
             return {"background", S::kBackgroundVertex, S::kBackgroundFragment, false, false};
     }

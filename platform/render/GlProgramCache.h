@@ -13,7 +13,7 @@ namespace rc {
 /// many phone GPUs) runs both sides of a branch, even one on a uniform, for every pixel.
 class GlProgramCache {
 public:
-    enum class Kind : uint8_t { Lit, Unlit, Liquid, Sphere, Particle, Line, Ui, Background };
+    enum class Kind : uint8_t { Lit, Unlit, Liquid, Sphere, Particle, Line, Ui, UiLayer, Background };
 
     /// Optional parts; each kind reads only the ones its shaders test.
     enum Feature : uint32_t {

@@ -60,6 +60,7 @@ Status GlRenderer::Init() {
         {K::Ui, GlProgramCache::kSprites},
         {K::Ui, GlProgramCache::kText},
         {K::Ui, GlProgramCache::kSprites | GlProgramCache::kText},
+        {K::UiLayer, 0},
         {K::Background, 0},
     };
     for (const auto& [kind, features] : plain)
@@ -375,6 +376,39 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
     }
 }
 
+// The screen's UI: drawn into its layer when it changed, then laid over the scene from there; drawn straight
+// while it changes every frame.
+void GlRenderer::DrawUi(const glm::mat4& screen) {
+    if (uiBatch_.QuadCount() == 0) return;
+    const Viewport& vp = frame_.viewport;
+    GlProgram* layer = programs_.Get(GlProgramCache::Kind::UiLayer, 0);
+    if (!layer || !uiLayer_.Use(uiBatch_, vp)) return DrawBatch(uiBatch_, screen);
+    if (uiLayer_.NeedsUpdate()) {
+        if (!uiLayer_.BeginUpdate()) return DrawBatch(uiBatch_, screen);
+        DrawBatch(uiBatch_, screen);
+        uiLayer_.EndUpdate(uiBatch_);
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+    }
+    if (uiLayer_.Indices().empty()) return;
+    layer->Use();
+    glUniformMatrix4fv(layer->Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(screen));
+    glUniform2i(layer->Uniform("uOrigin"), vp.x, vp.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.Texture());
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiLayer_.Vertices().size() * sizeof(UiVertex)),
+                 uiLayer_.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiLayer_.Indices().size() * sizeof(uint32_t)),
+                 uiLayer_.Indices().data(), GL_STREAM_DRAW);
+    // The layer holds premultiplied colour.
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, GLsizei(uiLayer_.Indices().size()), GL_UNSIGNED_INT, nullptr);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ++stats_.drawCalls;
+    stats_.triangles += uint32_t(uiLayer_.Indices().size() / 3);
+}
+
 void GlRenderer::EndFrame() {
     if (!inFrame_ || !ready_) return;
     inFrame_ = false;
@@ -450,7 +484,7 @@ void GlRenderer::EndFrame() {
 
     DrawBatch(worldTextBatch_, viewProj_);
     glDisable(GL_DEPTH_TEST);
-    DrawBatch(uiBatch_, glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f));
+    DrawUi(glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f));
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -4,6 +4,7 @@
 
 #include "platform/render/GlProgramCache.h"
 #include "platform/render/GlResourceStore.h"
+#include "platform/render/GlUiLayer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RibbonBuilder.h"
 #include "platform/render/SpriteBatch.h"
@@ -67,6 +68,7 @@ private:
     void UseWithFrameUniforms(GlProgram& program);
     void DrawCommand(const Command& c);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
+    void DrawUi(const glm::mat4& screen);
     void SetCull(bool on);
 
     bool es_;
@@ -88,6 +90,7 @@ private:
     std::vector<LineVertex> lineVertices_;
     std::vector<uint32_t> lineIndices_;
     SpriteBatch uiBatch_, worldTextBatch_;
+    GlUiLayer uiLayer_;
     const SpriteAtlas* spriteAtlas_ = nullptr;  // set by Init
     const FontAtlas* fontAtlas_ = nullptr;
     glm::mat4 viewProj_{1.0f};

@@ -367,6 +367,15 @@ void main() {
 }
 )";
 
+const char* const GlShaderSources::kUiLayerFragment = R"(
+uniform sampler2D uTex;
+uniform ivec2 uOrigin;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy) - uOrigin, 0);
+}
+)";
+
 // The background is a grid of cells covering the screen, generated from the vertex id (no buffers): the
 // vertical gradient and the soft light spot in the upper middle are worked out per vertex, so each pixel only
 // interpolates a colour and adds a little dither against banding.

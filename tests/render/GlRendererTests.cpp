@@ -295,17 +295,60 @@ TEST_F(GlRendererTest, BackFacesAreCulledUnlessDoubleSided) {
 }
 
 TEST_F(GlRendererTest, UiSpritesUseScreenPixelsFromTheBottomLeft) {
-    r().BeginFrame(Frame());
-    r().DrawRect({0, 0, 40, 30}, {1, 0, 0, 1});
-    SpriteStyle white;
-    r().DrawSprite({80, 120, 64, 64}, "ui/circle", white);
-    r().EndFrame();
-    EXPECT_EQ(r().Stats().drawCalls, 1u) << "the whole UI layer is one draw";
+    for (int frame = 0; frame < 2; ++frame) {
+        r().BeginFrame(Frame());
+        r().DrawRect({0, 0, 40, 30}, {1, 0, 0, 1});
+        r().DrawSprite({80, 120, 64, 64}, "ui/circle", SpriteStyle{});
+        r().EndFrame();
+    }
+    EXPECT_EQ(r().Stats().drawCalls, 1u) << "a UI that holds still is one draw";
     const Image img = Capture();
     EXPECT_TRUE(Near(img.AtBottomLeft(5, 5), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(img.At(5, 5), kBackground)) << "row 0 of the image is the top of the screen";
     EXPECT_TRUE(Near(img.AtBottomLeft(112, 152), {1, 1, 1, 1}));
     EXPECT_TRUE(Near(img.AtBottomLeft(82, 122), kBackground)) << "corner of the circle's rect stays clear";
+}
+
+// Stacked translucent sprites (one off the pixel grid) and outlined, shadowed text over a scene: laid from
+// the UI's layer while the UI holds still, drawn straight while it changes every frame; the two agree but for
+// rounding, and a change made after holding still shows in the frame it is made.
+TEST_F(GlRendererTest, UiLookIsTheSameFromItsLayerAsDrawnStraight) {
+    const FrameParams f = Frame();
+    auto frame = [&](float x) {
+        r().BeginFrame(f);
+        r().DrawMesh(r().FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                     glm::scale(glm::mat4(1), glm::vec3(3)));
+        SpriteStyle glow;
+        glow.color = {0.2f, 0.4f, 1.0f, 0.3f};
+        r().DrawSprite({x - 10, 100, 84, 84}, "ui/glow", glow);
+        SpriteStyle disc;
+        disc.color = {1.0f, 0.9f, 0.2f, 0.7f};
+        r().DrawSprite({x + 0.4f, 110, 64, 64}, "ui/circle", disc);
+        TextStyle text;
+        text.size = 30;
+        text.outline = 0.09f;
+        text.shadowOffset = {0, -2};
+        r().DrawText("ab", {x + 32, 142}, text);
+        r().EndFrame();
+        return Capture();
+    };
+    frame(30.0f);
+    frame(50.0f);
+    const Image straight = frame(80.0f);  // changing every frame: drawn straight
+    for (int i = 0; i < 3; ++i) frame(40.0f);
+    EXPECT_EQ(r().Stats().drawCalls, 2u) << "the sphere and one draw for the whole UI";
+    const Image layered = frame(80.0f);  // moved after holding still: drawn into the layer again
+    int differing = 0, worst = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const glm::ivec4 d =
+                glm::abs(glm::ivec4(straight.AtBottomLeft(x, y)) - glm::ivec4(layered.AtBottomLeft(x, y)));
+            const int m = std::max({d.r, d.g, d.b});
+            worst = std::max(worst, m);
+            differing += m > 0;
+        }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(differing, 0) << "the layer was not used";
 }
 
 TEST_F(GlRendererTest, TextDrawsInsideItsMeasuredBox) {

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/GlHeaders.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/SpriteBatch.h"
+
+namespace rc {
+
+/// The screen's UI kept in a texture of its own while it stays the same from frame to frame, and laid over
+/// the scene from there by a few pixel-aligned rectangles: one plain texel copy per pixel instead of every
+/// stacked sprite and glyph, filtered and blended again. The texture holds the layers blended over clear as
+/// premultiplied colour, so laying it over (one, one minus alpha) gives what drawing the layers would, to the
+/// rounding of 8 bits. The texture has one sample a pixel: a quad edge off the pixel grid is taken whole or
+/// not at all where multisampling would take part of the pixel, which shows only where a sprite is not
+/// clear at its very edge (a few levels along that edge).
+class GlUiLayer {
+public:
+    GlUiLayer() = default;
+    ~GlUiLayer();
+    GlUiLayer(const GlUiLayer&) = delete;
+    GlUiLayer& operator=(const GlUiLayer&) = delete;
+
+    /// Whether this frame's UI should go through the layer: false while it changes every frame (an
+    /// animation), when drawing it straight is cheaper than drawing it twice.
+    bool Use(const SpriteBatch& batch, const Viewport& viewport);
+    /// True when the texture does not hold this batch yet: draw it between BeginUpdate and EndUpdate.
+    bool NeedsUpdate() const { return stale_; }
+    /// Bind the layer's framebuffer, cleared, with a viewport of the screen's size; false when the
+    /// framebuffer cannot be made.
+    bool BeginUpdate();
+    /// Bind back the framebuffer that was bound before and remember what the texture now holds.
+    void EndUpdate(const SpriteBatch& batch);
+    /// The texture, and the rectangles (screen pixels from the bottom-left, none overlapping) outside which
+    /// it is clear, as quads with indices.
+    GLuint Texture() const { return texture_; }
+    const std::vector<UiVertex>& Vertices() const { return vertices_; }
+    const std::vector<uint32_t>& Indices() const { return indices_; }
+    void Release();
+
+private:
+    void Cover(const SpriteBatch& batch);
+
+    GLuint framebuffer_ = 0, texture_ = 0;
+    GLint previous_ = 0;
+    int width_ = 0, height_ = 0;
+    bool stale_ = true;
+    int changedFrames_ = 0;  // frames in a row whose UI differed from the frame before
+    std::vector<UiVertex> held_, last_;
+    std::vector<UiVertex> vertices_;
+    std::vector<uint32_t> indices_;
+};
+
+}  // namespace rc
