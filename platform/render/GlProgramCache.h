@@ -23,6 +23,7 @@ public:
         kStripes = 1u << 3,   ///< unlit: hazard stripes and rim
         kSprites = 1u << 4,   ///< ui: quads sampling the sprite atlas
         kText = 1u << 5,      ///< ui: quads sampling the font's distance atlas
+        kSurface = 1u << 6,   ///< liquid: the pass over its back faces, the surface seen through the cut
     };
 
     /// Programs for a desktop (es = false) or GLES context.

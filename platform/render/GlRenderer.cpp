@@ -54,6 +54,7 @@ Status GlRenderer::Init() {
         {K::Lit, 0},
         {K::Unlit, 0},
         {K::Liquid, 0},
+        {K::Liquid, GlProgramCache::kSurface},
         {K::Sphere, 0},
         {K::Particle, 0},
         {K::Line, 0},
@@ -254,22 +255,22 @@ void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, co
     if (inFrame_ && fontAtlas_) worldTextBatch_.AddWorldText(*fontAtlas_, text, model, style);
 }
 
-GlProgram* GlRenderer::ProgramFor(const Command& c) {
+GlProgram* GlRenderer::ProgramFor(const Command& c, uint32_t features) {
     using K = GlProgramCache::Kind;
     if (c.impostor) return programs_.Get(K::Sphere, 0);
     switch (c.shader) {
         case ShaderKind::Lit:
-            return programs_.Get(K::Lit, c.features);
+            return programs_.Get(K::Lit, features);
         case ShaderKind::Liquid:
-            return programs_.Get(K::Liquid, 0);
+            return programs_.Get(K::Liquid, features & GlProgramCache::kSurface);
         case ShaderKind::Particle:
-            return programs_.Get(K::Particle, c.features & GlProgramCache::kTexture);
+            return programs_.Get(K::Particle, features & GlProgramCache::kTexture);
         case ShaderKind::Unlit:
         case ShaderKind::Ui:
         case ShaderKind::Line:
             break;
     }
-    return programs_.Get(K::Unlit, c.features & (GlProgramCache::kTexture | GlProgramCache::kStripes));
+    return programs_.Get(K::Unlit, features & (GlProgramCache::kTexture | GlProgramCache::kStripes));
 }
 
 void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
@@ -303,11 +304,25 @@ void GlRenderer::SetCull(bool on) {
 void GlRenderer::DrawCommand(const Command& c) {
     const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
     if (!m || m->indexCount == 0) return;
-    GlProgram* program = ProgramFor(c);
+    if (c.shader == ShaderKind::Liquid && !c.impostor) {
+        // The back faces (the surface seen through the cut) and then the walls over them, each pass with only
+        // its own half of the shader.
+        glCullFace(GL_FRONT);
+        DrawPass(c, *m, GlProgramCache::kSurface, true);
+        glCullFace(GL_BACK);
+        DrawPass(c, *m, 0, true);
+        return;
+    }
+    DrawPass(c, *m, c.features, !c.doubleSided && !c.impostor);
+}
+
+void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t features, bool cull) {
+    const GlMesh* m = &mesh;
+    GlProgram* program = ProgramFor(c, features);
     if (!program) return;
     GlProgram& p = *program;
     UseWithFrameUniforms(p);
-    SetCull(!c.doubleSided && !c.impostor);
+    SetCull(cull);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));

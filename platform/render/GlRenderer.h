@@ -64,9 +64,10 @@ private:
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
-    GlProgram* ProgramFor(const Command& c);
+    GlProgram* ProgramFor(const Command& c, uint32_t features);
     void UseWithFrameUniforms(GlProgram& program);
     void DrawCommand(const Command& c);
+    void DrawPass(const Command& c, const GlMesh& m, uint32_t features, bool cull);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
     void DrawUi(const glm::mat4& screen);
     void SetCull(bool on);

@@ -151,6 +151,7 @@ void main() {
 
 // Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
 // faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
+// Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls.
 const char* const GlShaderSources::kLiquidFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -163,17 +164,16 @@ void main() {
     float surface = uLiquid.z + uLiquid.x * vLocalPos.x + uLiquid.y * vLocalPos.z;
     float below = surface - vLocalPos.y;
     if (below < 0.0) discard;
+#ifdef SURFACE
+    // The surface faces the sky: the liquid's own colour, lightened.
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.28), vColor.a);
+#else
     vec3 v = normalize(uCameraPos - vWorldPos);
-    if (!gl_FrontFacing) {
-        // The surface faces the sky: the liquid's own colour, lightened.
-        vec3 top = mix(vColor.rgb, vec3(1.0), 0.28);
-        fragColor = vec4(top, vColor.a);
-        return;
-    }
     vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
     float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
     c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
     fragColor = vec4(c, vColor.a);
+#endif
 }
 )";
 

@@ -231,6 +231,10 @@ TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
     const Image tilted = frame(1.0f);
     EXPECT_FALSE(Near(pixel(tilted, 0.3f, 0.15f), kBackground, 20));
     EXPECT_TRUE(Near(pixel(tilted, -0.3f, -0.15f), kBackground));
+    // Tilted away from the camera: through the cut near wall the far inside shows, painted as the surface.
+    liquid.SetFloat("_WobbleZ", 1.0f);
+    const Image away = frame(0.0f);
+    EXPECT_TRUE(Near(pixel(away, 0.0f, 0.1f), {0.2f * 0.72f + 0.28f, 0.5f * 0.72f + 0.28f, 1.0f, 1.0f}, 6));
 }
 
 TEST_F(GlRendererTest, LineRibbonHasItsWidthAndColour) {
