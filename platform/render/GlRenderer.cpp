@@ -48,7 +48,7 @@ Status GlRenderer::Init() {
     // Errors left by earlier callers are not ours.
     while (glGetError() != GL_NO_ERROR) continue;
     // The plain forms of every program now, so a shader error shows at start; the forms with optional parts
-    // are built when a draw first needs them.
+    // and the UI layer's are built when a draw first needs them.
     using K = GlProgramCache::Kind;
     const std::pair<K, uint32_t> plain[] = {
         {K::Lit, 0},
@@ -60,8 +60,6 @@ Status GlRenderer::Init() {
         {K::Line, 0},
         {K::Ui, GlProgramCache::kSprites},
         {K::Ui, GlProgramCache::kText},
-        {K::Ui, GlProgramCache::kSprites | GlProgramCache::kText},
-        {K::UiLayer, 0},
         {K::Background, 0},
     };
     for (const auto& [kind, features] : plain)
@@ -396,8 +394,9 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
 void GlRenderer::DrawUi(const glm::mat4& screen) {
     if (uiBatch_.QuadCount() == 0) return;
     const Viewport& vp = frame_.viewport;
+    if (!uiLayer_.Use(uiBatch_, vp)) return DrawBatch(uiBatch_, screen);
     GlProgram* layer = programs_.Get(GlProgramCache::Kind::UiLayer, 0);
-    if (!layer || !uiLayer_.Use(uiBatch_, vp)) return DrawBatch(uiBatch_, screen);
+    if (!layer) return DrawBatch(uiBatch_, screen);
     if (uiLayer_.NeedsUpdate()) {
         if (!uiLayer_.BeginUpdate()) return DrawBatch(uiBatch_, screen);
         DrawBatch(uiBatch_, screen);

@@ -34,7 +34,7 @@ void GlUiLayer::Release() {
 
 bool GlUiLayer::Use(const SpriteBatch& batch, const Viewport& viewport) {
     const std::vector<UiVertex>& now = batch.Vertices();
-    changedFrames_ = Same(now, last_) ? 0 : changedFrames_ + 1;
+    const bool held = Same(now, last_);
     last_ = now;
     if (viewport.width != width_ || viewport.height != height_) {
         Release();
@@ -42,7 +42,7 @@ bool GlUiLayer::Use(const SpriteBatch& batch, const Viewport& viewport) {
         height_ = viewport.height;
     }
     stale_ = !framebuffer_ || !Same(now, held_);
-    return changedFrames_ < 2;
+    return held;
 }
 
 bool GlUiLayer::BeginUpdate() {

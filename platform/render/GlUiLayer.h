@@ -22,8 +22,9 @@ public:
     GlUiLayer(const GlUiLayer&) = delete;
     GlUiLayer& operator=(const GlUiLayer&) = delete;
 
-    /// Whether this frame's UI should go through the layer: false while it changes every frame (an
-    /// animation), when drawing it straight is cheaper than drawing it twice.
+    /// Whether this frame's UI should go through the layer: only once it is the same as the frame before's,
+    /// since a UI that changes every frame (an animation, or the first frame) is cheaper drawn straight than
+    /// drawn twice.
     bool Use(const SpriteBatch& batch, const Viewport& viewport);
     /// True when the texture does not hold this batch yet: draw it between BeginUpdate and EndUpdate.
     bool NeedsUpdate() const { return stale_; }
@@ -46,7 +47,6 @@ private:
     GLint previous_ = 0;
     int width_ = 0, height_ = 0;
     bool stale_ = true;
-    int changedFrames_ = 0;  // frames in a row whose UI differed from the frame before
     std::vector<UiVertex> held_, last_;
     std::vector<UiVertex> vertices_;
     std::vector<uint32_t> indices_;
