@@ -423,15 +423,29 @@ TEST(GlesContext, ShadersCompileAsGlsl300Es) {
     RC_OPEN_GL_OR_SKIP(ctx, 64, 64, GlApi::Es);
     ASSERT_TRUE(ctx.renderer->IsEs());
     FrameParams f = Frame(64, 64);
-    ctx.renderer->BeginFrame(f);
-    ctx.renderer->DrawMesh(ctx.renderer->FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
-                           glm::scale(glm::mat4(1), glm::vec3(3)));
-    ctx.renderer->DrawText("ok", {32, 10}, {});
-    ctx.renderer->EndFrame();
-    Image img;
-    ASSERT_TRUE(ctx.renderer->ReadPixels(img));
-    EXPECT_GT(img.AtBottomLeft(32, 32).r, 150);
-    EXPECT_LT(img.AtBottomLeft(32, 32).g, 90);
+    Image frames[2];
+    for (int i = 0; i < 3; ++i) {  // the UI drawn straight, then into its layer, then from it
+        ctx.renderer->BeginFrame(f);
+        ctx.renderer->DrawMesh(ctx.renderer->FindMesh("sphere"),
+                               Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                               glm::scale(glm::mat4(1), glm::vec3(3)));
+        ctx.renderer->DrawText("ok", {32, 10}, {});
+        ctx.renderer->DrawRect({0, 54, 10, 10}, {0, 1, 0, 1});
+        ctx.renderer->EndFrame();
+        ASSERT_TRUE(ctx.renderer->ReadPixels(frames[i == 0 ? 0 : 1]));
+    }
+    EXPECT_EQ(ctx.renderer->Stats().drawCalls, 2u)
+        << "the sphere and the UI (text and a sprite) from its layer";
+    EXPECT_GT(frames[1].AtBottomLeft(32, 32).r, 150);
+    EXPECT_LT(frames[1].AtBottomLeft(32, 32).g, 90);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const glm::ivec4 d =
+                glm::abs(glm::ivec4(frames[0].AtBottomLeft(x, y)) - glm::ivec4(frames[1].AtBottomLeft(x, y)));
+            differing += std::max({d.r, d.g, d.b}) > 2;
+        }
+    EXPECT_EQ(differing, 0) << "the UI from its layer looks as drawn straight";
 }
 
 // Each optional shader part (texture, chevrons, shell, stripes, a textured particle) is compiled only when a
