@@ -146,6 +146,7 @@ void GlRenderer::BeginFrame(const FrameParams& params) {
     lineVertices_.clear();
     lineIndices_.clear();
     uiBatch_.Clear();
+    uiClearEdges_.clear();
     worldTextBatch_.Clear();
     viewProj_ = params.projection * params.view;
     cameraPos_ = RenderMath::CameraPosition(params.view);
@@ -240,12 +241,36 @@ void GlRenderer::DrawSprite(const ScreenRect& rect, std::string_view spriteId, c
     if (!spriteAtlas_) return;
     const Sprite* s = spriteAtlas_->Find(spriteId);
     if (!s) s = spriteAtlas_->Find("ui/white");
-    if (s) uiBatch_.AddSprite(rect, *s, style);
+    if (!s) return;
+    uiBatch_.AddSprite(rect, *s, style);
+    // A nine-slice's inner edges split pixels between slices that may differ.
+    const bool sliced = style.sliced && s->border != glm::vec4(0);
+    uiClearEdges_.resize(uiBatch_.QuadCount(), !sliced && ClearRim(*s));
+}
+
+// Whether the sprite's two outer rings of pixels are all but clear, so a quad edge falling anywhere across a
+// pixel shows the same.
+bool GlRenderer::ClearRim(const Sprite& sprite) {
+    if (auto it = clearRims_.find(&sprite); it != clearRims_.end()) return it->second;
+    const Image& atlas = spriteAtlas_->AtlasImage();
+    const glm::ivec2 lo(glm::round(sprite.uvMin * glm::vec2(atlas.Width(), atlas.Height())));
+    constexpr int kRing = 2, kMostAlpha = 8;
+    bool clear = sprite.size.x > 2 * kRing && sprite.size.y > 2 * kRing;
+    for (int y = 0; y < sprite.size.y && clear; ++y)
+        for (int x = 0; x < sprite.size.x && clear; ++x) {
+            const bool rim =
+                x < kRing || y < kRing || x >= sprite.size.x - kRing || y >= sprite.size.y - kRing;
+            if (rim && atlas.At(lo.x + x, lo.y + y).a > kMostAlpha) clear = false;
+        }
+    clearRims_[&sprite] = clear;
+    return clear;
 }
 
 void GlRenderer::DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) {
     ++stats_.submissions;
-    if (inFrame_ && fontAtlas_) uiBatch_.AddText(*fontAtlas_, text, anchor, style);
+    if (!inFrame_ || !fontAtlas_) return;
+    uiBatch_.AddText(*fontAtlas_, text, anchor, style);
+    uiClearEdges_.resize(uiBatch_.QuadCount(), 1);  // glyphs fade to clear well inside their quads
 }
 
 void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) {
@@ -394,7 +419,7 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
 void GlRenderer::DrawUi(const glm::mat4& screen) {
     if (uiBatch_.QuadCount() == 0) return;
     const Viewport& vp = frame_.viewport;
-    if (!uiLayer_.Use(uiBatch_, vp)) return DrawBatch(uiBatch_, screen);
+    if (!uiLayer_.Use(uiBatch_, uiClearEdges_, vp)) return DrawBatch(uiBatch_, screen);
     GlProgram* layer = programs_.Get(GlProgramCache::Kind::UiLayer, 0);
     if (!layer) return DrawBatch(uiBatch_, screen);
     if (uiLayer_.NeedsUpdate()) {

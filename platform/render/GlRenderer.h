@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/GlProgramCache.h"
@@ -70,6 +71,7 @@ private:
     void DrawPass(const Command& c, const GlMesh& m, uint32_t features, bool cull);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
     void DrawUi(const glm::mat4& screen);
+    bool ClearRim(const Sprite& sprite);
     void SetCull(bool on);
 
     bool es_;
@@ -92,7 +94,9 @@ private:
     std::vector<uint32_t> lineIndices_;
     SpriteBatch uiBatch_, worldTextBatch_;
     GlUiLayer uiLayer_;
-    const SpriteAtlas* spriteAtlas_ = nullptr;  // set by Init
+    std::vector<uint8_t> uiClearEdges_;                  // a flag per UI quad: nothing shows at its edges
+    std::unordered_map<const Sprite*, bool> clearRims_;  // sprites that fade to clear at their rim
+    const SpriteAtlas* spriteAtlas_ = nullptr;           // set by Init
     const FontAtlas* fontAtlas_ = nullptr;
     glm::mat4 viewProj_{1.0f};
     glm::vec3 cameraPos_{0.0f};

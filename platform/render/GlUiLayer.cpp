@@ -12,6 +12,18 @@ bool Same(const std::vector<UiVertex>& a, const std::vector<UiVertex>& b) {
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(UiVertex)) == 0);
 }
 
+bool Whole(float v) {
+    return std::abs(v - std::round(v)) < 1.0f / 64.0f;
+}
+
+// A quad upright with its corners on whole pixels.
+bool OnPixelGrid(const UiVertex* q) {
+    const bool upright = q[0].position.y == q[1].position.y && q[1].position.x == q[2].position.x &&
+                         q[2].position.y == q[3].position.y && q[3].position.x == q[0].position.x;
+    return upright && Whole(q[0].position.x) && Whole(q[0].position.y) && Whole(q[2].position.x) &&
+           Whole(q[2].position.y);
+}
+
 struct Rect {
     int x0, y0, x1, y1;
     bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
@@ -32,17 +44,21 @@ void GlUiLayer::Release() {
     held_.clear();
 }
 
-bool GlUiLayer::Use(const SpriteBatch& batch, const Viewport& viewport) {
+bool GlUiLayer::Use(const SpriteBatch& batch, const std::vector<uint8_t>& clearEdges,
+                    const Viewport& viewport) {
     const std::vector<UiVertex>& now = batch.Vertices();
     const bool held = Same(now, last_);
     last_ = now;
+    if (!held) return false;
+    for (size_t q = 0; q + 3 < now.size(); q += 4)
+        if (!(q / 4 < clearEdges.size() && clearEdges[q / 4]) && !OnPixelGrid(&now[q])) return false;
     if (viewport.width != width_ || viewport.height != height_) {
         Release();
         width_ = viewport.width;
         height_ = viewport.height;
     }
     stale_ = !framebuffer_ || !Same(now, held_);
-    return held;
+    return true;
 }
 
 bool GlUiLayer::BeginUpdate() {

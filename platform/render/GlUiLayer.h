@@ -12,9 +12,9 @@ namespace rc {
 /// the scene from there by a few pixel-aligned rectangles: one plain texel copy per pixel instead of every
 /// stacked sprite and glyph, filtered and blended again. The texture holds the layers blended over clear as
 /// premultiplied colour, so laying it over (one, one minus alpha) gives what drawing the layers would, to the
-/// rounding of 8 bits. The texture has one sample a pixel: a quad edge off the pixel grid is taken whole or
-/// not at all where multisampling would take part of the pixel, which shows only where a sprite is not
-/// clear at its very edge (a few levels along that edge).
+/// rounding of 8 bits. The texture has one sample a pixel, where the screen's multisampling covers part of a
+/// pixel at a quad edge off the pixel grid: so the layer takes only a UI whose quads have nothing to show at
+/// their edges (text, sprites that fade to clear at their rim) or sit on whole pixels.
 class GlUiLayer {
 public:
     GlUiLayer() = default;
@@ -24,8 +24,9 @@ public:
 
     /// Whether this frame's UI should go through the layer: only once it is the same as the frame before's,
     /// since a UI that changes every frame (an animation, or the first frame) is cheaper drawn straight than
-    /// drawn twice.
-    bool Use(const SpriteBatch& batch, const Viewport& viewport);
+    /// drawn twice, and only when each quad has clear edges or sits on whole pixels.
+    /// clearEdges holds a flag a quad: its edges show nothing, wherever they fall.
+    bool Use(const SpriteBatch& batch, const std::vector<uint8_t>& clearEdges, const Viewport& viewport);
     /// True when the texture does not hold this batch yet: draw it between BeginUpdate and EndUpdate.
     bool NeedsUpdate() const { return stale_; }
     /// Bind the layer's framebuffer, cleared, with a viewport of the screen's size; false when the

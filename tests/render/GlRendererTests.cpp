@@ -313,45 +313,61 @@ TEST_F(GlRendererTest, UiSpritesUseScreenPixelsFromTheBottomLeft) {
     EXPECT_TRUE(Near(img.AtBottomLeft(82, 122), kBackground)) << "corner of the circle's rect stays clear";
 }
 
-// Stacked translucent sprites (one off the pixel grid) and outlined, shadowed text over a scene: drawn
-// straight in a frame where the UI changed, laid from the UI's layer while it holds still; the two agree but
-// for rounding, and the layer follows the UI when it moves.
+// Stacked translucent sprites and outlined, shadowed text over a scene: drawn straight in a frame where the
+// UI changed, laid from the UI's layer while it holds still. On whole pixels the two agree but for rounding;
+// a turned sprite off the grid whose rim is all but clear differs at most at a few pixels of its edge. A
+// sprite whose rim is not clear (a plain rectangle) off the grid keeps the UI out of the layer.
 TEST_F(GlRendererTest, UiLookIsTheSameFromItsLayerAsDrawnStraight) {
     const FrameParams f = Frame();
-    auto frame = [&](float x) {
+    enum class Disc { OnGrid, Turned, Rectangle };
+    auto frame = [&](float x, Disc disc) {
         r().BeginFrame(f);
         r().DrawMesh(r().FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
                      glm::scale(glm::mat4(1), glm::vec3(3)));
         SpriteStyle glow;
         glow.color = {0.2f, 0.4f, 1.0f, 0.3f};
         r().DrawSprite({x - 10, 100, 84, 84}, "ui/glow", glow);
-        SpriteStyle disc;
-        disc.color = {1.0f, 0.9f, 0.2f, 0.7f};
-        r().DrawSprite({x + 0.4f, 110, 64, 64}, "ui/circle", disc);
+        SpriteStyle style;
+        style.color = {1.0f, 0.9f, 0.2f, 0.7f};
+        if (disc == Disc::OnGrid) r().DrawSprite({x, 110, 64, 64}, "ui/circle", style);
+        style.rotation = 0.3f;
+        if (disc == Disc::Turned) r().DrawSprite({x + 0.4f, 110.5f, 64.3f, 64.3f}, "ui/circle", style);
+        if (disc == Disc::Rectangle) r().DrawSprite({x + 0.4f, 110.5f, 64.3f, 64.3f}, "ui/white", style);
         TextStyle text;
         text.size = 30;
         text.outline = 0.09f;
         text.shadowOffset = {0, -2};
-        r().DrawText("ab", {x + 32, 142}, text);
+        r().DrawText("ab", {x + 32.3f, 142.6f}, text);
         r().EndFrame();
         return Capture();
     };
-    const Image straight = frame(80.0f);
-    for (int i = 0; i < 3; ++i) frame(40.0f);
-    EXPECT_EQ(r().Stats().drawCalls, 2u) << "the sphere and one draw for the whole UI";
-    frame(80.0f);
-    const Image layered = frame(80.0f);  // held still again: drawn into the layer again
-    int differing = 0, worst = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const glm::ivec4 d =
-                glm::abs(glm::ivec4(straight.AtBottomLeft(x, y)) - glm::ivec4(layered.AtBottomLeft(x, y)));
-            const int m = std::max({d.r, d.g, d.b});
-            worst = std::max(worst, m);
-            differing += m > 0;
-        }
-    EXPECT_LE(worst, 2);
-    EXPECT_GT(differing, 0) << "the layer was not used";
+    // Pixels differing by more than `by`, and the largest difference.
+    auto compare = [](const Image& a, const Image& b, int by) {
+        glm::ivec2 out(0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::ivec4 d =
+                    glm::abs(glm::ivec4(a.AtBottomLeft(x, y)) - glm::ivec4(b.AtBottomLeft(x, y)));
+                const int m = std::max({d.r, d.g, d.b});
+                out.x += m > by;
+                out.y = std::max(out.y, m);
+            }
+        return out;
+    };
+    for (Disc disc : {Disc::OnGrid, Disc::Turned, Disc::Rectangle}) {
+        SCOPED_TRACE(int(disc));
+        const Image straight = frame(80.0f, disc);
+        for (int i = 0; i < 3; ++i) frame(40.0f, disc);
+        EXPECT_EQ(r().Stats().drawCalls, disc == Disc::Rectangle ? 3u : 2u)
+            << "the sphere, and one draw for the whole UI when it is in the layer (else a sprite and a text "
+               "run)";
+        frame(80.0f, disc);
+        const Image layered = frame(80.0f, disc);  // held still again: drawn into the layer again
+        const glm::ivec2 d = compare(straight, layered, 2);
+        const int mostDiffering = disc == Disc::Turned ? 4 : 0;  // over 2 levels
+        EXPECT_LE(d.x, mostDiffering);
+        EXPECT_LE(d.y, disc == Disc::Rectangle ? 0 : 12);
+    }
 }
 
 TEST_F(GlRendererTest, TextDrawsInsideItsMeasuredBox) {
