@@ -8,7 +8,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/render/GlShaderSources.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/RenderMath.h"
 
@@ -33,7 +32,7 @@ constexpr GLsizei kBackgroundCells = 12 * 24;  // the background vertex shader's
 
 }  // namespace
 
-GlRenderer::GlRenderer(bool es) : es_(es) {}
+GlRenderer::GlRenderer(bool es) : es_(es), programs_(es) {}
 
 GlRenderer::~GlRenderer() {
     store_.Release();
@@ -48,35 +47,23 @@ GlRenderer::~GlRenderer() {
 Status GlRenderer::Init() {
     // Errors left by earlier callers are not ours.
     while (glGetError() != GL_NO_ERROR) continue;
-    struct Entry {
-        GlProgram* program;
-        const char* name;
-        const char* vs;
-        const char* fs;
-        bool lighting;
-        bool pattern;
+    // The plain forms of every program now, so a shader error shows at start; the forms with optional parts
+    // and the UI layer's are built when a draw first needs them.
+    using K = GlProgramCache::Kind;
+    const std::pair<K, uint32_t> plain[] = {
+        {K::Lit, 0},
+        {K::Unlit, 0},
+        {K::Liquid, 0},
+        {K::Liquid, GlProgramCache::kSurface},
+        {K::Sphere, 0},
+        {K::Particle, 0},
+        {K::Line, 0},
+        {K::Ui, GlProgramCache::kSprites},
+        {K::Ui, GlProgramCache::kText},
+        {K::Background, 0},
     };
-    const Entry entries[] = {
-        {&lit_, "lit", GlShaderSources::kMeshVertex, GlShaderSources::kLitFragment, true, true},
-        {&unlit_, "unlit", GlShaderSources::kMeshVertex, GlShaderSources::kUnlitFragment, false, true},
-        {&liquid_, "liquid", GlShaderSources::kMeshVertex, GlShaderSources::kLiquidFragment, true, false},
-        {&sphere_, "sphere", GlShaderSources::kSphereVertex, GlShaderSources::kSphereFragment, true, false},
-        {&particle_, "particle", GlShaderSources::kParticleVertex, GlShaderSources::kParticleFragment, false,
-         false},
-        {&line_, "line", GlShaderSources::kLineVertex, GlShaderSources::kLineFragment, false, false},
-        {&uiProgram_, "ui", GlShaderSources::kUiVertex, GlShaderSources::kUiFragment, false, false},
-        {&background_, "background", GlShaderSources::kBackgroundVertex, GlShaderSources::kBackgroundFragment,
-         false, false},
-    };
-    for (const Entry& e : entries) {
-        const std::string fragment = std::string(e.lighting ? GlShaderSources::kLighting : "") +
-                                     (e.pattern ? GlShaderSources::kPattern : "") + e.fs;
-        if (Status built = e.program->Build(e.name, e.vs, fragment, es_); !built) return built;
-        e.program->Use();
-        glUniform1i(e.program->Uniform("uTex"), 0);
-        glUniform1i(e.program->Uniform("uSprites"), 0);
-        glUniform1i(e.program->Uniform("uFont"), 1);
-    }
+    for (const auto& [kind, features] : plain)
+        if (Status built = programs_.Prepare(kind, features); !built) return built;
     glUseProgram(0);
 
     glGenBuffers(1, &instanceVbo_);
@@ -159,6 +146,7 @@ void GlRenderer::BeginFrame(const FrameParams& params) {
     lineVertices_.clear();
     lineIndices_.clear();
     uiBatch_.Clear();
+    uiClearEdges_.clear();
     worldTextBatch_.Clear();
     viewProj_ = params.projection * params.view;
     cameraPos_ = RenderMath::CameraPosition(params.view);
@@ -193,6 +181,14 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     // only, each standing for the skin behind it too: half the fill of drawing both faces, for the same look.
     c.skins = c.transparent && material.FindKey(kSkins).value_or(1.0f) >= 2.0f;
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
+    c.features = 0;
+    if (!c.impostor) {
+        if (c.texture) c.features |= GlProgramCache::kTexture;
+        if (c.shader == ShaderKind::Lit && c.pattern.y > 0.0f) c.features |= GlProgramCache::kChevrons;
+        if (c.shader == ShaderKind::Lit && c.skins) c.features |= GlProgramCache::kShell;
+        if (c.shader != ShaderKind::Lit && c.shader != ShaderKind::Particle && c.pattern.x > 0.0f)
+            c.features |= GlProgramCache::kStripes;
+    }
     c.drawOrder = material.DrawOrder();
     // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
     c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_) -
@@ -245,12 +241,36 @@ void GlRenderer::DrawSprite(const ScreenRect& rect, std::string_view spriteId, c
     if (!spriteAtlas_) return;
     const Sprite* s = spriteAtlas_->Find(spriteId);
     if (!s) s = spriteAtlas_->Find("ui/white");
-    if (s) uiBatch_.AddSprite(rect, *s, style);
+    if (!s) return;
+    uiBatch_.AddSprite(rect, *s, style);
+    // A nine-slice's inner edges split pixels between slices that may differ.
+    const bool sliced = style.sliced && s->border != glm::vec4(0);
+    uiClearEdges_.resize(uiBatch_.QuadCount(), !sliced && ClearRim(*s));
+}
+
+// Whether the sprite's two outer rings of pixels are all but clear, so a quad edge falling anywhere across a
+// pixel shows the same.
+bool GlRenderer::ClearRim(const Sprite& sprite) {
+    if (auto it = clearRims_.find(&sprite); it != clearRims_.end()) return it->second;
+    const Image& atlas = spriteAtlas_->AtlasImage();
+    const glm::ivec2 lo(glm::round(sprite.uvMin * glm::vec2(atlas.Width(), atlas.Height())));
+    constexpr int kRing = 2, kMostAlpha = 8;
+    bool clear = sprite.size.x > 2 * kRing && sprite.size.y > 2 * kRing;
+    for (int y = 0; y < sprite.size.y && clear; ++y)
+        for (int x = 0; x < sprite.size.x && clear; ++x) {
+            const bool rim =
+                x < kRing || y < kRing || x >= sprite.size.x - kRing || y >= sprite.size.y - kRing;
+            if (rim && atlas.At(lo.x + x, lo.y + y).a > kMostAlpha) clear = false;
+        }
+    clearRims_[&sprite] = clear;
+    return clear;
 }
 
 void GlRenderer::DrawText(std::string_view text, glm::vec2 anchor, const TextStyle& style) {
     ++stats_.submissions;
-    if (inFrame_ && fontAtlas_) uiBatch_.AddText(*fontAtlas_, text, anchor, style);
+    if (!inFrame_ || !fontAtlas_) return;
+    uiBatch_.AddText(*fontAtlas_, text, anchor, style);
+    uiClearEdges_.resize(uiBatch_.QuadCount(), 1);  // glyphs fade to clear well inside their quads
 }
 
 void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, const TextStyle& style) {
@@ -258,20 +278,22 @@ void GlRenderer::DrawWorldText(std::string_view text, const glm::mat4& model, co
     if (inFrame_ && fontAtlas_) worldTextBatch_.AddWorldText(*fontAtlas_, text, model, style);
 }
 
-GlProgram& GlRenderer::ProgramFor(ShaderKind kind) {
-    switch (kind) {
+GlProgram* GlRenderer::ProgramFor(const Command& c, uint32_t features) {
+    using K = GlProgramCache::Kind;
+    if (c.impostor) return programs_.Get(K::Sphere, 0);
+    switch (c.shader) {
         case ShaderKind::Lit:
-            return lit_;
+            return programs_.Get(K::Lit, features);
         case ShaderKind::Liquid:
-            return liquid_;
+            return programs_.Get(K::Liquid, features & GlProgramCache::kSurface);
         case ShaderKind::Particle:
-            return particle_;
+            return programs_.Get(K::Particle, features & GlProgramCache::kTexture);
         case ShaderKind::Unlit:
         case ShaderKind::Ui:
         case ShaderKind::Line:
-            return unlit_;
+            break;
     }
-    return lit_;
+    return programs_.Get(K::Unlit, features & (GlProgramCache::kTexture | GlProgramCache::kStripes));
 }
 
 void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
@@ -305,16 +327,31 @@ void GlRenderer::SetCull(bool on) {
 void GlRenderer::DrawCommand(const Command& c) {
     const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
     if (!m || m->indexCount == 0) return;
-    GlProgram& p = c.impostor ? sphere_ : ProgramFor(c.shader);
+    if (c.shader == ShaderKind::Liquid && !c.impostor) {
+        // The back faces (the surface seen through the cut) and then the walls over them, each pass with only
+        // its own half of the shader.
+        glCullFace(GL_FRONT);
+        DrawPass(c, *m, GlProgramCache::kSurface, true);
+        glCullFace(GL_BACK);
+        DrawPass(c, *m, 0, true);
+        return;
+    }
+    DrawPass(c, *m, c.features, !c.doubleSided && !c.impostor);
+}
+
+void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t features, bool cull) {
+    const GlMesh* m = &mesh;
+    GlProgram* program = ProgramFor(c, features);
+    if (!program) return;
+    GlProgram& p = *program;
     UseWithFrameUniforms(p);
-    SetCull(!c.doubleSided && !c.impostor);
+    SetCull(cull);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
-    glUniform1f(p.Uniform("uUseTex"), c.texture ? 1.0f : 0.0f);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
-    glUniform4f(p.Uniform("uShell"), c.skins ? 1.0f : 0.0f, m->centre.x, m->centre.y, m->centre.z);
+    glUniform3fv(p.Uniform("uCentre"), 1, glm::value_ptr(m->centre));
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);
@@ -328,10 +365,32 @@ void GlRenderer::DrawCommand(const Command& c) {
     stats_.triangles += uint32_t(m->indexCount / 3) * c.count;
 }
 
+// Runs of sprite quads and of text quads are drawn apart, each by a program with only its own half; a batch
+// that changes between them often is drawn whole by the program with both.
 void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
     if (batch.QuadCount() == 0) return;
-    uiProgram_.Use();
-    glUniformMatrix4fv(uiProgram_.Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+    constexpr size_t kMostRuns = 6;
+    struct Run {
+        size_t first, end;
+        uint32_t features;
+    };
+    Run runs[kMostRuns];
+    size_t runCount = 0;
+    const std::vector<UiVertex>& vertices = batch.Vertices();
+    for (size_t q = 0; q < batch.QuadCount(); ++q) {
+        const uint32_t features =
+            vertices[q * 4].params.x != 0 ? GlProgramCache::kText : GlProgramCache::kSprites;
+        if (runCount > 0 && runs[runCount - 1].features == features) {
+            runs[runCount - 1].end = q + 1;
+            continue;
+        }
+        if (runCount == kMostRuns) {
+            runs[0] = {0, batch.QuadCount(), GlProgramCache::kSprites | GlProgramCache::kText};
+            runCount = 1;
+            break;
+        }
+        runs[runCount++] = {q, q + 1, features};
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, store_.TextureId(fontTexture_));
     glActiveTexture(GL_TEXTURE0);
@@ -342,9 +401,51 @@ void GlRenderer::DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix) {
                  batch.Vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)),
                  batch.Indices().data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(batch.Indices().size()), GL_UNSIGNED_INT, nullptr);
+    for (size_t i = 0; i < runCount; ++i) {
+        GlProgram* p = programs_.Get(GlProgramCache::Kind::Ui, runs[i].features);
+        if (!p) continue;
+        p->Use();
+        glUniformMatrix4fv(p->Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+        const size_t quads = runs[i].end - runs[i].first;
+        glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT,
+                       Offset(runs[i].first * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += uint32_t(quads * 2);
+    }
+}
+
+// The screen's UI: drawn into its layer when it changed, then laid over the scene from there; drawn straight
+// while it changes every frame.
+void GlRenderer::DrawUi(const glm::mat4& screen) {
+    if (uiBatch_.QuadCount() == 0) return;
+    const Viewport& vp = frame_.viewport;
+    if (!uiLayer_.Use(uiBatch_, uiClearEdges_, vp)) return DrawBatch(uiBatch_, screen);
+    GlProgram* layer = programs_.Get(GlProgramCache::Kind::UiLayer, 0);
+    if (!layer) return DrawBatch(uiBatch_, screen);
+    if (uiLayer_.NeedsUpdate()) {
+        if (!uiLayer_.BeginUpdate()) return DrawBatch(uiBatch_, screen);
+        DrawBatch(uiBatch_, screen);
+        uiLayer_.EndUpdate(uiBatch_);
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+    }
+    if (uiLayer_.Indices().empty()) return;
+    layer->Use();
+    glUniformMatrix4fv(layer->Uniform("uMatrix"), 1, GL_FALSE, glm::value_ptr(screen));
+    glUniform2i(layer->Uniform("uOrigin"), vp.x, vp.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiLayer_.Texture());
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiLayer_.Vertices().size() * sizeof(UiVertex)),
+                 uiLayer_.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiLayer_.Indices().size() * sizeof(uint32_t)),
+                 uiLayer_.Indices().data(), GL_STREAM_DRAW);
+    // The layer holds premultiplied colour.
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, GLsizei(uiLayer_.Indices().size()), GL_UNSIGNED_INT, nullptr);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ++stats_.drawCalls;
-    stats_.triangles += uint32_t(batch.Indices().size() / 3);
+    stats_.triangles += uint32_t(uiLayer_.Indices().size() / 3);
 }
 
 void GlRenderer::EndFrame() {
@@ -362,9 +463,10 @@ void GlRenderer::EndFrame() {
     cullOn_ = false;
 
     if (frame_.gradient) {
-        background_.Use();
-        glUniform4fv(background_.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
-        glUniform4fv(background_.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
+        GlProgram& background = *programs_.Get(GlProgramCache::Kind::Background, 0);
+        background.Use();
+        glUniform4fv(background.Uniform("uTop"), 1, glm::value_ptr(frame_.backgroundTop));
+        glUniform4fv(background.Uniform("uBottom"), 1, glm::value_ptr(frame_.backgroundBottom));
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, kBackgroundCells * 6);
         ++stats_.drawCalls;
@@ -407,7 +509,7 @@ void GlRenderer::EndFrame() {
 
     SetCull(false);
     if (!lineIndices_.empty()) {
-        UseWithFrameUniforms(line_);
+        UseWithFrameUniforms(*programs_.Get(GlProgramCache::Kind::Line, 0));
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVertices_.size() * sizeof(LineVertex)),
@@ -421,7 +523,7 @@ void GlRenderer::EndFrame() {
 
     DrawBatch(worldTextBatch_, viewProj_);
     glDisable(GL_DEPTH_TEST);
-    DrawBatch(uiBatch_, glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f));
+    DrawUi(glm::ortho(0.0f, float(vp.width), 0.0f, float(vp.height), -1.0f, 1.0f));
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

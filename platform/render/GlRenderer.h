@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "platform/render/GlProgram.h"
+#include "platform/render/GlProgramCache.h"
 #include "platform/render/GlResourceStore.h"
+#include "platform/render/GlUiLayer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/RibbonBuilder.h"
 #include "platform/render/SpriteBatch.h"
@@ -54,7 +56,8 @@ private:
         glm::vec4 liquid;
         glm::vec4 pattern;  // stripes period, chevrons period, chevron strength
         bool transparent, doubleSided, impostor;
-        bool skins;  // a thin transparent shell drawn by its camera-facing faces, two skins at a time
+        bool skins;         // a thin transparent shell drawn by its camera-facing faces, two skins at a time
+        uint32_t features;  // the optional shader parts the draw needs (GlProgramCache::Feature)
         uint32_t firstInstance, count;
         float distance;
         int drawOrder;
@@ -62,16 +65,19 @@ private:
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
-    GlProgram& ProgramFor(ShaderKind kind);
+    GlProgram* ProgramFor(const Command& c, uint32_t features);
     void UseWithFrameUniforms(GlProgram& program);
     void DrawCommand(const Command& c);
+    void DrawPass(const Command& c, const GlMesh& m, uint32_t features, bool cull);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
+    void DrawUi(const glm::mat4& screen);
+    bool ClearRim(const Sprite& sprite);
     void SetCull(bool on);
 
     bool es_;
     bool ready_ = false;
     GlResourceStore store_;
-    GlProgram lit_, unlit_, liquid_, sphere_, particle_, line_, uiProgram_, background_;
+    GlProgramCache programs_;
     GLuint instanceVbo_ = 0, emptyVao_ = 0;
     GLuint lineVao_ = 0, lineVbo_ = 0, lineIbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
@@ -87,7 +93,10 @@ private:
     std::vector<LineVertex> lineVertices_;
     std::vector<uint32_t> lineIndices_;
     SpriteBatch uiBatch_, worldTextBatch_;
-    const SpriteAtlas* spriteAtlas_ = nullptr;  // set by Init
+    GlUiLayer uiLayer_;
+    std::vector<uint8_t> uiClearEdges_;                  // a flag per UI quad: nothing shows at its edges
+    std::unordered_map<const Sprite*, bool> clearRims_;  // sprites that fade to clear at their rim
+    const SpriteAtlas* spriteAtlas_ = nullptr;           // set by Init
     const FontAtlas* fontAtlas_ = nullptr;
     glm::mat4 viewProj_{1.0f};
     glm::vec3 cameraPos_{0.0f};

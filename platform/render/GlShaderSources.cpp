@@ -13,12 +13,12 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec4 uUvRect;  // atlas offset (xy) and scale (zw); textures are stored top row first
-uniform vec4 uShell;   // y..w: the mesh's middle (object space), for telling a shell's inner skin
+uniform vec3 uCentre;  // the mesh's middle (object space), for telling a shell's inner skin
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec3 vLocalPos;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;  // the instance's: no need to interpolate it
 flat out float vInner;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -31,7 +31,7 @@ void main() {
     vLocalPos = aPos;
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vColor = aColor;
-    vInner = dot(aNormal, aPos - uShell.yzw) < 0.0 ? 1.0 : 0.0;
+    vInner = dot(aNormal, aPos - uCentre) < 0.0 ? 1.0 : 0.0;
     gl_Position = uViewProj * world;
 }
 )";
@@ -88,22 +88,27 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in float vInner;
 uniform sampler2D uTex;
-uniform float uUseTex;
-uniform vec4 uShell;  // x > 0: a thin shell drawn by its camera-facing faces only
 layout(location = 0) out vec4 fragColor;
+// TEXTURE: the colour is multiplied by uTex; CHEVRONS: marks along the texture's v; SHELL: a thin shell
+// drawn by its camera-facing faces only.
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec4 albedo = vColor;
-    if (uUseTex > 0.5) albedo *= texture(uTex, vUv);
+#ifdef TEXTURE
+    albedo *= texture(uTex, vUv);
+#endif
+#ifdef CHEVRONS
     // The vertex shader flips v for top-row-first textures: along the tube is -vUv.y.
-    if (uPattern.y > 0.0) albedo.rgb = mix(albedo.rgb, vec3(1.0), uPattern.z * Chevrons(-vUv.y, n, v));
+    albedo.rgb = mix(albedo.rgb, vec3(1.0), uPattern.z * Chevrons(-vUv.y, n, v));
+#endif
     float alpha = albedo.a;
-    if (uShell.x > 0.5) {
+#ifdef SHELL
+    {
         // Each face stands for itself and the skin hidden behind it, shaded alike. Drawn with both faces, a
         // pixel stacks (bottom to top) the far outer skin, the near outer, the near inner and the far inner;
         // here the near outer face comes first and the far inner one later, so they take the alphas that give
@@ -111,6 +116,7 @@ void main() {
         float t = 1.0 - alpha;
         alpha = vInner > 0.5 ? alpha + alpha * t * t * t : alpha * (2.0 - alpha) / (1.0 - alpha * t * t);
     }
+#endif
     fragColor = vec4(Shade(albedo.rgb, n, v), alpha);
 }
 )";
@@ -120,14 +126,17 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uUseTex;
 layout(location = 0) out vec4 fragColor;
+// TEXTURE: the colour is multiplied by uTex; STRIPES: the hazard look.
 void main() {
     vec4 c = vColor;
-    if (uUseTex > 0.5) c *= texture(uTex, vUv);
-    if (uPattern.x > 0.0) {
+#ifdef TEXTURE
+    c *= texture(uTex, vUv);
+#endif
+#ifdef STRIPES
+    {
         // Hazard: dark, denser stripes over the colour and a bright rim a few pixels wide at the box's edge.
         float stripe = Stripes(vWorldPos);
         c = mix(c, vec4(c.rgb * 0.22, min(c.a * 2.2, 0.9)), stripe);
@@ -135,35 +144,36 @@ void main() {
         float rim = 1.0 - clamp(min(edge.x, edge.y) - 2.5, 0.0, 1.0);
         c = mix(c, vec4(mix(c.rgb, vec3(1.0, 0.35, 0.35), 0.6), 0.95), rim);
     }
+#endif
     fragColor = c;
 }
 )";
 
 // Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
 // faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
+// Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls.
 const char* const GlShaderSources::kLiquidFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform vec4 uLiquid;  // wobble x, wobble z, fill level (object y), foam width
 layout(location = 0) out vec4 fragColor;
 void main() {
     float surface = uLiquid.z + uLiquid.x * vLocalPos.x + uLiquid.y * vLocalPos.z;
     float below = surface - vLocalPos.y;
     if (below < 0.0) discard;
+#ifdef SURFACE
+    // The surface faces the sky: the liquid's own colour, lightened.
+    fragColor = vec4(mix(vColor.rgb, vec3(1.0), 0.28), vColor.a);
+#else
     vec3 v = normalize(uCameraPos - vWorldPos);
-    if (!gl_FrontFacing) {
-        // The surface faces the sky: the liquid's own colour, lightened.
-        vec3 top = mix(vColor.rgb, vec3(1.0), 0.28);
-        fragColor = vec4(top, vColor.a);
-        return;
-    }
     vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
     float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
     c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
     fragColor = vec4(c, vColor.a);
+#endif
 }
 )";
 
@@ -182,7 +192,7 @@ uniform mat4 uView;
 uniform vec3 uCameraPos;
 out vec3 vWorldPos;
 flat out vec4 vSphere;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     vec3 centre = aModel3.xyz;
     float radius = 0.5 * length(aModel0.xyz);
@@ -203,7 +213,7 @@ void main() {
 const char* const GlShaderSources::kSphereFragment = R"(
 in vec3 vWorldPos;
 flat in vec4 vSphere;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform mat4 uViewProj;
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -236,7 +246,7 @@ uniform mat4 uView;
 uniform vec4 uUvRect;
 out vec2 vUv;
 out vec2 vLocal;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     vec3 centre = aModel3.xyz;
     vec2 size = vec2(length(aModel0.xyz), length(aModel1.xyz));
@@ -256,17 +266,17 @@ void main() {
 const char* const GlShaderSources::kParticleFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
-uniform float uUseTex;
 layout(location = 0) out vec4 fragColor;
+// TEXTURE: the quad shows uTex; without, a soft round dot.
 void main() {
     vec4 c = vColor;
-    if (uUseTex > 0.5) {
-        c *= texture(uTex, vUv);
-    } else {
-        c.a *= 1.0 - smoothstep(0.7, 1.0, length(vLocal));
-    }
+#ifdef TEXTURE
+    c *= texture(uTex, vUv);
+#else
+    c.a *= 1.0 - smoothstep(0.7, 1.0, length(vLocal));
+#endif
     if (c.a < 0.004) discard;
     fragColor = c;
 }
@@ -319,7 +329,7 @@ void main() {
 )";
 
 // Sprites sample the RGBA atlas; text samples the font's distance atlas (params.x = 1), with an outline
-// that moves the edge outwards by params.y.
+// that moves the edge outwards by params.y. SPRITES, TEXT or both say which quads a draw holds.
 const char* const GlShaderSources::kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -329,10 +339,16 @@ uniform sampler2D uSprites;
 uniform sampler2D uFont;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    if (vParams.x < 0.5) {
+#ifdef SPRITES
+#ifdef TEXT
+    if (vParams.x < 0.5)
+#endif
+    {
         fragColor = vColor * texture(uSprites, vUv);
         return;
     }
+#endif
+#ifdef TEXT
     const float edge = 128.0 / 255.0;
     float d = texture(uFont, vUv).r;
     float w = max(fwidth(d) * 0.7, 1.0 / 255.0);
@@ -347,6 +363,16 @@ void main() {
         c.a *= fill;
     }
     fragColor = c;
+#endif
+}
+)";
+
+const char* const GlShaderSources::kUiLayerFragment = R"(
+uniform sampler2D uTex;
+uniform ivec2 uOrigin;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy) - uOrigin, 0);
 }
 )";
 

@@ -23,6 +23,9 @@ struct GlShaderSources {
     static const char* const kLineFragment;
     static const char* const kUiVertex;
     static const char* const kUiFragment;
+    /// Copies the UI layer's texel under each pixel (uTex, the screen's size; uOrigin, the viewport's
+    /// corner).
+    static const char* const kUiLayerFragment;
     static const char* const kBackgroundVertex;
     static const char* const kBackgroundFragment;
 };

@@ -231,6 +231,10 @@ TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
     const Image tilted = frame(1.0f);
     EXPECT_FALSE(Near(pixel(tilted, 0.3f, 0.15f), kBackground, 20));
     EXPECT_TRUE(Near(pixel(tilted, -0.3f, -0.15f), kBackground));
+    // Tilted away from the camera: through the cut near wall the far inside shows, painted as the surface.
+    liquid.SetFloat("_WobbleZ", 1.0f);
+    const Image away = frame(0.0f);
+    EXPECT_TRUE(Near(pixel(away, 0.0f, 0.1f), {0.2f * 0.72f + 0.28f, 0.5f * 0.72f + 0.28f, 1.0f, 1.0f}, 6));
 }
 
 TEST_F(GlRendererTest, LineRibbonHasItsWidthAndColour) {
@@ -295,17 +299,75 @@ TEST_F(GlRendererTest, BackFacesAreCulledUnlessDoubleSided) {
 }
 
 TEST_F(GlRendererTest, UiSpritesUseScreenPixelsFromTheBottomLeft) {
-    r().BeginFrame(Frame());
-    r().DrawRect({0, 0, 40, 30}, {1, 0, 0, 1});
-    SpriteStyle white;
-    r().DrawSprite({80, 120, 64, 64}, "ui/circle", white);
-    r().EndFrame();
-    EXPECT_EQ(r().Stats().drawCalls, 1u) << "the whole UI layer is one draw";
+    for (int frame = 0; frame < 3; ++frame) {
+        r().BeginFrame(Frame());
+        r().DrawRect({0, 0, 40, 30}, {1, 0, 0, 1});
+        r().DrawSprite({80, 120, 64, 64}, "ui/circle", SpriteStyle{});
+        r().EndFrame();
+    }
+    EXPECT_EQ(r().Stats().drawCalls, 1u) << "a UI that holds still is one draw";
     const Image img = Capture();
     EXPECT_TRUE(Near(img.AtBottomLeft(5, 5), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(img.At(5, 5), kBackground)) << "row 0 of the image is the top of the screen";
     EXPECT_TRUE(Near(img.AtBottomLeft(112, 152), {1, 1, 1, 1}));
     EXPECT_TRUE(Near(img.AtBottomLeft(82, 122), kBackground)) << "corner of the circle's rect stays clear";
+}
+
+// Stacked translucent sprites and outlined, shadowed text over a scene: drawn straight in a frame where the
+// UI changed, laid from the UI's layer while it holds still. On whole pixels the two agree but for rounding;
+// a turned sprite off the grid whose rim is all but clear differs at most at a few pixels of its edge. A
+// sprite whose rim is not clear (a plain rectangle) off the grid keeps the UI out of the layer.
+TEST_F(GlRendererTest, UiLookIsTheSameFromItsLayerAsDrawnStraight) {
+    const FrameParams f = Frame();
+    enum class Disc { OnGrid, Turned, Rectangle };
+    auto frame = [&](float x, Disc disc) {
+        r().BeginFrame(f);
+        r().DrawMesh(r().FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                     glm::scale(glm::mat4(1), glm::vec3(3)));
+        SpriteStyle glow;
+        glow.color = {0.2f, 0.4f, 1.0f, 0.3f};
+        r().DrawSprite({x - 10, 100, 84, 84}, "ui/glow", glow);
+        SpriteStyle style;
+        style.color = {1.0f, 0.9f, 0.2f, 0.7f};
+        if (disc == Disc::OnGrid) r().DrawSprite({x, 110, 64, 64}, "ui/circle", style);
+        style.rotation = 0.3f;
+        if (disc == Disc::Turned) r().DrawSprite({x + 0.4f, 110.5f, 64.3f, 64.3f}, "ui/circle", style);
+        if (disc == Disc::Rectangle) r().DrawSprite({x + 0.4f, 110.5f, 64.3f, 64.3f}, "ui/white", style);
+        TextStyle text;
+        text.size = 30;
+        text.outline = 0.09f;
+        text.shadowOffset = {0, -2};
+        r().DrawText("ab", {x + 32.3f, 142.6f}, text);
+        r().EndFrame();
+        return Capture();
+    };
+    // Pixels differing by more than `by`, and the largest difference.
+    auto compare = [](const Image& a, const Image& b, int by) {
+        glm::ivec2 out(0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::ivec4 d =
+                    glm::abs(glm::ivec4(a.AtBottomLeft(x, y)) - glm::ivec4(b.AtBottomLeft(x, y)));
+                const int m = std::max({d.r, d.g, d.b});
+                out.x += m > by;
+                out.y = std::max(out.y, m);
+            }
+        return out;
+    };
+    for (Disc disc : {Disc::OnGrid, Disc::Turned, Disc::Rectangle}) {
+        SCOPED_TRACE(int(disc));
+        const Image straight = frame(80.0f, disc);
+        for (int i = 0; i < 3; ++i) frame(40.0f, disc);
+        EXPECT_EQ(r().Stats().drawCalls, disc == Disc::Rectangle ? 3u : 2u)
+            << "the sphere, and one draw for the whole UI when it is in the layer (else a sprite and a text "
+               "run)";
+        frame(80.0f, disc);
+        const Image layered = frame(80.0f, disc);  // held still again: drawn into the layer again
+        const glm::ivec2 d = compare(straight, layered, 2);
+        const int mostDiffering = disc == Disc::Turned ? 4 : 0;  // over 2 levels
+        EXPECT_LE(d.x, mostDiffering);
+        EXPECT_LE(d.y, disc == Disc::Rectangle ? 0 : 12);
+    }
 }
 
 TEST_F(GlRendererTest, TextDrawsInsideItsMeasuredBox) {
@@ -377,15 +439,83 @@ TEST(GlesContext, ShadersCompileAsGlsl300Es) {
     RC_OPEN_GL_OR_SKIP(ctx, 64, 64, GlApi::Es);
     ASSERT_TRUE(ctx.renderer->IsEs());
     FrameParams f = Frame(64, 64);
-    ctx.renderer->BeginFrame(f);
-    ctx.renderer->DrawMesh(ctx.renderer->FindMesh("sphere"), Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
-                           glm::scale(glm::mat4(1), glm::vec3(3)));
-    ctx.renderer->DrawText("ok", {32, 10}, {});
-    ctx.renderer->EndFrame();
-    Image img;
-    ASSERT_TRUE(ctx.renderer->ReadPixels(img));
-    EXPECT_GT(img.AtBottomLeft(32, 32).r, 150);
-    EXPECT_LT(img.AtBottomLeft(32, 32).g, 90);
+    Image frames[2];
+    for (int i = 0; i < 3; ++i) {  // the UI drawn straight, then into its layer, then from it
+        ctx.renderer->BeginFrame(f);
+        ctx.renderer->DrawMesh(ctx.renderer->FindMesh("sphere"),
+                               Material("red", ShaderKind::Lit, {1, 0, 0, 1}),
+                               glm::scale(glm::mat4(1), glm::vec3(3)));
+        ctx.renderer->DrawText("ok", {32, 10}, {});
+        ctx.renderer->DrawRect({0, 54, 10, 10}, {0, 1, 0, 1});
+        ctx.renderer->EndFrame();
+        ASSERT_TRUE(ctx.renderer->ReadPixels(frames[i == 0 ? 0 : 1]));
+    }
+    EXPECT_EQ(ctx.renderer->Stats().drawCalls, 2u)
+        << "the sphere and the UI (text and a sprite) from its layer";
+    EXPECT_GT(frames[1].AtBottomLeft(32, 32).r, 150);
+    EXPECT_LT(frames[1].AtBottomLeft(32, 32).g, 90);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const glm::ivec4 d =
+                glm::abs(glm::ivec4(frames[0].AtBottomLeft(x, y)) - glm::ivec4(frames[1].AtBottomLeft(x, y)));
+            differing += std::max({d.r, d.g, d.b}) > 2;
+        }
+    EXPECT_EQ(differing, 0) << "the UI from its layer looks as drawn straight";
+}
+
+// Each optional shader part (texture, chevrons, shell, stripes, a textured particle) is compiled only when a
+// draw first needs it: every one must build, draw, and (but the shell, made to look like both faces) change
+// the look of the same material without it, on desktop GL and on GLES.
+TEST(ShaderParts, EveryMaterialPartBuildsAndShowsOnBothApis) {
+    struct Case {
+        const char* name;
+        ShaderKind shader;
+        const char* mesh;
+        bool transparent;
+        const char* key;  // the float that turns the part on, or null for the texture
+        float value;
+        bool changesLook;
+    };
+    const Case cases[] = {
+        {"lit textured", ShaderKind::Lit, "cylinder", false, nullptr, 0.0f, true},
+        {"lit chevrons", ShaderKind::Lit, "cylinder", false, "_Chevrons", 0.5f, true},
+        {"lit shell", ShaderKind::Lit, "cylinder", true, "_Skins", 2.0f, false},
+        {"unlit textured", ShaderKind::Unlit, "quad", false, nullptr, 0.0f, true},
+        {"unlit stripes", ShaderKind::Unlit, "quad", false, "_Stripes", 0.5f, true},
+        {"particle textured", ShaderKind::Particle, "quad", true, nullptr, 0.0f, true},
+    };
+    for (GlApi api : {GlApi::Desktop, GlApi::Es}) {
+        test::GlTestContext ctx;
+        if (!ctx.Open(64, 64, api)) continue;  // a driver without this API
+        Image green(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) green.Set(x, y, glm::u8vec4(0, 255, 0, 255));
+        ctx.renderer->RegisterTexture("test/green", green, true);
+        auto draw = [&](const Material& m, const char* mesh) {
+            ctx.renderer->BeginFrame(Frame(64, 64));
+            ctx.renderer->DrawMesh(ctx.renderer->FindMesh(mesh), m, glm::scale(glm::mat4(1), glm::vec3(3)));
+            ctx.renderer->EndFrame();
+            Image img;
+            EXPECT_TRUE(ctx.renderer->ReadPixels(img));
+            return img;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ctx.renderer->IsEs() ? " on GLES" : " on desktop GL"));
+            Material m(c.name, c.shader, {1, 0, 0, 1});
+            m.SetTransparent(c.transparent);
+            const Image plain = draw(m, c.mesh);
+            if (c.key)
+                m.SetFloat(c.key, c.value);
+            else
+                m.SetTexture("test/green");
+            const Image part = draw(m, c.mesh);
+            EXPECT_FALSE(Near(part.AtBottomLeft(32, 32), kBackground, 10)) << "nothing drawn";
+            if (c.changesLook) {
+                EXPECT_NE(part.Bytes(), plain.Bytes()) << "the part does not show";
+            }
+        }
+    }
 }
 
 }  // namespace
