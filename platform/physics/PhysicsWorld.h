@@ -48,7 +48,7 @@ public:
     /// BodySteps() steps, each spanning a run of whole sub-steps; between two Bullet steps the
     /// listeners see the bodies where Bullet left them, BodyLead() seconds ahead of them.
     void Step(float dt, int substeps = 1);
-    /// Most Bullet steps per Step (default 0: one per sub-step).
+    /// Most Bullet steps per Step (default 1: once per fixed step; 0: one per sub-step).
     int BodySteps() const { return bodySteps_; }
     /// Set the most Bullet steps per Step (0 or less: one per sub-step).
     void SetBodySteps(int steps) { bodySteps_ = steps; }
@@ -121,7 +121,7 @@ private:
     CollisionLayers layers_;
     bool queriesHitTriggers_ = true;
     bool stepping_ = false;
-    int bodySteps_ = 0;
+    int bodySteps_ = 1;
     float bodyLead_ = 0.0f;
     float bodyElapsed_ = 0.0f;
     uint32_t nextId_ = 1;

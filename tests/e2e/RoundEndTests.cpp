@@ -68,7 +68,8 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
     const LosingStroke strokes[] = {
         {"a tap: no rod", {{0.7f, -1.2f}}, false},
         {"a line that throws every ball into the left kill wall", {{-1.0f, 1.0f}, {-2.6f, 1.0f}}, false},
-        {"a crook that holds balls on the rod", {{-2.6f, 2.0f}, {-1.7f, 0.2f}, {-1.2f, 0.6f}}, true},
+        // Balls keep rolling off the crook for a while before the last ones come to rest on it.
+        {"a crook that holds balls on the rod", {{-2.6f, 2.0f}, {-1.7f, 0.2f}, {-1.2f, 0.6f}}, true, 12.5},
         // The steering keeps pushing the balls round the cup's floor, so they never come to rest.
         {"a U that keeps the balls churning",
          {{-2.6f, 3.0f}, {-2.6f, 0.0f}, {-0.6f, 0.0f}, {-0.6f, 1.5f}},
@@ -84,7 +85,18 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         ASSERT_TRUE(ctx.SimulateUntil(
             [&] { return w.Round()->GetInGameState() == InGameState::InGameDropping; }, 2.0f));
         const double dropAt = w.Now();
-        ASSERT_TRUE(ctx.SimulateUntil([&] { return w.State() != GameState::InGame; }, 20.0f));
+        // The last frame that saw a ball in play faster than a stuck one.
+        double lastMoving = dropAt;
+        const auto watchBalls = [&] {
+            for (const auto& b : ctx.Runner().GameState()->RGOM->AllBallsMgr->AllBallMgrs)
+                if (b && glm::length(b->GetBallVelocity()) > LevelManager::StuckSpeed) lastMoving = w.Now();
+        };
+        ASSERT_TRUE(ctx.SimulateUntil(
+            [&] {
+                watchBalls();
+                return w.State() != GameState::InGame;
+            },
+            20.0f));
         const double failedAfter = w.Now() - dropAt;
 
         EXPECT_EQ(w.State(), GameState::LevelFailed);
@@ -93,6 +105,8 @@ TEST(LostRound, FailsSoonAfterPlayStopsAndOffersTheFailedPanel) {
         // settle within a few seconds more.
         EXPECT_GE(failedAfter, 6.0);
         EXPECT_LT(failedAfter, s.failsBy);
+        // Once play stops it fails within the quiet time (a frame's slack), if not sooner.
+        EXPECT_LE(w.Now() - lastMoving, LevelManager::StuckDuration + 0.05);
         EXPECT_EQ(ctx.GetScene().GetTime().timeScale, 1.0f);
 
         RefGOManager* hub = ctx.Runner().GameState()->RGOM.Get();

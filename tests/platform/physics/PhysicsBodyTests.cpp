@@ -106,17 +106,6 @@ TEST_F(PhysicsBodyTest, FrozenAxesHoldUnderForcesContactsAndDirectSets) {
     EXPECT_GT(glm::length(glm::vec2(ball->Position().x, ball->Position().y) - glm::vec2(0.0f, 2.0f)), 0.5f);
 }
 
-// Records the body's position after each sub-step.
-struct PoseRecorder : SubstepListener {
-    PhysicsBody* body = nullptr;
-    std::vector<glm::vec3> positions;
-    std::vector<float> steps;
-    void OnSubstep(float h) override {
-        positions.push_back(body->Position());
-        steps.push_back(h);
-    }
-};
-
 // Fewer Bullet steps than sub-steps: each Bullet step spans a run of whole sub-steps (8 in 3:
 // 2, 3, 3), the listeners still run once per sub-step, and they are told how far the bodies
 // stand ahead of them.
@@ -158,46 +147,72 @@ TEST_F(PhysicsBodyTest, BulletStepsSpanRunsOfSubstepsAheadOfTheListeners) {
     EXPECT_EQ(world.BodyLead(), 0.0f);
 }
 
+// A kinematic body reaches its target in equal parts per Bullet step, and the listeners, taking
+// its velocity times BodyLead() off the pose, see it move by equal parts per sub-step, whether
+// Bullet steps once per sub-step (0), once per step (1) or in between (2).
 TEST_F(PhysicsBodyTest, KinematicBodyFollowsItsTargetSmoothlyAndPushes) {
-    BodyDesc d;
-    d.type = BodyType::Kinematic;
-    d.position = {0.0f, 0.5f, 0.0f};
-    PhysicsBody* pusher = world.CreateBody(d);
-    ColliderDesc c;
-    c.shape = ColliderShape::Box({0.5f, 0.5f, 0.5f});
-    world.CreateCollider(c, pusher);
+    for (int bodySteps : {0, 1, 2}) {
+        SCOPED_TRACE(bodySteps);
+        world.SetBodySteps(bodySteps);
+        BodyDesc d;
+        d.type = BodyType::Kinematic;
+        d.position = {0.0f, 0.5f, 0.0f};
+        PhysicsBody* pusher = world.CreateBody(d);
+        ColliderDesc c;
+        c.shape = ColliderShape::Box({0.5f, 0.5f, 0.5f});
+        world.CreateCollider(c, pusher);
 
-    PoseRecorder recorder;
-    recorder.body = pusher;
-    world.AddSubstepListener(&recorder);
-    pusher->MoveKinematic({0.4f, 0.5f, 0.0f}, glm::angleAxis(0.2f, glm::vec3(0.0f, 1.0f, 0.0f)));
-    world.Step(kStep, 4);
-    ASSERT_EQ(recorder.positions.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(recorder.positions[i].x, 0.1f * (i + 1), 1e-5f);
-        EXPECT_FLOAT_EQ(recorder.steps[i], kStep / 4.0f);
+        struct Recorder : SubstepListener {
+            PhysicsWorld* world = nullptr;
+            PhysicsBody* body = nullptr;
+            std::vector<float> x, seenX, seenAngle, steps;
+            void OnSubstep(float h) override {
+                const float lead = world->BodyLead();
+                x.push_back(body->Position().x);
+                seenX.push_back(body->Position().x - body->LinearVelocity().x * lead);
+                seenAngle.push_back(glm::angle(body->Rotation()) - body->AngularVelocity().y * lead);
+                steps.push_back(h);
+            }
+        } recorder;
+        recorder.world = &world;
+        recorder.body = pusher;
+        world.AddSubstepListener(&recorder);
+        pusher->MoveKinematic({0.4f, 0.5f, 0.0f}, glm::angleAxis(0.2f, glm::vec3(0.0f, 1.0f, 0.0f)));
+        world.Step(kStep, 4);
+        world.RemoveSubstepListener(&recorder);
+        // The sub-step that ends each Bullet step's run of sub-steps.
+        const int runEnd[3][4] = {{1, 2, 3, 4}, {4, 4, 4, 4}, {2, 2, 4, 4}};
+        ASSERT_EQ(recorder.x.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(recorder.x[i], 0.1f * static_cast<float>(runEnd[bodySteps][i]), 1e-5f);
+            EXPECT_NEAR(recorder.seenX[i], 0.1f * static_cast<float>(i + 1), 1e-5f);
+            EXPECT_NEAR(recorder.seenAngle[i], 0.05f * static_cast<float>(i + 1), 1e-5f);
+            EXPECT_FLOAT_EQ(recorder.steps[i], kStep / 4.0f);
+        }
+        EXPECT_NEAR(pusher->LinearVelocity().x, 0.4f / kStep, 1e-3f);
+        EXPECT_NEAR(pusher->AngularVelocity().y, 0.2f / kStep, 1e-3f);
+        EXPECT_NEAR(glm::angle(pusher->Rotation()), 0.2f, 1e-5f);
+
+        // No new target: it stays where it is.
+        world.Step(kStep, 4);
+        EXPECT_NEAR(pusher->Position().x, 0.4f, 1e-5f);
+        EXPECT_NEAR(glm::length(pusher->LinearVelocity()), 0.0f, 1e-4f);
+
+        // Moving into a free ball knocks it away; gravity does not move the kinematic body.
+        PhysicsBody* ball = CreateBall({2.0f, 0.5f, 0.0f}, 0.3f);
+        ball->SetUseGravity(false);
+        for (int i = 0; i < 40; ++i) {
+            pusher->MoveKinematic({0.4f + 0.1f * (i + 1), 0.5f, 0.0f}, pusher->Rotation());
+            world.Step(kStep, 2);
+        }
+        EXPECT_NEAR(pusher->Position().x, 4.4f, 1e-4f);
+        EXPECT_NEAR(pusher->Position().y, 0.5f, 1e-6f);
+        EXPECT_GT(ball->Position().x, 4.4f);
+        EXPECT_GT(ball->LinearVelocity().x, 4.0f);
+        DestroyWithColliders(ball);
+        DestroyWithColliders(pusher);
     }
-    EXPECT_NEAR(pusher->LinearVelocity().x, 0.4f / kStep, 1e-3f);
-    EXPECT_NEAR(pusher->AngularVelocity().y, 0.2f / kStep, 1e-3f);
-    EXPECT_NEAR(glm::angle(pusher->Rotation()), 0.2f, 1e-5f);
-    world.RemoveSubstepListener(&recorder);
-
-    // No new target: it stays where it is.
-    world.Step(kStep, 4);
-    EXPECT_NEAR(pusher->Position().x, 0.4f, 1e-5f);
-    EXPECT_NEAR(glm::length(pusher->LinearVelocity()), 0.0f, 1e-4f);
-
-    // Moving into a free ball knocks it away; gravity does not move the kinematic body.
-    PhysicsBody* ball = CreateBall({2.0f, 0.5f, 0.0f}, 0.3f);
-    ball->SetUseGravity(false);
-    for (int i = 0; i < 40; ++i) {
-        pusher->MoveKinematic({0.4f + 0.1f * (i + 1), 0.5f, 0.0f}, pusher->Rotation());
-        world.Step(kStep, 2);
-    }
-    EXPECT_NEAR(pusher->Position().x, 4.4f, 1e-4f);
-    EXPECT_NEAR(pusher->Position().y, 0.5f, 1e-6f);
-    EXPECT_GT(ball->Position().x, 4.4f);
-    EXPECT_GT(ball->LinearVelocity().x, 4.0f);
 }
 
 TEST_F(PhysicsBodyTest, BodyOfSeveralCollidersRestsOnItsCentreOfMass) {
