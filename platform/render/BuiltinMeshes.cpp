@@ -8,13 +8,14 @@ namespace {
 
 // The game's cups, liquids and funnels stand at most a few hundred pixels across, where the smooth normals
 // keep these many sides round; each side is a row of small triangles to set up. The counts are multiples of
-// four, so the bounds stay those of the round shape.
+// four, so the bounds stay those of the round shape. The cup's rim is a few pixels wide: two pieces round it.
 constexpr int kCupSides = 24;
 constexpr int kFunnelSides = 32;
 
 MeshData Cup() {
     CupShape s;
     s.segments = kCupSides;
+    s.rimSteps = 2;
     return MeshFactory::Cup(s);
 }
 
