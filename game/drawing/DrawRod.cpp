@@ -1,6 +1,7 @@
 #include "game/drawing/DrawRod.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <glm/ext/matrix_transform.hpp>
@@ -21,6 +22,7 @@
 #include "platform/rope/RodActor.h"
 #include "platform/rope/RodBlueprint.h"
 #include "platform/rope/RopeFixedUpdater.h"
+#include "platform/rope/RopeSection.h"
 #include "platform/rope/RopeSolver.h"
 #include "platform/scene/TypeBuilder.h"
 
@@ -104,7 +106,10 @@ void DrawRod::CreateRod() {
     MeshRenderer* mesh = rodObject->GetComponent<MeshRenderer>();
     active_RopeMeshRenderer = mesh;
     if (mesh) mesh->ReceiveShadows = false;
-    renderer->SetSection(rs->SimRodSection);
+    // The rod is a few pixels thick, where six sides with smooth normals look as round as more.
+    static const std::shared_ptr<const RopeSection> kRodSection =
+        std::make_shared<RopeSection>(RopeSection::Circle(6));
+    renderer->SetSection(rs->SimRodSection ? rs->SimRodSection : kRodSection);
     renderer->SetThicknessScale(rs->RopeMeshThickessScale);
     SetObjectLayer(*rodObject, rs->RopeLayer);
 

@@ -4,11 +4,37 @@
 
 namespace rc {
 
+namespace {
+
+// The game's cups, liquids and funnels stand at most a few hundred pixels across, where the smooth normals
+// keep these many sides round; each side is a row of small triangles to set up. The counts are multiples of
+// four, so the bounds stay those of the round shape. The cup's rim is a few pixels wide: two pieces round it.
+constexpr int kCupSides = 24;
+constexpr int kFunnelSides = 32;
+
+MeshData Cup() {
+    CupShape s;
+    s.segments = kCupSides;
+    s.rimSteps = 2;
+    return MeshFactory::Cup(s);
+}
+
+MeshData Funnel() {
+    FunnelShape s;
+    s.segments = kFunnelSides;
+    return MeshFactory::Funnel(s);
+}
+
+}  // namespace
+
 const std::vector<std::pair<std::string_view, MeshData>>& BuiltinMeshes::All() {
     static const std::vector<std::pair<std::string_view, MeshData>> meshes = {
-        {"sphere", MeshFactory::Sphere()},     {"box", MeshFactory::Box()},
-        {"cylinder", MeshFactory::Cylinder()}, {"capsule", MeshFactory::Capsule()},
-        {"cup", MeshFactory::Cup()},           {"funnel", MeshFactory::Funnel()},
+        {"sphere", MeshFactory::Sphere()},
+        {"box", MeshFactory::Box()},
+        {"cylinder", MeshFactory::Cylinder(0.5f, 2.0f, kCupSides)},
+        {"capsule", MeshFactory::Capsule()},
+        {"cup", Cup()},
+        {"funnel", Funnel()},
         {"quad", MeshFactory::Quad()},
     };
     return meshes;

@@ -211,9 +211,18 @@ bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint
     return true;
 }
 
+// A draw whose bounding box lies outside the view is dropped. Particles are left alone: their quads turn to
+// the camera in the vertex shader, so the box their matrix places is not the one drawn.
+bool GlRenderer::Hidden(const GlMesh& mesh, const Material& material, const glm::mat4& model) const {
+    return material.Shader() != ShaderKind::Particle &&
+           RenderMath::BoxOutsideView(viewProj_, model, mesh.centre, mesh.halfSize);
+}
+
 void GlRenderer::DrawMesh(MeshHandle mesh, const Material& material, const glm::mat4& model) {
     ++stats_.submissions;
-    if (!inFrame_ || !store_.Mesh(mesh)) return;
+    const GlMesh* m = store_.Mesh(mesh);
+    if (!inFrame_ || !m) return;
+    if (Hidden(*m, material, model)) return;
     instances_.push_back({model, material.Color()});
     Record(mesh, material, uint32_t(instances_.size() - 1), 1);
 }
@@ -221,12 +230,14 @@ void GlRenderer::DrawMesh(MeshHandle mesh, const Material& material, const glm::
 void GlRenderer::DrawInstanced(MeshHandle mesh, const Material& material, std::span<const glm::mat4> models,
                                std::span<const glm::vec4> colors) {
     ++stats_.submissions;
-    if (!inFrame_ || models.empty() || !store_.Mesh(mesh)) return;
+    const GlMesh* m = store_.Mesh(mesh);
+    if (!inFrame_ || models.empty() || !m) return;
     const uint32_t first = uint32_t(instances_.size());
     for (size_t i = 0; i < models.size(); ++i)
-        instances_.push_back(
-            {models[i], i < colors.size() ? material.Color() * colors[i] : material.Color()});
-    Record(mesh, material, first, uint32_t(models.size()));
+        if (!Hidden(*m, material, models[i]))
+            instances_.push_back(
+                {models[i], i < colors.size() ? material.Color() * colors[i] : material.Color()});
+    if (instances_.size() > first) Record(mesh, material, first, uint32_t(instances_.size() - first));
 }
 
 void GlRenderer::DrawLine(std::span<const glm::vec3> points, const LineStyle& style) {

@@ -60,6 +60,7 @@ void GlResourceStore::Upload(GlMesh& m, const MeshData& data) {
     glm::vec3 lo, hi;
     data.Bounds(lo, hi);
     m.centre = (lo + hi) * 0.5f;
+    m.halfSize = (hi - lo) * 0.5f;
     glBindVertexArray(0);
 }
 

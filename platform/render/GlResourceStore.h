@@ -13,7 +13,8 @@ namespace rc {
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
-    glm::vec3 centre{0.0f};  ///< middle of the bounding box, object space
+    glm::vec3 centre{0.0f};    ///< middle of the bounding box, object space
+    glm::vec3 halfSize{0.0f};  ///< half the bounding box's size
     size_t vertexBytes = 0, indexBytes = 0;
     bool dynamic = false;
     bool live = false;

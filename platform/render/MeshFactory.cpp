@@ -172,7 +172,7 @@ MeshData MeshFactory::Cup(const CupShape& s) {
         {{r, 0}, {1, 0}},
     };
     // Outer wall runs into the half-round rim, which runs into the inner wall.
-    AddArc(profile, {r - wall * 0.5f, rimY}, wall * 0.5f, 0.0f, glm::pi<float>(), 4);
+    AddArc(profile, {r - wall * 0.5f, rimY}, wall * 0.5f, 0.0f, glm::pi<float>(), std::max(s.rimSteps, 1));
     profile.push_back({{inner, bottom}, {-1, 0}});
     profile.push_back({{inner, bottom}, {0, 1}});
     profile.push_back({{0, bottom}, {0, 1}});

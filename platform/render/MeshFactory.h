@@ -12,6 +12,7 @@ struct CupShape {
     float wall = 0.06f;
     float bottom = 0.08f;  ///< floor thickness
     int segments = 32;
+    int rimSteps = 4;  ///< pieces of the half-round rim's profile
 };
 
 /// Dimensions of a funnel: a truncated cone shell open at both ends. Bottom opening at y = 0.

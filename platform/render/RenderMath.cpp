@@ -66,4 +66,20 @@ glm::vec3 RenderMath::ScreenToWorld(const glm::mat4& view, const glm::mat4& proj
     return glm::vec3(glm::inverse(view) * glm::vec4(cam, 1.0f));
 }
 
+bool RenderMath::BoxOutsideView(const glm::mat4& viewProj, const glm::mat4& model, const glm::vec3& centre,
+                                const glm::vec3& halfSize) {
+    // In clip space the box is its centre plus its three half axes; for each plane w + x, w - x, ... the box
+    // is outside when even its nearest corner is on the outer side.
+    const glm::mat4 m = viewProj * model;
+    const glm::vec4 c = m * glm::vec4(centre, 1.0f);
+    const glm::vec4 axes[3] = {m[0] * halfSize.x, m[1] * halfSize.y, m[2] * halfSize.z};
+    for (int i = 0; i < 3; ++i)
+        for (float sign : {1.0f, -1.0f}) {
+            float reach = 0.0f;
+            for (const glm::vec4& a : axes) reach += std::abs(a.w + sign * a[i]);
+            if (c.w + sign * c[i] + reach < 0.0f) return true;
+        }
+    return false;
+}
+
 }  // namespace rc

@@ -29,6 +29,10 @@ public:
     /// Screen pixels plus depth to the world point at that depth in front of the camera.
     static glm::vec3 ScreenToWorld(const glm::mat4& view, const glm::mat4& projection,
                                    const Viewport& viewport, const glm::vec3& screen);
+    /// Whether a box (object-space centre and half size, placed by a model matrix) lies wholly outside one
+    /// of the six clip planes of a view-projection, so drawing it would cover no pixel.
+    static bool BoxOutsideView(const glm::mat4& viewProj, const glm::mat4& model, const glm::vec3& centre,
+                               const glm::vec3& halfSize);
 };
 
 }  // namespace rc

@@ -10,9 +10,42 @@ glm::u8vec4 RibbonBuilder::Pack(const glm::vec4& c) {
     return glm::u8vec4(q);
 }
 
-void RibbonBuilder::Build(std::span<const glm::vec3> points, const LineStyle& style,
+namespace {
+
+float DistanceToSegment(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::distance(p, a + ab * t);
+}
+
+}  // namespace
+
+void RibbonBuilder::DropStraightRuns(std::span<const glm::vec3> points, float tolerance,
+                                     std::vector<glm::vec3>& out) {
+    out.clear();
+    if (points.empty()) return;
+    out.push_back(points[0]);
+    size_t anchor = 0;
+    for (size_t j = 2; j < points.size(); ++j) {
+        bool straight = true;
+        for (size_t k = anchor + 1; k < j && straight; ++k)
+            straight = DistanceToSegment(points[k], points[anchor], points[j]) <= tolerance;
+        if (straight) continue;
+        anchor = j - 1;
+        out.push_back(points[anchor]);
+    }
+    if (points.size() > 1) out.push_back(points.back());
+}
+
+void RibbonBuilder::Build(std::span<const glm::vec3> input, const LineStyle& style,
                           const glm::vec3& cameraPos, std::vector<LineVertex>& vertices,
                           std::vector<uint32_t>& indices) {
+    // Width and colour follow the length along the line, so the points a straight run passes within a
+    // twentieth of the ribbon's width of change nothing that shows; each one dropped saves two triangles.
+    std::vector<glm::vec3> kept;
+    DropStraightRuns(input, 0.05f * std::max(style.startWidth, style.endWidth), kept);
+    const std::span<const glm::vec3> points = kept;
     const size_t n = points.size();
     if (n < 2) return;
     std::vector<float> along(n, 0.0f);

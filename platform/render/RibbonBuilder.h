@@ -23,6 +23,10 @@ public:
     /// nothing.
     static void Build(std::span<const glm::vec3> points, const LineStyle& style, const glm::vec3& cameraPos,
                       std::vector<LineVertex>& vertices, std::vector<uint32_t>& indices);
+    /// The polyline without the points that lie within tolerance of the straight run from the last point kept
+    /// to a later one; the first and last points stay.
+    static void DropStraightRuns(std::span<const glm::vec3> points, float tolerance,
+                                 std::vector<glm::vec3>& out);
     /// A colour as 8-bit RGBA.
     static glm::u8vec4 Pack(const glm::vec4& color);
 };

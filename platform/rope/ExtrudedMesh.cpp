@@ -68,16 +68,48 @@ void ExtrudedMesh::Build(std::span<const glm::vec3> points, std::span<const floa
     BuildPiece(first, n - 1, total);
 }
 
+// Rings between first and last that a straight, evenly stretched run of constant thickness passes through
+// (within a tenth of the tube's radius) add triangles and nothing else: position, radius and v in between
+// follow the run's ends. Rings are kept where it bends, thickens or stretches unevenly.
+void ExtrudedMesh::ChooseRings(int first, int last) {
+    rings_.assign(1, first);
+    const auto fits = [&](int a, int j) {
+        const float span = arc_[j] - arc_[a];
+        if (span <= 1e-9f) return false;
+        const float tol = 0.1f * std::min(radii_[a], radii_[j]) * std::abs(thicknessScale_);
+        for (int k = a + 1; k < j; ++k) {
+            const float t = (arc_[k] - arc_[a]) / span;
+            const glm::vec3 along = points_[a] + (points_[j] - points_[a]) * t;
+            const float r = (radii_[a] + (radii_[j] - radii_[a]) * t) * std::abs(thicknessScale_);
+            if (glm::length(points_[k] - along) > tol ||
+                std::abs(radii_[k] * std::abs(thicknessScale_) - r) > tol)
+                return false;
+        }
+        return true;
+    };
+    int anchor = first;
+    for (int j = first + 2; j <= last; ++j) {
+        if (fits(anchor, j)) continue;
+        anchor = j - 1;
+        rings_.push_back(anchor);
+    }
+    if (last > first) rings_.push_back(last);
+}
+
 void ExtrudedMesh::BuildPiece(int first, int last, float totalArc) {
     if (last <= first) return;
+    ChooseRings(first, last);
+    const int kept = static_cast<int>(rings_.size());
     const std::vector<glm::vec2>& sp = section_->Points();
     const std::vector<glm::vec2>& sn = section_->Normals();
     const int s = section_->Count();
     const int ring = s + 1;  // the seam vertex is repeated for texture wrap
     const uint32_t base = static_cast<uint32_t>(positions_.size());
     glm::vec3 tangent(1, 0, 0), normal(0), firstTangent(0), prevTangent(0);
-    for (int k = first; k <= last; ++k) {
-        const glm::vec3 ahead = points_[std::min(k + 1, last)] - points_[std::max(k - 1, first)];
+    for (int i = 0; i < kept; ++i) {
+        const int k = rings_[i];
+        const glm::vec3 ahead =
+            points_[rings_[std::min(i + 1, kept - 1)]] - points_[rings_[std::max(i - 1, 0)]];
         if (glm::dot(ahead, ahead) > 1e-12f) tangent = glm::normalize(ahead);
         if (k == first) {
             normal = SeamPerpendicular(tangent);
@@ -98,7 +130,7 @@ void ExtrudedMesh::BuildPiece(int first, int last, float totalArc) {
             uvs_.emplace_back(static_cast<float>(j) / static_cast<float>(s) * textureScale_.x, v);
         }
     }
-    for (int k = 0; k < last - first; ++k) {
+    for (int k = 0; k < kept - 1; ++k) {
         const uint32_t r0 = base + static_cast<uint32_t>(k * ring), r1 = r0 + static_cast<uint32_t>(ring);
         for (int j = 0; j < s; ++j) {
             const uint32_t a = r0 + j, b = r0 + j + 1, c = r1 + j, d = r1 + j + 1;
@@ -108,7 +140,7 @@ void ExtrudedMesh::BuildPiece(int first, int last, float totalArc) {
     if (!caps_) return;
     AddCap(static_cast<int>(base), points_[first], firstTangent, arc_[first] / totalArc * textureScale_.y,
            true);
-    AddCap(static_cast<int>(base) + (last - first) * ring, points_[last], prevTangent,
+    AddCap(static_cast<int>(base) + (kept - 1) * ring, points_[last], prevTangent,
            arc_[last] / totalArc * textureScale_.y, false);
 }
 

@@ -14,7 +14,8 @@ namespace rc {
 class RopeWorld;
 
 /// CPU mesh of a tube extruded along a chain of particles: one ring of the cross-section per
-/// particle (frames by parallel transport, radius = particle radius x thickness scale), split
+/// particle, but for those a straight, even run of constant thickness passes through (frames by
+/// parallel transport, radius = particle radius x thickness scale), split
 /// into separate tubes at torn segments, with flat end caps. Texture coordinates: u runs once
 /// around the section times textureScale.x; v runs from 0 at the start to textureScale.y at the
 /// end, by rest length (so the texture does not swim when the rope stretches).
@@ -49,6 +50,7 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    void ChooseRings(int first, int last);
     void BuildPiece(int first, int last, float totalArc);
     void AddCap(int ringStart, const glm::vec3& centre, const glm::vec3& tangent, float v, bool atStart);
 
@@ -62,6 +64,7 @@ private:
     std::vector<glm::vec3> points_;
     std::vector<float> radii_, arc_;
     std::vector<uint8_t> torn_;
+    std::vector<int> rings_;  // the points of the piece being built that get a ring
     uint64_t version_ = 0;
 };
 

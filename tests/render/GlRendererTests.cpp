@@ -86,6 +86,27 @@ TEST_F(GlRendererTest, InstancedSpheresLandWhereTheCameraProjectsThem) {
     EXPECT_LT(Project(f, at[2]).y, kH / 2);
 }
 
+// Instances and meshes wholly out of view are dropped; the instances left keep their own colours.
+TEST_F(GlRendererTest, DrawsOutOfViewAreDropped) {
+    const FrameParams f = Frame();
+    const glm::vec3 at[3] = {{-2, 2, 0}, {40, 0, 0}, {2, -2, 0}};
+    const glm::vec4 colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    std::vector<glm::mat4> models;
+    for (const auto& p : at) models.push_back(glm::scale(glm::translate(glm::mat4(1), p), glm::vec3(1.2f)));
+    r().BeginFrame(f);
+    r().DrawInstanced(r().FindMesh("sphere"), Material("ball", ShaderKind::Unlit), models, colors);
+    r().DrawMesh(r().FindMesh("box"), Material("box", ShaderKind::Unlit, {1, 1, 0, 1}),
+                 glm::translate(glm::mat4(1), glm::vec3(0, -30, 0)));
+    r().EndFrame();
+    EXPECT_EQ(r().Stats().drawCalls, 1u);
+    EXPECT_EQ(r().Stats().instances, 2u);
+    const Image img = Capture();
+    for (int i : {0, 2}) {
+        const glm::ivec2 s = Project(f, at[i]);
+        EXPECT_TRUE(Near(img.AtBottomLeft(s.x, s.y), colors[i])) << i;
+    }
+}
+
 TEST_F(GlRendererTest, LitSpheresDrawnAsImpostorsMatchTheMesh) {
     // Round lit spheres take the ray-cast path; a slightly squashed one takes the mesh path.
     const FrameParams f = Frame();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/render/RenderMath.h"
@@ -14,6 +15,42 @@ struct Cam {
 
 Cam Make(glm::vec3 pos, glm::quat rot, float fov = 60.0f, Viewport vp = {0, 0, 540, 960}) {
     return {RenderMath::ViewFromPose(pos, rot), RenderMath::Perspective(fov, vp.Aspect(), 0.3f, 1000.0f), vp};
+}
+
+// Boxes wholly beyond one side of the view are outside; boxes that reach in by a corner, hold the camera, or
+// are turned and scaled into view are not.
+TEST(RenderMath, BoxOutsideView) {
+    const Cam c = Make({0, 0, -10}, glm::quat(1, 0, 0, 0));  // sees x within +-3.25 at z = 0
+    const glm::mat4 viewProj = c.proj * c.view;
+    struct Case {
+        const char* name;
+        glm::vec3 at, scale;
+        float turn;  // degrees about z
+        bool outside;
+    };
+    const Case cases[] = {
+        {"in the middle", {0, 0, 0}, {1, 1, 1}, 0.0f, false},
+        {"far right", {5, 0, 0}, {1, 1, 1}, 0.0f, true},
+        {"far left", {-5, 0, 0}, {1, 1, 1}, 0.0f, true},
+        {"above", {0, 7.5f, 0}, {1, 1, 1}, 0.0f, true},
+        {"below", {0, -7.5f, 0}, {1, 1, 1}, 0.0f, true},
+        {"behind the camera", {0, 0, -12}, {1, 1, 1}, 0.0f, true},
+        {"beyond the far plane", {0, 0, 1200}, {1, 1, 1}, 0.0f, true},
+        {"around the camera", {0, 0, -10}, {1, 1, 1}, 0.0f, false},
+        {"reaching in by its edge", {3.6f, 0, 0}, {1, 1, 1}, 0.0f, false},
+        {"stretched into view", {6, 0, 0}, {8, 1, 1}, 0.0f, false},
+        {"turned into view", {4.5f, 0, 0}, {4, 0.1f, 1}, 45.0f, false},
+        {"turned, still beyond the right side", {6, 6, 0}, {4, 0.1f, 1}, -45.0f, true},
+    };
+    const glm::vec3 centre(0.0f, 0.5f, 0.0f), half(0.5f);  // a unit box resting on its local origin
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const glm::mat4 model = glm::translate(glm::mat4(1.0f), k.at) *
+                                glm::rotate(glm::mat4(1.0f), glm::radians(k.turn), glm::vec3(0, 0, 1)) *
+                                glm::scale(glm::mat4(1.0f), k.scale) *
+                                glm::translate(glm::mat4(1.0f), -centre);
+        EXPECT_EQ(RenderMath::BoxOutsideView(viewProj, model, centre, half), k.outside);
+    }
 }
 
 TEST(RenderMath, VisibleWidthOfAPortraitCameraAtTenUnits) {

@@ -52,11 +52,50 @@ TEST(RibbonBuilder, DegenerateLinesAddNothing) {
     RibbonBuilder::Build(same, {}, {0, 0, -10}, v, idx);
     EXPECT_TRUE(v.empty());
     EXPECT_TRUE(idx.empty());
-    // A line pointing straight at the camera still gets a finite ribbon.
+    // A line pointing straight at the camera still gets a finite ribbon (its middle point dropped, as on
+    // any straight run).
     const glm::vec3 toward[] = {{0, 0, 0}, {0, 0, -1}, {0, 0, -2}};
     RibbonBuilder::Build(toward, {}, {0, 0, -10}, v, idx);
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 4u);
     for (const auto& p : v) EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y));
+}
+
+// Points on a straight run are dropped; bends, and points off the run by more than the tolerance, stay.
+TEST(RibbonBuilder, StraightRunsKeepOnlyTheirEnds) {
+    using V = std::vector<glm::vec3>;
+    struct Case {
+        const char* name;
+        V points, kept;
+    };
+    const Case cases[] = {
+        {"straight", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {5, 0, 0}}, {{0, 0, 0}, {5, 0, 0}}},
+        {"within tolerance", {{0, 0, 0}, {1, 0.004f, 0}, {2, -0.004f, 0}, {3, 0, 0}}, {{0, 0, 0}, {3, 0, 0}}},
+        {"one bend",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}},
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}},
+        {"slow curve",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0.02f, 0}, {3, 0.06f, 0}, {4, 0.12f, 0}},
+         {{0, 0, 0}, {2, 0.02f, 0}, {4, 0.12f, 0}}},
+        {"doubling back", {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}},
+        {"two points", {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        V kept;
+        RibbonBuilder::DropStraightRuns(c.points, 0.01f, kept);
+        EXPECT_EQ(kept, c.kept);
+    }
+    // The ribbon of a straight run of many points is the ribbon of its ends.
+    LineStyle style;
+    style.startWidth = 0.2f;
+    V many;
+    for (int i = 0; i <= 10; ++i) many.push_back({0.3f * float(i), 0, 0});
+    std::vector<LineVertex> v;
+    std::vector<uint32_t> idx;
+    RibbonBuilder::Build(many, style, {1, 0, -10}, v, idx);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[2].position.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(v[0].position, v[1].position), 0.2f, 1e-5f);
 }
 
 }  // namespace

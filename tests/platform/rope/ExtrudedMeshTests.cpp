@@ -55,5 +55,53 @@ TEST(ExtrudedMesh, TornSegmentSplitsTheTube) {
     EXPECT_GT(mesh.Version(), before);
 }
 
+// Points a straight, even run of one thickness passes through get no ring of their own; bends, thickness
+// changes and uneven stretch keep theirs, and the kept rings carry the v of their own points.
+TEST(ExtrudedMesh, StraightRunsGetRingsOnlyAtTheirEnds) {
+    using V = std::vector<glm::vec3>;
+    struct Case {
+        const char* name;
+        V points;
+        std::vector<float> radii, arc;
+        std::vector<float> ringXs;  // x of the kept rings' centres
+    };
+    const std::vector<float> thin(5, 0.1f);
+    const Case cases[] = {
+        {"straight", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, thin, {}, {0, 4}},
+        {"bend", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 2, 0}}, thin, {}, {0, 2, 4}},
+        {"slight wiggle", {{0, 0, 0}, {1, 0.005f, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, thin, {}, {0, 4}},
+        {"thickening",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},
+         {0.1f, 0.1f, 0.1f, 0.2f, 0.2f},
+         {},
+         {0, 2, 3, 4}},
+        {"uneven stretch",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},
+         thin,
+         {0, 1, 1.5f, 2, 3},
+         {0, 1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtrudedMesh mesh;
+        mesh.SetSection(std::make_shared<RopeSection>(RopeSection::Circle(4)));
+        mesh.SetCaps(false);
+        mesh.Build(c.points, c.radii, c.arc);
+        const size_t rings = c.ringXs.size();
+        ASSERT_EQ(mesh.Positions().size(), rings * 5u);
+        EXPECT_EQ(mesh.Indices().size(), (rings - 1) * 4u * 6u);
+        const float total = c.arc.empty() ? 0.0f : c.arc.back();
+        for (size_t r = 0; r < rings; ++r) {
+            glm::vec3 centre(0.0f);
+            for (int j = 0; j < 4; ++j) centre += mesh.Positions()[r * 5 + size_t(j)] * 0.25f;
+            EXPECT_NEAR(centre.x, c.ringXs[r], 1e-4f) << "ring " << r;
+            if (total > 0.0f) {
+                const size_t k = size_t(std::lround(c.ringXs[r]));
+                EXPECT_NEAR(mesh.Uvs()[r * 5].y, c.arc[k] / total, 1e-5f) << "ring " << r;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rc
