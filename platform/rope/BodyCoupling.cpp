@@ -39,7 +39,10 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
             return static_cast<int>(i);
         }
     }
-    State s{};
+    // Written in place: a whole state built on the stack and then copied stalls on reading
+    // back its just-written parts.
+    const int index = static_cast<int>(states_.size());
+    State& s = states_.emplace_back();
     s.body = body;
     s.position = body->CenterOfMass();
     glm::vec3 frame;
@@ -71,8 +74,6 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     s.dx = glm::vec3(0.0f);
     s.dtheta = glm::vec3(0.0f);
     s.stamp = ++stamp_;
-    states_.push_back(s);
-    const int index = static_cast<int>(states_.size()) - 1;
     body->SetSolverSlot(key_, index);
     return index;
 }
