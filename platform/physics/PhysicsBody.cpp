@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -30,7 +31,26 @@ struct KinematicMotionState : btMotionState {
     void setWorldTransform(const btTransform&) override {}
 };
 
+// The centre-of-mass frame and its inverse, rebuilt with the shape, and the last frame pose
+// read from Bullet's transform: the rope's sub-steps read a body's pose many times between
+// the moves of its transform.
+struct BodyPoseCache {
+    btTransform comLocal = btTransform::getIdentity();
+    btTransform comInverse = btTransform::getIdentity();
+    float key[12] = {};  // Bullet's transform the pose below was read from
+    bool valid = false;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 namespace {
+
+// The meaningful floats of a transform: its basis rows and its origin.
+void TransformWords(const btTransform& t, float out[12]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[3 * r + c] = t.getBasis()[r][c];
+    for (int c = 0; c < 3; ++c) out[9 + c] = t.getOrigin()[c];
+}
 
 btVector3 AxisFactor(uint8_t frozen) {
     return btVector3((frozen & kAxisX) ? 0.0f : 1.0f, (frozen & kAxisY) ? 0.0f : 1.0f,
@@ -70,6 +90,9 @@ PhysicsBody::PhysicsBody(PhysicsWorld& world, uint32_t id, const BodyDesc& desc)
       userData_(desc.userData) {
     compound_ = std::make_unique<btCompoundShape>(true, 0);
     motion_ = std::make_unique<KinematicMotionState>();
+    pose_ = std::make_unique<BodyPoseCache>();
+    pose_->comLocal = ToBt(comPosition_, comRotation_);
+    pose_->comInverse = pose_->comLocal.inverse();
     motion_->start = motion_->target = ToBt(desc.position, desc.rotation);
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, motion_.get(), compound_.get());
     rigid_ = std::make_unique<btRigidBody>(info);
@@ -86,12 +109,26 @@ PhysicsBody::~PhysicsBody() {
     Remove();
 }
 
-btTransform PhysicsBody::ComLocal() const {
-    return ToBt(comPosition_, comRotation_);
+const btTransform& PhysicsBody::ComLocal() const {
+    return pose_->comLocal;
 }
 
 btTransform PhysicsBody::ObjectTransform() const {
-    return rigid_->getWorldTransform() * ComLocal().inverse();
+    return rigid_->getWorldTransform() * pose_->comInverse;
+}
+
+const BodyPoseCache& PhysicsBody::CachedFramePose() const {
+    BodyPoseCache& c = *pose_;
+    float key[12];
+    TransformWords(rigid_->getWorldTransform(), key);
+    // Compared bit for bit, so the answer is exactly what reading it afresh gives.
+    if (c.valid && std::memcmp(key, c.key, sizeof key) == 0) return c;
+    const btTransform t = ObjectTransform();
+    c.position = ToGlm(t.getOrigin());
+    c.rotation = ToGlm(t.getRotation());
+    std::memcpy(c.key, key, sizeof key);
+    c.valid = true;
+    return c;
 }
 
 PhysicsCollider* PhysicsBody::SolidAt(int childIndex) const {
@@ -151,6 +188,9 @@ void PhysicsBody::RebuildShape() {
     }
     comPosition_ = ToGlm(com.getOrigin());
     comRotation_ = ToGlm(com.getRotation());
+    pose_->comLocal = ToBt(comPosition_, comRotation_);
+    pose_->comInverse = pose_->comLocal.inverse();
+    pose_->valid = false;
 
     rigid_->setCollisionShape(shape);
     rigid_->setMassProps(dynamic ? mass_ : 0.0f, inertia);
@@ -269,17 +309,17 @@ void PhysicsBody::SetFrozenRotation(uint8_t axes) {
 }
 
 glm::vec3 PhysicsBody::Position() const {
-    return ToGlm(ObjectTransform().getOrigin());
+    return CachedFramePose().position;
 }
 
 glm::quat PhysicsBody::Rotation() const {
-    return ToGlm(ObjectTransform().getRotation());
+    return CachedFramePose().rotation;
 }
 
 void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
-    const btTransform t = ObjectTransform();
-    position = ToGlm(t.getOrigin());
-    rotation = ToGlm(t.getRotation());
+    const BodyPoseCache& c = CachedFramePose();
+    position = c.position;
+    rotation = c.rotation;
 }
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {

@@ -14,6 +14,7 @@ namespace rc {
 class PhysicsWorld;
 class PhysicsCollider;
 struct KinematicMotionState;
+struct BodyPoseCache;
 
 /// A rigid body in a PhysicsWorld, wrapping one Bullet rigid body whose shape is made from the
 /// solid colliders attached to it. Its pose is the pose of its frame (the scene object), not of
@@ -104,6 +105,14 @@ public:
     /// once; false after SetPose.
     bool PoseFromBulletStep() const { return fromBulletStep_; }
 
+    /// A solver's index for the body, kept on it under the solver's key; -1 under another key.
+    int SolverSlot(uint64_t key) const { return slotKey_ == key ? slot_ : -1; }
+    /// Remember a solver's index for the body under its key.
+    void SetSolverSlot(uint64_t key, int slot) {
+        slotKey_ = key;
+        slot_ = slot;
+    }
+
     /// True when the body takes part in the simulation.
     bool Enabled() const { return enabled_; }
     /// Take the body (and its colliders) out of the world or put it back.
@@ -128,7 +137,8 @@ private:
     PhysicsBody(PhysicsWorld& world, uint32_t id, const BodyDesc& desc);
 
     btTransform ObjectTransform() const;
-    btTransform ComLocal() const;
+    const btTransform& ComLocal() const;
+    const BodyPoseCache& CachedFramePose() const;
     void RebuildShape();
     void Insert();
     void Remove();
@@ -155,6 +165,7 @@ private:
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<KinematicMotionState> motion_;
     std::unique_ptr<btRigidBody> rigid_;
+    std::unique_ptr<BodyPoseCache> pose_;
     std::vector<PhysicsCollider*> colliders_;
     std::vector<PhysicsCollider*> solids_;  // in compound child order
     glm::vec3 comPosition_{0.0f};           // centre-of-mass frame in the body frame
@@ -173,6 +184,8 @@ private:
     bool fromBulletStep_ = false;
     glm::vec3 stepLinear_{0.0f};  // velocities just before the current sub-step (contact events)
     glm::vec3 stepAngular_{0.0f};
+    uint64_t slotKey_ = 0;
+    int slot_ = -1;
 };
 
 }  // namespace rc

@@ -1,5 +1,7 @@
 #include "platform/rope/BodyCoupling.h"
 
+#include <atomic>
+
 #include "platform/physics/PhysicsBody.h"
 
 namespace rc {
@@ -12,17 +14,35 @@ glm::quat Turned(const glm::quat& q, const glm::vec3& a) {
         glm::quat(q.w + 0.5f * dq.w, q.x + 0.5f * dq.x, q.y + 0.5f * dq.y, q.z + 0.5f * dq.z));
 }
 
+// Keys no two sub-steps of any coupling share.
+uint64_t NextKey() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+
 }  // namespace
 
 void BodyCoupling::Begin(float h) {
     states_.clear();
     h_ = h;
+    key_ = NextKey();
 }
 
 int BodyCoupling::Acquire(PhysicsBody* body) {
-    for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].body == body) return static_cast<int>(i);
-    State s{};
+    // The body remembers its index for this sub-step; the search finds it when another
+    // coupling took the body's slot since.
+    const int slot = body->SolverSlot(key_);
+    if (slot >= 0 && slot < static_cast<int>(states_.size()) && states_[slot].body == body) return slot;
+    for (size_t i = 0; i < states_.size(); ++i) {
+        if (states_[i].body == body) {
+            body->SetSolverSlot(key_, static_cast<int>(i));
+            return static_cast<int>(i);
+        }
+    }
+    // Written in place: a whole state built on the stack and then copied stalls on reading
+    // back its just-written parts.
+    const int index = static_cast<int>(states_.size());
+    State& s = states_.emplace_back();
     s.body = body;
     s.position = body->CenterOfMass();
     glm::vec3 frame;
@@ -54,8 +74,8 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     s.dx = glm::vec3(0.0f);
     s.dtheta = glm::vec3(0.0f);
     s.stamp = ++stamp_;
-    states_.push_back(s);
-    return static_cast<int>(states_.size()) - 1;
+    body->SetSolverSlot(key_, index);
+    return index;
 }
 
 glm::vec3 BodyCoupling::PointDisplacement(int b, const glm::vec3& r) const {

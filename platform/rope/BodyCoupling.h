@@ -60,6 +60,7 @@ private:
     std::vector<State> states_;
     float h_ = 0.0f;
     uint64_t stamp_ = 0;
+    uint64_t key_ = 0;  // this sub-step's key for the bodies' slots
 };
 
 }  // namespace rc
