@@ -20,26 +20,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<float>;
 using V = hn::Vec<D>;
 
-// ropemath::InvSqrt on every lane.
-HWY_INLINE V InvSqrt(D d, V x) {
-#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
-    // These targets estimate without the hardware instruction the plain loops use: call it lane
-    // by lane.
-    float lanes[4];
-    static_assert(hn::MaxLanes(D()) <= 4);
-    hn::StoreU(x, d, lanes);
-    for (size_t i = 0; i < hn::Lanes(d); ++i) lanes[i] = ropemath::InvSqrt(lanes[i]);
-    return hn::LoadU(d, lanes);
-#else
-    const V half = hn::Set(d, 0.5f), threeHalves = hn::Set(d, 1.5f);
-    V y = hn::ApproximateReciprocalSqrt(x);
-    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
-#if HWY_ARCH_ARM
-    y = hn::Mul(y, hn::Sub(threeHalves, hn::Mul(hn::Mul(hn::Mul(half, x), y), y)));
-#endif
-    return y;
-#endif
-}
+#include "platform/rope/LaneInvSqrt-inl.h"
 
 // A quaternion on lanes.
 struct Q {
