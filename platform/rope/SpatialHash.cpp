@@ -13,21 +13,6 @@ void SpatialHash::Begin(float cellSize) {
     large_.clear();
 }
 
-namespace {
-// Cell coordinates are kept within the 21 bits a key holds per axis, so far-off points share
-// the border cells (the exact box test sorts them out) and no conversion overflows.
-constexpr float kCellLimit = float(1 << 20) - 1.0f;
-
-int CellCoord(float v) {
-    if (!(v == v)) return 0;  // NaN
-    return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
-}
-}  // namespace
-
-glm::ivec3 SpatialHash::Cell(const glm::vec3& p) const {
-    return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
-}
-
 int64_t SpatialHash::Cells(const glm::ivec3& a, const glm::ivec3& b) {
     auto span = [](int lo, int hi) { return hi < lo ? int64_t(0) : int64_t(hi) - int64_t(lo) + 1; };
     return span(a.x, b.x) * span(a.y, b.y) * span(a.z, b.z);
@@ -48,13 +33,21 @@ void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
     boxLo_.push_back(lo);
     boxHi_.push_back(hi);
     const glm::ivec3 a = Cell(lo), b = Cell(hi);
-    if (Cells(a, b) > MaxBoxCells) {
+    const int64_t cells = Cells(a, b);
+    if (cells > MaxBoxCells) {
         large_.push_back(id);
         return;
     }
+    // Room for every cell at once, then written by index.
+    size_t n = pending_.size();
+    pending_.resize(n + static_cast<size_t>(cells));
+    Entry* const out = pending_.data();
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z) pending_.push_back({Key(x, y, z), id});
+            for (int z = a.z; z <= b.z; ++z) {
+                const uint64_t key = Key(x, y, z);
+                out[n++] = {key, id, Hash(key)};
+            }
 }
 
 void SpatialHash::End() {
@@ -62,11 +55,11 @@ void SpatialHash::End() {
     while (size < pending_.size() * 2) size <<= 1;
     mask_ = size - 1;
     start_.assign(size + 1, 0u);
-    for (const Entry& e : pending_) ++start_[Bucket(e.key) + 1];
+    for (const Entry& e : pending_) ++start_[(e.hash & mask_) + 1];
     for (uint32_t i = 0; i < size; ++i) start_[i + 1] += start_[i];
     entries_.resize(pending_.size());
     // Counting sort into buckets; start_ is shifted back afterwards.
-    for (const Entry& e : pending_) entries_[start_[Bucket(e.key)]++] = e;
+    for (const Entry& e : pending_) entries_[start_[e.hash & mask_]++] = e;
     for (uint32_t i = size; i > 0; --i) start_[i] = start_[i - 1];
     start_[0] = 0;
     if (stamp_.size() < boxLo_.size()) stamp_.resize(boxLo_.size(), 0u);
