@@ -9,7 +9,7 @@ void SpatialHash::Begin(float cellSize) {
     inv_ = 1.0f / std::max(cellSize, 1e-4f);
     boxLo_.clear();
     boxHi_.clear();
-    pending_.clear();
+    pendingCount_ = 0;
     large_.clear();
 }
 
@@ -38,9 +38,10 @@ void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
         large_.push_back(id);
         return;
     }
-    // Room for every cell at once, then written by index.
-    size_t n = pending_.size();
-    pending_.resize(n + static_cast<size_t>(cells));
+    // Written by index into storage that only grows; entries from pendingCount_ on are stale.
+    size_t n = pendingCount_;
+    pendingCount_ += static_cast<size_t>(cells);
+    if (pending_.size() < pendingCount_) pending_.resize(std::max(pendingCount_, 2 * pending_.size()));
     Entry* const out = pending_.data();
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
@@ -52,14 +53,15 @@ void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
 
 void SpatialHash::End() {
     uint32_t size = 16;
-    while (size < pending_.size() * 2) size <<= 1;
+    while (size < pendingCount_ * 2) size <<= 1;
     mask_ = size - 1;
     start_.assign(size + 1, 0u);
-    for (const Entry& e : pending_) ++start_[(e.hash & mask_) + 1];
+    const Entry* const pending = pending_.data();
+    for (size_t i = 0; i < pendingCount_; ++i) ++start_[(pending[i].hash & mask_) + 1];
     for (uint32_t i = 0; i < size; ++i) start_[i + 1] += start_[i];
-    entries_.resize(pending_.size());
+    entries_.resize(pendingCount_);
     // Counting sort into buckets; start_ is shifted back afterwards.
-    for (const Entry& e : pending_) entries_[start_[e.hash & mask_]++] = e;
+    for (size_t i = 0; i < pendingCount_; ++i) entries_[start_[pending[i].hash & mask_]++] = pending[i];
     for (uint32_t i = size; i > 0; --i) start_[i] = start_[i - 1];
     start_[0] = 0;
     if (stamp_.size() < boxLo_.size()) stamp_.resize(boxLo_.size(), 0u);

@@ -56,6 +56,7 @@ private:
     uint32_t mask_ = 0;
     std::vector<glm::vec3> boxLo_, boxHi_;
     std::vector<Entry> pending_;
+    size_t pendingCount_ = 0;
     std::vector<int> large_;  // stored boxes too big for the grid, checked by every query
     std::vector<uint32_t> start_;
     std::vector<Entry> entries_;
