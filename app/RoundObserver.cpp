@@ -19,6 +19,26 @@
 
 namespace rc {
 
+void RoundObserver::CollectActors(const SceneObject& handler) {
+    rods_.clear();
+    ropes_.clear();
+    Walk(handler);
+}
+
+// Depth-first in child order, inactive objects included: each list comes out in the order a
+// scan of the scene for that actor type gives.
+void RoundObserver::Walk(const SceneObject& object) {
+    for (const auto& c : object.Components()) {
+        if (c->IsDestroyed()) continue;
+        // Most components are neither: one cast rules both out.
+        auto* line = dynamic_cast<LineActor*>(c.get());
+        if (!line) continue;
+        if (auto* rod = dynamic_cast<RodActor*>(line)) rods_.push_back(rod);
+        if (auto* rope = dynamic_cast<RopeActor*>(line)) ropes_.push_back(rope);
+    }
+    for (const SceneObject* child : object.Children()) Walk(*child);
+}
+
 void RoundObserver::Observe(GameRunner& runner) {
     InGameManager* ig = runner.InGame();
     GameStateManager* gs = runner.GameState();
@@ -91,7 +111,8 @@ void RoundObserver::Observe(GameRunner& runner) {
         r.result = "failed";
 
     if (SceneObject* handler = ig->GetCurDrawHandler()) {
-        auto rods = handler->GetComponentsInChildren<RodActor>(true);
+        CollectActors(*handler);
+        const std::vector<RodActor*>& rods = rods_;
         bool kept = false;
         float len = 0.0f;
         for (RodActor* a : rods)
@@ -120,7 +141,7 @@ void RoundObserver::Observe(GameRunner& runner) {
                     for (int i : a->GetSolverIndices()) rod.points.emplace_back(solver->GetPositions()[i]);
             }
             // Ropes woken by Go; a torn rope is listed as its pieces, each with the rope's stroke.
-            for (RopeActor* a : handler->GetComponentsInChildren<RopeActor>(true)) {
+            for (RopeActor* a : ropes_) {
                 const RopeSolver* solver = a->GetSolver();
                 if (a->IsDestroyed() || !solver || !a->Enabled()) continue;
                 const RopeWorld& world = solver->World();

@@ -11,6 +11,9 @@
 namespace rc {
 
 class GameRunner;
+class RodActor;
+class RopeActor;
+class SceneObject;
 
 /// Watches the rounds of a run from outside the game's components and reports per round:
 /// level, result, ball counts (spawned, collected, killed, fallen), the cup's label, whether
@@ -52,7 +55,13 @@ public:
     nlohmann::ordered_json ToJson() const;
 
 private:
+    // The rod and rope actors under the draw handler, found in one walk into kept buffers.
+    void CollectActors(const SceneObject& handler);
+    void Walk(const SceneObject& object);
+
     std::deque<Round> rounds_;
+    std::vector<RodActor*> rods_;
+    std::vector<RopeActor*> ropes_;
     int roundsPlayed_ = 0;
     uint32_t containerIndex_ = 0;
     uint32_t containerGeneration_ = 0;

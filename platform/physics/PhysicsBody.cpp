@@ -117,6 +117,10 @@ btTransform PhysicsBody::ObjectTransform() const {
     return rigid_->getWorldTransform() * pose_->comInverse;
 }
 
+const btTransform& PhysicsBody::ComInverse() const {
+    return pose_->comInverse;
+}
+
 const BodyPoseCache& PhysicsBody::CachedFramePose() const {
     BodyPoseCache& c = *pose_;
     float key[12];

@@ -139,6 +139,8 @@ private:
     btTransform ObjectTransform() const;
     const btTransform& ComLocal() const;
     const BodyPoseCache& CachedFramePose() const;
+    // The inverse of the centre-of-mass frame (Bullet's transform to the body's own frame).
+    const btTransform& ComInverse() const;
     void RebuildShape();
     void Insert();
     void Remove();

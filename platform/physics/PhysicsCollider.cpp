@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <btBulletDynamicsCommon.h>
@@ -269,10 +270,39 @@ glm::quat PhysicsCollider::WorldRotation() const {
     return ToGlm(ShapeWorld().getRotation());
 }
 
+namespace {
+
+float* PutTransform(const btTransform& t, float* out) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) *out++ = t.getBasis()[r][c];
+    for (int c = 0; c < 3; ++c) *out++ = t.getOrigin()[c];
+    return out;
+}
+
+}  // namespace
+
 void PhysicsCollider::WorldPose(glm::vec3& center, glm::quat& rotation) const {
-    const btTransform t = ShapeWorld();
-    center = ToGlm(t.getOrigin());
-    rotation = ToGlm(t.getRotation());
+    // Most colliders do not move between reads (static ones never): the answer is reused when
+    // every input is the same, bit for bit, so it is exactly what computing it afresh gives.
+    float key[PoseCache::kWords] = {};
+    float* k = key;
+    if (body_ != nullptr) {
+        k = PutTransform(body_->rigid_->getWorldTransform(), k);
+        k = PutTransform(body_->ComInverse(), k);
+    }
+    const float local[10] = {position_.x, position_.y, position_.z, rotation_.x, rotation_.y,
+                             rotation_.z, rotation_.w, center_.x,   center_.y,   center_.z};
+    std::memcpy(k, local, sizeof local);
+    if (!pose_.valid || pose_.body != body_ || std::memcmp(key, pose_.key, sizeof key) != 0) {
+        const btTransform t = ShapeWorld();
+        pose_.center = ToGlm(t.getOrigin());
+        pose_.rotation = ToGlm(t.getRotation());
+        pose_.body = body_;
+        std::memcpy(pose_.key, key, sizeof key);
+        pose_.valid = true;
+    }
+    center = pose_.center;
+    rotation = pose_.rotation;
 }
 
 Aabb PhysicsCollider::Bounds() const {

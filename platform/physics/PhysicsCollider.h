@@ -133,6 +133,18 @@ private:
     std::unique_ptr<btCollisionObject> object_;
     bool objectInWorld_ = false;
     btCollisionObject* ignoredBodyObject_ = nullptr;  // the body a riding trigger ignores
+
+    // The last world pose handed out and every input it was computed from, compared bit for
+    // bit: the body's transform and centre-of-mass inverse, the local frame and the centre.
+    struct PoseCache {
+        static constexpr int kWords = 34;
+        float key[kWords] = {};
+        const PhysicsBody* body = nullptr;
+        bool valid = false;
+        glm::vec3 center{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    mutable PoseCache pose_;
 };
 
 }  // namespace rc

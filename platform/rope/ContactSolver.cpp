@@ -236,8 +236,11 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     // The grid is only built when some primitive is small enough to query it (shapes that
     // cover many cells scan every segment box instead).
     bool queries = false;
-    for (int pi = 0; pi < prims; ++pi)
-        queries = queries || grid_.CellsCovered(primLo_[pi], primHi_[pi]) <= kMaxQueryCells;
+    primCells_.resize(prims);
+    for (int pi = 0; pi < prims; ++pi) {
+        primCells_[pi] = grid_.CellsCovered(primLo_[pi], primHi_[pi]);
+        queries = queries || primCells_[pi] <= kMaxQueryCells;
+    }
     if (queries) {
         for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
         grid_.End();
@@ -246,7 +249,7 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     for (int pi = 0; pi < prims; ++pi) {
         const glm::vec3 lo = primLo_[pi], hi = primHi_[pi];
         auto visit = [&](int b) { AddCandidates(pi, b, actors, p, s); };
-        if (grid_.CellsCovered(lo, hi) > kMaxQueryCells) {
+        if (primCells_[pi] > kMaxQueryCells) {
             for (int b = 0; b < boxes; ++b)
                 if (Overlap(segLo_[b], segHi_[b], lo, hi)) visit(b);
         } else {

@@ -134,6 +134,7 @@ private:
     std::vector<int> segmentSlot_;   // owning actor slot of each box
     std::vector<glm::vec3> segLo_, segHi_;
     std::vector<glm::vec3> primLo_, primHi_;  // each primitive's reach this step
+    std::vector<int> primCells_;              // grid cells each reach covers this step
     std::vector<Run> runs_;
     std::vector<uint32_t> codes_;  // outcodes of the run being solved
     std::vector<float> speed_;     // of each particle at the start of the step

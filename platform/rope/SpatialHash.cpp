@@ -9,23 +9,8 @@ void SpatialHash::Begin(float cellSize) {
     inv_ = 1.0f / std::max(cellSize, 1e-4f);
     boxLo_.clear();
     boxHi_.clear();
-    pending_.clear();
+    pendingCount_ = 0;
     large_.clear();
-}
-
-namespace {
-// Cell coordinates are kept within the 21 bits a key holds per axis, so far-off points share
-// the border cells (the exact box test sorts them out) and no conversion overflows.
-constexpr float kCellLimit = float(1 << 20) - 1.0f;
-
-int CellCoord(float v) {
-    if (!(v == v)) return 0;  // NaN
-    return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
-}
-}  // namespace
-
-glm::ivec3 SpatialHash::Cell(const glm::vec3& p) const {
-    return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
 }
 
 int64_t SpatialHash::Cells(const glm::ivec3& a, const glm::ivec3& b) {
@@ -48,25 +33,35 @@ void SpatialHash::Add(int id, const glm::vec3& lo, const glm::vec3& hi) {
     boxLo_.push_back(lo);
     boxHi_.push_back(hi);
     const glm::ivec3 a = Cell(lo), b = Cell(hi);
-    if (Cells(a, b) > MaxBoxCells) {
+    const int64_t cells = Cells(a, b);
+    if (cells > MaxBoxCells) {
         large_.push_back(id);
         return;
     }
+    // Written by index into storage that only grows; entries from pendingCount_ on are stale.
+    size_t n = pendingCount_;
+    pendingCount_ += static_cast<size_t>(cells);
+    if (pending_.size() < pendingCount_) pending_.resize(std::max(pendingCount_, 2 * pending_.size()));
+    Entry* const out = pending_.data();
     for (int x = a.x; x <= b.x; ++x)
         for (int y = a.y; y <= b.y; ++y)
-            for (int z = a.z; z <= b.z; ++z) pending_.push_back({Key(x, y, z), id});
+            for (int z = a.z; z <= b.z; ++z) {
+                const uint64_t key = Key(x, y, z);
+                out[n++] = {key, id, Hash(key)};
+            }
 }
 
 void SpatialHash::End() {
     uint32_t size = 16;
-    while (size < pending_.size() * 2) size <<= 1;
+    while (size < pendingCount_ * 2) size <<= 1;
     mask_ = size - 1;
     start_.assign(size + 1, 0u);
-    for (const Entry& e : pending_) ++start_[Bucket(e.key) + 1];
+    const Entry* const pending = pending_.data();
+    for (size_t i = 0; i < pendingCount_; ++i) ++start_[(pending[i].hash & mask_) + 1];
     for (uint32_t i = 0; i < size; ++i) start_[i + 1] += start_[i];
-    entries_.resize(pending_.size());
+    entries_.resize(pendingCount_);
     // Counting sort into buckets; start_ is shifted back afterwards.
-    for (const Entry& e : pending_) entries_[start_[Bucket(e.key)]++] = e;
+    for (size_t i = 0; i < pendingCount_; ++i) entries_[start_[pending[i].hash & mask_]++] = pending[i];
     for (uint32_t i = size; i > 0; --i) start_[i] = start_[i - 1];
     start_[0] = 0;
     if (stamp_.size() < boxLo_.size()) stamp_.resize(boxLo_.size(), 0u);

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,18 +35,28 @@ private:
     struct Entry {
         uint64_t key;
         int id;
+        uint32_t hash;  // the key's hash before masking, kept so End need not hash again
     };
-    glm::ivec3 Cell(const glm::vec3& p) const;
+    // Cell coordinates are kept within the 21 bits a key holds per axis, so far-off points share
+    // the border cells (the exact box test sorts them out) and no conversion overflows.
+    static constexpr float kCellLimit = float(1 << 20) - 1.0f;
+    static int CellCoord(float v) {
+        if (!(v == v)) return 0;  // NaN
+        return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
+    }
+    glm::ivec3 Cell(const glm::vec3& p) const {
+        return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
+    }
     static int64_t Cells(const glm::ivec3& a, const glm::ivec3& b);
     static uint64_t Key(int x, int y, int z);
-    uint32_t Bucket(uint64_t key) const {
-        return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask_;
-    }
+    static uint32_t Hash(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40); }
+    uint32_t Bucket(uint64_t key) const { return Hash(key) & mask_; }
 
     float inv_ = 1.0f;
     uint32_t mask_ = 0;
     std::vector<glm::vec3> boxLo_, boxHi_;
     std::vector<Entry> pending_;
+    size_t pendingCount_ = 0;
     std::vector<int> large_;  // stored boxes too big for the grid, checked by every query
     std::vector<uint32_t> start_;
     std::vector<Entry> entries_;
