@@ -159,6 +159,8 @@ PrefStore::PrefStore(Log& log) : log_(&log), disk_(std::make_shared<Disk>()) {}
 PrefStore::PrefStore(PrefStore&& other) noexcept
     : log_(other.log_),
       dir_(std::move(other.dir_)),
+      file_(std::move(other.file_)),
+      writeKey_(std::move(other.writeKey_)),
       values_(std::move(other.values_)),
       kept_(std::move(other.kept_)),
       changes_(other.changes_),
@@ -182,6 +184,8 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
     }
     log_ = other.log_;
     dir_ = std::move(other.dir_);
+    file_ = std::move(other.file_);
+    writeKey_ = std::move(other.writeKey_);
     values_ = std::move(other.values_);
     kept_ = std::move(other.kept_);
     keptShared_.reset();
@@ -211,6 +215,8 @@ PrefStore::~PrefStore() {
 PrefStore PrefStore::Open(Log& log, const fs::path& dir, std::shared_ptr<BackgroundWriter> writer) {
     PrefStore store(log);
     store.dir_ = dir;
+    store.file_ = std::make_shared<const fs::path>(store.FilePath());
+    store.writeKey_ = "prefs:" + store.file_->string();
     store.writer_ = writer ? std::move(writer) : std::make_shared<BackgroundWriter>(SaveMode::SameThread);
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -384,19 +390,17 @@ void PrefStore::Write() {
         return;
     }
     // The writer gets a copy of the values as they are now and makes the text itself, off the frame.
-    fs::path file = FilePath();
     if (!keptShared_) keptShared_ = std::make_shared<const PrefDocument>(kept_);
-    const std::string key = "prefs:" + file.string();
-    writer_->Submit(key, [disk = disk_, file = std::move(file), kept = keptShared_, values = values_,
-                          changes = changes_] {
-        const Status saved = ReplaceFile(file, kept->Dump(values));
-        std::lock_guard lock(disk->mutex);
-        if (saved) {
-            disk->written = std::max(disk->written, changes);
-            ++disk->writes;
-        }
-        disk->unreported.push_back({changes, saved ? std::string() : saved.error()});
-    });
+    writer_->Submit(writeKey_,
+                    [disk = disk_, file = file_, kept = keptShared_, values = values_, changes = changes_] {
+                        const Status saved = ReplaceFile(*file, kept->Dump(values));
+                        std::lock_guard lock(disk->mutex);
+                        if (saved) {
+                            disk->written = std::max(disk->written, changes);
+                            ++disk->writes;
+                        }
+                        disk->unreported.push_back({changes, saved ? std::string() : saved.error()});
+                    });
     Poll();
 }
 
@@ -406,6 +410,7 @@ void PrefStore::Poll() {
         std::lock_guard lock(disk_->mutex);
         outcomes.swap(disk_->unreported);
     }
+    if (outcomes.empty()) return;
     const fs::path file = FilePath();
     for (const Disk::Outcome& o : outcomes) {
         if (!o.error.empty()) {

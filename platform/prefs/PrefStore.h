@@ -99,6 +99,9 @@ private:
 
     Log* log_;
     std::filesystem::path dir_;
+    // The file and its writer key, made once on opening so a save builds neither.
+    std::shared_ptr<const std::filesystem::path> file_;
+    std::string writeKey_;
     PrefDocument::Values values_;
     PrefDocument kept_;  // what the file held beyond values_, written back with them
     // kept_ as the writer's jobs share it; made again after kept_ changes (which is rare)

@@ -126,7 +126,9 @@ void* Scene::FindSystem(std::type_index type) const {
 
 void Scene::RunPendingStarts() {
     if (pendingStarts_.empty()) return;
-    std::vector<Ref<Component>> due;
+    // The two lists trade places and keep their storage, so an object shown later (a panel's first
+    // activation) queues its Starts without growing a list.
+    std::vector<Ref<Component>> due = std::move(spareStarts_);
     due.swap(pendingStarts_);
     for (auto& ref : due) {
         Component* c = ref.Get();
@@ -137,6 +139,8 @@ void Scene::RunPendingStarts() {
         c->started_ = true;
         c->Start();
     }
+    due.clear();
+    spareStarts_ = std::move(due);
 }
 
 template <class Fn>

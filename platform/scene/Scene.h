@@ -126,6 +126,7 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order; compacted at frame end
     std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Component>> spareStarts_;  // the last Starts' list, emptied, for reuse
     std::vector<SceneSystem*> systems_;
     ComponentLists lists_;
     std::vector<SceneObject*> activationStack_;  // children still to visit in RefreshActivation
