@@ -1,6 +1,21 @@
 // The rope's bending pass, once per SIMD target: ChainKernels.cpp includes this inside its
 // per-target namespace (after D, V, InvSqrt and Length2), so it has no include guard.
 
+// Runs batch(j) for groups of three values j = 0, lanes, ... while whole batches fit in count
+// values, then once more ending near count (a value done twice comes out the same); returns j,
+// the values from 3 j on being left to plain code.
+template <class F>
+HWY_INLINE int TripleBatches(int count, int lanes, const F& batch) {
+    int j = 0;
+    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
+    if (3 * j < count && count >= 3 * lanes) {
+        j = (count - 3 * lanes) / 3;
+        batch(j);
+        j += lanes;
+    }
+    return j;
+}
+
 // Splits src[0 .. count) by index mod 3 into columns c, c + stride, c + 2 stride (column r holds
 // src[r], src[r + 3], ...). With zeroTo set, each column is zeroed on past its values up to
 // that index.
@@ -14,15 +29,7 @@ void ToColumnsIn(DT d, const float* src, int count, float* c, int stride, int ze
         hn::StoreU(b, d, c + stride + j);
         hn::StoreU(e, d, c + 2 * stride + j);
     };
-    int j = 0;
-    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
-    // The rest but at most two values in one more batch ending near count: copying a value
-    // twice changes nothing.
-    if (3 * j < count && count >= 3 * lanes) {
-        j = (count - 3 * lanes) / 3;
-        batch(j);
-        j += lanes;
-    }
+    const int j = TripleBatches(count, lanes, batch);
     for (int i = 3 * j; i < count; ++i) c[(i % 3) * stride + i / 3] = src[i];
     for (int r = 0; r < 3 && zeroTo > 0; ++r) {
         const int used = count > r ? (count - r + 2) / 3 : 0;
@@ -47,13 +54,7 @@ void FromColumns(D d, const float* c, int count, float* dst, int stride) {
         hn::StoreInterleaved3(hn::LoadU(d, c + j), hn::LoadU(d, c + stride + j),
                               hn::LoadU(d, c + 2 * stride + j), d, dst + 3 * j);
     };
-    int j = 0;
-    for (; 3 * (j + lanes) <= count; j += lanes) batch(j);
-    if (3 * j < count && count >= 3 * lanes) {
-        j = (count - 3 * lanes) / 3;
-        batch(j);
-        j += lanes;
-    }
+    const int j = TripleBatches(count, lanes, batch);
     for (int i = 3 * j; i < count; ++i) dst[i] = c[(i % 3) * stride + i / 3];
 }
 
