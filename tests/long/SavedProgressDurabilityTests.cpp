@@ -172,9 +172,11 @@ TEST(SavedProgressDurability, KilledAtRandomMomentsWhileWinningNothingIsLostOrBr
         char level[32];
         std::snprintf(level, sizeof level, "Level_%04d", before.cleared + 1);
         for (size_t i = before.events.size(); i < after.events.size(); ++i) {
-            if (after.events[i]["event"] == "game_finished" && after.events[i]["level"] == level) {
-                EXPECT_EQ(after.cleared, before.cleared + 1) << "a reported win was not stored";
-            }
+            const auto& e = after.events[i];
+            if (e["event"] != "game_finished" || e["level"] != level) continue;
+            // A lost round also finishes the game; only a win must be stored.
+            ASSERT_EQ(e.value("won", false), true) << level << " was lost: its solution no longer wins";
+            EXPECT_EQ(after.cleared, before.cleared + 1) << "a reported win was not stored";
         }
         if (killed) {
             ++kills;
