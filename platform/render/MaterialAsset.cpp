@@ -1,6 +1,7 @@
 #include "platform/render/MaterialAsset.h"
 
 #include <map>
+#include <mutex>
 
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/ParseContext.h"
@@ -65,6 +66,10 @@ std::map<std::string, std::shared_ptr<const Material>> ReadTable(AssetDB& db, Pa
 
 std::shared_ptr<const Material> AssetTraits<Material>::Load(AssetDB& db, const std::string& id,
                                                             ParseContext& ctx) {
+    // Engines on other threads may load materials at the same time; a folder's table, once in,
+    // never changes.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     auto& tables = Tables();
     const std::string key = db.Root().string();
     auto t = tables.find(key);

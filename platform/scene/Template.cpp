@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/scene/AssetDB.h"
@@ -19,8 +20,11 @@ bool FieldNamed(const FieldDesc* f, const std::string& name) {
 }
 
 const Component* PrototypeOf(const ComponentType* t) {
-    // One unattached instance per type, kept for the life of the process.
+    // One unattached instance per type, kept for the life of the process; engines on other
+    // threads may load templates at the same time.
     static auto& protos = *new std::map<const ComponentType*, std::unique_ptr<Component>>;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     auto it = protos.find(t);
     if (it != protos.end()) return it->second.get();
     std::unique_ptr<Component> p = t->create ? t->create() : nullptr;

@@ -2,9 +2,12 @@
 // as each alone, and a seeded headless run reports the same rounds every time it runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +58,29 @@ TEST(TwoEngines, SteppedInterleavedPlayTheSameRoundsAsEachAlone) {
     EXPECT_EQ(Rounds(ctxB), aloneB);
     EXPECT_EQ(aloneA.rfind("[]", 0), std::string::npos) << "a round was played";
     EXPECT_NE(aloneA.find("Rope SelfInitialize"), std::string::npos) << "something was logged";
+}
+
+// Engines built and played on threads at once: the process-wide tables that loading fills in
+// (prototypes, materials) are shared between them and must stay whole.
+TEST(EnginesOnThreads, BuiltAtOncePlayTheSameRoundsAsEachAlone) {
+    const Player players[] = {{0, 3}, {1, 11}, {2, 5}, {3, 7}};
+    std::string alone[std::size(players)], together[std::size(players)];
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(players); ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < static_cast<int>(std::size(players))) std::this_thread::yield();
+            GameTestContext ctx(OptionsFor(players[i]));
+            ctx.Simulate(kSeconds);
+            together[i] = Rounds(ctx);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < std::size(players); ++i) {
+        alone[i] = PlayAlone(players[i]);
+        EXPECT_EQ(together[i], alone[i]) << "level " << players[i].level;
+    }
 }
 
 TEST(TwoEngines, AHandleFromOneNeverFindsAnObjectOfTheOther) {
