@@ -1,0 +1,115 @@
+#include "platform/physics/CcdWorld.h"
+
+namespace rc {
+namespace {
+
+// The nearest hit of a sweep, skipping the swept body itself, objects its filters or the
+// broadphase filter keep it from, objects without a contact response, and hits it moves away from.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(btCollisionObject* me, const btVector3& from, const btVector3& to,
+                  btOverlappingPairCache* pairs, btDispatcher* dispatcher)
+        : ClosestConvexResultCallback(from, to), me_(me), pairs_(pairs), dispatcher_(dispatcher) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_clientObject == me_) return false;
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        if (pairs_->getOverlapFilterCallback() != nullptr &&
+            !pairs_->needsBroadphaseCollision(proxy, me_->getBroadphaseHandle()))
+            return false;
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return dispatcher_->needsCollision(me_, other) && dispatcher_->needsResponse(me_, other);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (result.m_hitCollisionObject == me_ || !result.m_hitCollisionObject->hasContactResponse())
+            return 1.0f;
+        // Motion away from the surface, or into it by less than the allowed penetration, is no hit.
+        const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+        if (result.m_hitNormalLocal.dot(motion) >= -allowedPenetration) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    btScalar allowedPenetration = 0.0f;
+
+private:
+    btCollisionObject* me_;
+    btOverlappingPairCache* pairs_;
+    btDispatcher* dispatcher_;
+};
+
+}  // namespace
+
+CcdWorld::CcdWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                   btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
+
+bool CcdWorld::WantsSweep(btRigidBody& body, btScalar timeStep, btTransform& predicted) const {
+    body.predictIntegratedTransform(timeStep, predicted);
+    const btScalar motion2 = (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+    const btScalar threshold2 = body.getCcdSquareMotionThreshold();
+    return getDispatchInfo().m_useContinuous && threshold2 != 0.0f && threshold2 < motion2 &&
+           body.getCollisionShape()->isConvex();
+}
+
+bool CcdWorld::Sweep(btRigidBody& body, const btTransform& predicted, Hit& hit) {
+    const btTransform& from = body.getWorldTransform();
+    SweepCallback sweep(&body, from.getOrigin(), predicted.getOrigin(),
+                        getBroadphase()->getOverlappingPairCache(), getDispatcher());
+    sweep.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
+    sweep.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+    sweep.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+    btSphereShape sphere(body.getCcdSweptSphereRadius());
+    btTransform to = predicted;
+    to.setBasis(from.getBasis());
+    convexSweepTest(&sphere, from, to, sweep);
+    if (!sweep.hasHit() || !(sweep.m_closestHitFraction < 1.0f)) return false;
+    hit.object = sweep.m_hitCollisionObject;
+    hit.normal = sweep.m_hitNormalWorld;
+    hit.fraction = sweep.m_closestHitFraction;
+    return true;
+}
+
+void CcdWorld::createPredictiveContacts(btScalar timeStep) {
+    releasePredictiveContacts();
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        body.setHitFraction(1.0f);
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        Hit hit;
+        if (!WantsSweep(body, timeStep, predicted) || !Sweep(body, predicted, hit)) continue;
+        // A contact at the point of impact, for the solver to keep the body from passing it.
+        const btTransform& from = body.getWorldTransform();
+        const btVector3 travel = (predicted.getOrigin() - from.getOrigin()) * hit.fraction;
+        const btScalar distance = travel.dot(-hit.normal);
+        btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, hit.object);
+        m_predictiveManifolds.push_back(manifold);
+        const btVector3 pointB = from.getOrigin() + travel;
+        const btVector3 localB = hit.object->getWorldTransform().inverse() * pointB;
+        const btManifoldPoint point(btVector3(0.0f, 0.0f, 0.0f), localB, hit.normal, distance);
+        btManifoldPoint& added = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
+        added.m_combinedRestitution = 0.0f;
+        added.m_combinedFriction = gCalculateCombinedFrictionCallback(&body, hit.object);
+        added.m_positionWorldOnA = from.getOrigin();
+        added.m_positionWorldOnB = pointB;
+    }
+}
+
+void CcdWorld::integrateTransforms(btScalar timeStep) {
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        body.setHitFraction(1.0f);
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        Hit hit;
+        if (WantsSweep(body, timeStep, predicted) && Sweep(body, predicted, hit)) {
+            // Stop at the point of impact; the contact there is resolved in the next step.
+            body.setHitFraction(hit.fraction);
+            body.predictIntegratedTransform(timeStep * hit.fraction, predicted);
+            body.setHitFraction(0.0f);
+        }
+        body.proceedToTransform(predicted);
+    }
+}
+
+}  // namespace rc
