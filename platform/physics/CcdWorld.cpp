@@ -3,12 +3,20 @@
 namespace rc {
 namespace {
 
+// Distance the time-of-impact search may report a hit at, and more: spheres that stay further
+// apart than this over a sweep are never hit.
+constexpr btScalar kMissSlack = 0.01f;
+
 // The nearest hit of a sweep, skipping the swept body itself, objects its filters or the
 // broadphase filter keep it from, objects without a contact response, and hits it moves away from.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
-    SweepCallback(btCollisionObject* me, const btVector3& from, const btVector3& to,
+    SweepCallback(btCollisionObject* me, btScalar radius, const btVector3& from, const btVector3& to,
                   btOverlappingPairCache* pairs, btDispatcher* dispatcher)
-        : ClosestConvexResultCallback(from, to), me_(me), pairs_(pairs), dispatcher_(dispatcher) {}
+        : ClosestConvexResultCallback(from, to),
+          me_(me),
+          radius_(radius),
+          pairs_(pairs),
+          dispatcher_(dispatcher) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (proxy->m_clientObject == me_) return false;
@@ -17,22 +25,40 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
             !pairs_->needsBroadphaseCollision(proxy, me_->getBroadphaseHandle()))
             return false;
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return dispatcher_->needsCollision(me_, other) && dispatcher_->needsResponse(me_, other);
+        return dispatcher_->needsCollision(me_, other) && dispatcher_->needsResponse(me_, other) &&
+               !MissesSphere(*other);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         if (result.m_hitCollisionObject == me_ || !result.m_hitCollisionObject->hasContactResponse())
             return 1.0f;
         // Motion away from the surface, or into it by less than the allowed penetration, is no hit.
-        const btVector3 motion = m_convexToWorld - m_convexFromWorld;
-        if (result.m_hitNormalLocal.dot(motion) >= -allowedPenetration) return 1.0f;
+        if (result.m_hitNormalLocal.dot(Motion()) >= -allowedPenetration) return 1.0f;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 
     btScalar allowedPenetration = 0.0f;
 
 private:
+    btVector3 Motion() const { return m_convexToWorld - m_convexFromWorld; }
+
+    // True when the sweep cannot hit a sphere head-on: it moves away from the sphere's centre
+    // (the contact normal then never opposes the motion), or its path stays clear of the sphere.
+    bool MissesSphere(const btCollisionObject& other) const {
+        const btCollisionShape* shape = other.getCollisionShape();
+        if (shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+        const btVector3 motion = Motion();
+        const btVector3 toCentre = other.getWorldTransform().getOrigin() - m_convexFromWorld;
+        const btScalar along = toCentre.dot(motion);
+        if (along <= 0.0f) return true;
+        const btScalar length2 = motion.length2();
+        const btVector3 nearest = along >= length2 ? motion : motion * (along / length2);
+        const btScalar reach = radius_ + static_cast<const btSphereShape*>(shape)->getRadius() + kMissSlack;
+        return (toCentre - nearest).length2() > reach * reach;
+    }
+
     btCollisionObject* me_;
+    btScalar radius_;
     btOverlappingPairCache* pairs_;
     btDispatcher* dispatcher_;
 };
@@ -43,25 +69,23 @@ CcdWorld::CcdWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, 
                    btCollisionConfiguration* config)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
 
-bool CcdWorld::WantsSweep(btRigidBody& body, btScalar timeStep, btTransform& predicted) const {
-    body.predictIntegratedTransform(timeStep, predicted);
-    const btScalar motion2 = (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2();
+bool CcdWorld::WantsSweep(const btRigidBody& body, const btVector3& to) const {
     const btScalar threshold2 = body.getCcdSquareMotionThreshold();
-    return getDispatchInfo().m_useContinuous && threshold2 != 0.0f && threshold2 < motion2 &&
+    return getDispatchInfo().m_useContinuous && threshold2 != 0.0f &&
+           threshold2 < (to - body.getWorldTransform().getOrigin()).length2() &&
            body.getCollisionShape()->isConvex();
 }
 
-bool CcdWorld::Sweep(btRigidBody& body, const btTransform& predicted, Hit& hit) {
+bool CcdWorld::Sweep(btRigidBody& body, const btVector3& to, Hit& hit) {
     const btTransform& from = body.getWorldTransform();
-    SweepCallback sweep(&body, from.getOrigin(), predicted.getOrigin(),
-                        getBroadphase()->getOverlappingPairCache(), getDispatcher());
+    const btScalar radius = body.getCcdSweptSphereRadius();
+    SweepCallback sweep(&body, radius, from.getOrigin(), to, getBroadphase()->getOverlappingPairCache(),
+                        getDispatcher());
     sweep.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
     sweep.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
     sweep.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
-    btSphereShape sphere(body.getCcdSweptSphereRadius());
-    btTransform to = predicted;
-    to.setBasis(from.getBasis());
-    convexSweepTest(&sphere, from, to, sweep);
+    btSphereShape sphere(radius);
+    convexSweepTest(&sphere, from, btTransform(from.getBasis(), to), sweep);
     if (!sweep.hasHit() || !(sweep.m_closestHitFraction < 1.0f)) return false;
     hit.object = sweep.m_hitCollisionObject;
     hit.normal = sweep.m_hitNormalWorld;
@@ -71,16 +95,18 @@ bool CcdWorld::Sweep(btRigidBody& body, const btTransform& predicted, Hit& hit) 
 
 void CcdWorld::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts();
-    btTransform predicted;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody& body = *m_nonStaticRigidBodies[i];
         body.setHitFraction(1.0f);
         if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
-        Hit hit;
-        if (!WantsSweep(body, timeStep, predicted) || !Sweep(body, predicted, hit)) continue;
-        // A contact at the point of impact, for the solver to keep the body from passing it.
+        // Where the body would be after the step, as its integration moves it; the sweep keeps
+        // the body's rotation, so that is all it needs.
         const btTransform& from = body.getWorldTransform();
-        const btVector3 travel = (predicted.getOrigin() - from.getOrigin()) * hit.fraction;
+        const btVector3 to = from.getOrigin() + body.getLinearVelocity() * timeStep;
+        Hit hit;
+        if (!WantsSweep(body, to) || !Sweep(body, to, hit)) continue;
+        // A contact at the point of impact, for the solver to keep the body from passing it.
+        const btVector3 travel = (to - from.getOrigin()) * hit.fraction;
         const btScalar distance = travel.dot(-hit.normal);
         btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, hit.object);
         m_predictiveManifolds.push_back(manifold);
@@ -101,8 +127,9 @@ void CcdWorld::integrateTransforms(btScalar timeStep) {
         btRigidBody& body = *m_nonStaticRigidBodies[i];
         body.setHitFraction(1.0f);
         if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        body.predictIntegratedTransform(timeStep, predicted);
         Hit hit;
-        if (WantsSweep(body, timeStep, predicted) && Sweep(body, predicted, hit)) {
+        if (WantsSweep(body, predicted.getOrigin()) && Sweep(body, predicted.getOrigin(), hit)) {
             // Stop at the point of impact; the contact there is resolved in the next step.
             body.setHitFraction(hit.fraction);
             body.predictIntegratedTransform(timeStep * hit.fraction, predicted);
