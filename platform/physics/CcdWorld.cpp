@@ -63,9 +63,32 @@ private:
     btDispatcher* dispatcher_;
 };
 
+// Up to this many objects a plain scan of their broadphase boxes is cheaper than the
+// broadphase's own traversal with a sweep's set-up.
+constexpr int kScanLimit = 64;
+
+// False when no object the broadphase could hand a sweep from `from` to `to` passes its filters:
+// the sweep then has no hit. A leaf the broadphase visits overlaps the sweep's box, so scanning
+// every leaf box against that box (a little larger) finds all of them.
+bool MayHit(const btCollisionObjectArray& objects, const SweepCallback& sweep, const btVector3& from,
+            const btVector3& to, btScalar radius) {
+    const btScalar grow = radius + kMissSlack;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btDbvtVolume box =
+        btDbvtVolume::FromMM(lo - btVector3(grow, grow, grow), hi + btVector3(grow, grow, grow));
+    for (int i = 0; i < objects.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(objects[i]->getBroadphaseHandle());
+        if (proxy != nullptr && Intersect(proxy->leaf->volume, box) && sweep.needsCollision(proxy))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-CcdWorld::CcdWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+CcdWorld::CcdWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
                    btCollisionConfiguration* config)
     : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {}
 
@@ -84,6 +107,9 @@ bool CcdWorld::Sweep(btRigidBody& body, const btVector3& to, Hit& hit) {
     sweep.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
     sweep.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
     sweep.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+    if (m_collisionObjects.size() <= kScanLimit &&
+        !MayHit(m_collisionObjects, sweep, from.getOrigin(), to, radius))
+        return false;
     btSphereShape sphere(radius);
     convexSweepTest(&sphere, from, btTransform(from.getBasis(), to), sweep);
     if (!sweep.hasHit() || !(sweep.m_closestHitFraction < 1.0f)) return false;

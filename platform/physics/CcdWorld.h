@@ -7,10 +7,11 @@ namespace rc {
 /// motion threshold in a step sweeps its swept sphere through the broadphase, as Bullet does,
 /// first to add a predictive contact for the solver and then to stop the integrated motion at
 /// the first hit. The sweeps give Bullet's own results; they only leave out the spheres they
-/// cannot hit head-on, before the costly time-of-impact search.
+/// cannot hit head-on, before the costly time-of-impact search, and skip the broadphase
+/// traversal when nothing near the path is left to hit.
 class CcdWorld : public btDiscreteDynamicsWorld {
 public:
-    CcdWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+    CcdWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
              btCollisionConfiguration* config);
 
 protected:
