@@ -69,7 +69,9 @@ constexpr int kScanLimit = 64;
 
 // False when no object the broadphase could hand a sweep from `from` to `to` passes its filters:
 // the sweep then has no hit. A leaf the broadphase visits overlaps the sweep's box, so scanning
-// every leaf box against that box (a little larger) finds all of them.
+// every leaf box against that box (a little larger) finds all of them. The leaf boxes are the
+// broadphase's own, grown and possibly left from before bodies moved earlier in this step: an
+// object's current box could miss a body that moved into the path, which the broadphase hands on.
 bool MayHit(const btCollisionObjectArray& objects, const SweepCallback& sweep, const btVector3& from,
             const btVector3& to, btScalar radius) {
     const btScalar grow = radius + kMissSlack;

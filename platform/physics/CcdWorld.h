@@ -8,7 +8,8 @@ namespace rc {
 /// first to add a predictive contact for the solver and then to stop the integrated motion at
 /// the first hit. The sweeps give Bullet's own results; they only leave out the spheres they
 /// cannot hit head-on, before the costly time-of-impact search, and skip the broadphase
-/// traversal when nothing near the path is left to hit.
+/// traversal when nothing near the path is left to hit. (Restitution of the predictive contacts,
+/// off in Bullet by default, is not applied.)
 class CcdWorld : public btDiscreteDynamicsWorld {
 public:
     CcdWorld(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
