@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/CcdWorld.h"
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/ContactTracker.h"
 
@@ -49,7 +50,7 @@ struct PhysicsWorld::Parts {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    CcdWorld world{&dispatcher, &broadphase, &solver, &config};
     LayerPairFilter filter;
     btNodeStack stack;  // kept for traversals so that queries allocate nothing
 
