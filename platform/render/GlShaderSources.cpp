@@ -14,6 +14,10 @@ layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec4 uUvRect;  // atlas offset (xy) and scale (zw); textures are stored top row first
 uniform vec3 uCentre;  // the mesh's middle (object space), for telling a shell's inner skin
+#ifdef CUT
+uniform vec4 uLiquid;  // as the liquid's fragment shader
+uniform float uBottom;  // the mesh's lowest y (object space)
+#endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec3 vLocalPos;
@@ -22,17 +26,28 @@ flat out vec4 vColor;  // the instance's: no need to interpolate it
 flat out float vInner;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+#ifdef CUT
+    // A liquid in the builtin cylinder whose top cap lies wholly above the surface: each wall vertex is moved
+    // down to the surface (and no lower than the floor). The surface plane meets a vertical side in a straight
+    // line, so the walls end where the fragment shader would cut them and the pixels above are never drawn.
+    pos.y = max(min(pos.y, uLiquid.z + uLiquid.x * pos.x + uLiquid.y * pos.z), uBottom);
+#endif
+    vec4 world = model * vec4(pos, 1.0);
     vWorldPos = world.xyz;
     // Inverse transpose of a rotation-and-scale matrix: the matrix itself with each axis divided by its
     // squared length (no matrix inverse per vertex).
     mat3 m3 = mat3(model);
     vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
-    vLocalPos = aPos;
+    vLocalPos = pos;
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vColor = aColor;
     vInner = dot(aNormal, aPos - uCentre) < 0.0 ? 1.0 : 0.0;
     gl_Position = uViewProj * world;
+#ifdef CUT
+    // The top cap is all cut away: its vertices go beyond the right of the view, so it is dropped unseen.
+    if (aNormal.y > 0.5) gl_Position = vec4(2.0, 0.0, 0.0, 1.0);
+#endif
 }
 )";
 
