@@ -56,7 +56,6 @@ Status GlRenderer::Init() {
         {K::Liquid, 0},
         {K::Liquid, GlProgramCache::kSurface},
         {K::Liquid, GlProgramCache::kCut},
-        {K::Liquid, GlProgramCache::kSurface | GlProgramCache::kCut},
         {K::Sphere, 0},
         {K::Particle, 0},
         {K::Line, 0},
@@ -216,15 +215,15 @@ bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint
     return true;
 }
 
-// A liquid in the builtin cylinder is cut at its surface by the vertex shader when the surface lies below the
-// cylinder's top cap everywhere, so the cap can be dropped whole.
+// A liquid in the builtin cylinder is cut at its surface by the vertex shader when the surface plane runs
+// between the floor and the top cap all across, so the cap can be laid on the surface whole.
 bool GlRenderer::CanCutLiquid(MeshHandle mesh, const glm::vec4& liquid) const {
     if (mesh != builtinCylinder_) return false;
     const GlMesh* m = store_.Mesh(mesh);
     if (!m) return false;
-    const float highest = liquid.z + std::abs(liquid.x) * (std::abs(m->centre.x) + m->halfSize.x) +
-                          std::abs(liquid.y) * (std::abs(m->centre.z) + m->halfSize.z);
-    return highest < m->centre.y + m->halfSize.y;
+    const float tilt = std::abs(liquid.x) * (std::abs(m->centre.x) + m->halfSize.x) +
+                       std::abs(liquid.y) * (std::abs(m->centre.z) + m->halfSize.z);
+    return liquid.z + tilt < m->centre.y + m->halfSize.y && liquid.z - tilt > m->centre.y - m->halfSize.y;
 }
 
 // A draw whose bounding box lies outside the view is dropped. Particles are left alone: their quads turn to
@@ -357,11 +356,11 @@ void GlRenderer::DrawCommand(const Command& c) {
     if (c.shader == ShaderKind::Liquid && !c.impostor) {
         // The back faces (the surface seen through the cut) and then the walls over them, each pass with only
         // its own half of the shader.
-        const uint32_t cut = c.features & GlProgramCache::kCut;
+        if (c.features & GlProgramCache::kCut) return DrawPass(c, *m, GlProgramCache::kCut, true);
         glCullFace(GL_FRONT);
-        DrawPass(c, *m, GlProgramCache::kSurface | cut, true);
+        DrawPass(c, *m, GlProgramCache::kSurface, true);
         glCullFace(GL_BACK);
-        DrawPass(c, *m, cut, true);
+        DrawPass(c, *m, 0, true);
         return;
     }
     DrawPass(c, *m, c.features, !c.doubleSided && !c.impostor);
@@ -380,7 +379,6 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
     glUniform3fv(p.Uniform("uCentre"), 1, glm::value_ptr(m->centre));
-    if (features & GlProgramCache::kCut) glUniform1f(p.Uniform("uBottom"), m->centre.y - m->halfSize.y);
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);

@@ -272,7 +272,8 @@ TEST_F(GlRendererTest, LiquidCutAtItsVerticesLooksAsTheOneCutByItsPixels) {
     } cases[] = {{0.0f, 0.0f, 0.0f},   {-0.5f, 0.8f, 0.3f}, {-0.8f, 0.0f, 1.2f},
                  {-0.9f, -1.0f, 0.0f}, {-1.5f, 0.0f, 0.0f}, {0.9f, 0.4f, 0.0f}};
     for (const Case& k : cases) {
-        Material liquid("liquid", ShaderKind::Liquid, {0.9f, 0.6f, 0.1f, 1});
+        Material liquid("liquid", ShaderKind::Liquid, {0.9f, 0.6f, 0.1f, 0.8f});
+        liquid.SetTransparent(true);
         liquid.SetFloat("_FillLevel", k.fill);
         liquid.SetFloat("_WobbleX", k.wobbleX);
         liquid.SetFloat("_WobbleZ", k.wobbleZ);
