@@ -10,7 +10,7 @@ namespace {
 // keep these many sides round; each side is a row of small triangles to set up. The counts are multiples of
 // four, so the bounds stay those of the round shape. The cup's rim is a few pixels wide: two pieces round it.
 constexpr int kCupSides = 24;
-constexpr int kFunnelSides = 32;
+constexpr int kFunnelSides = 24;
 
 MeshData Cup() {
     CupShape s;

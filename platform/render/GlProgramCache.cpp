@@ -43,7 +43,7 @@ std::string Defines(uint32_t features) {
         {GlProgramCache::kTexture, "TEXTURE"}, {GlProgramCache::kChevrons, "CHEVRONS"},
         {GlProgramCache::kShell, "SHELL"},     {GlProgramCache::kStripes, "STRIPES"},
         {GlProgramCache::kSprites, "SPRITES"}, {GlProgramCache::kText, "TEXT"},
-        {GlProgramCache::kSurface, "SURFACE"},
+        {GlProgramCache::kSurface, "SURFACE"}, {GlProgramCache::kCut, "CUT"},
     };
     std::string d;
     for (const auto& [bit, name] : names)

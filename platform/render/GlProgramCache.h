@@ -24,6 +24,7 @@ public:
         kSprites = 1u << 4,   ///< ui: quads sampling the sprite atlas
         kText = 1u << 5,      ///< ui: quads sampling the font's distance atlas
         kSurface = 1u << 6,   ///< liquid: the pass over its back faces, the surface seen through the cut
+        kCut = 1u << 7,       ///< liquid: the builtin cylinder's walls end at the surface (vertex shader)
     };
 
     /// Programs for a desktop (es = false) or GLES context.

@@ -55,6 +55,7 @@ Status GlRenderer::Init() {
         {K::Unlit, 0},
         {K::Liquid, 0},
         {K::Liquid, GlProgramCache::kSurface},
+        {K::Liquid, GlProgramCache::kCut},
         {K::Sphere, 0},
         {K::Particle, 0},
         {K::Line, 0},
@@ -113,6 +114,7 @@ Status GlRenderer::Init() {
     RegisterBuiltinMeshes();
     impostorQuad_ = store_.CreateMesh(MeshFactory::Quad(), MeshUsage::Static);
     builtinSphere_ = FindMesh("sphere");
+    builtinCylinder_ = FindMesh("cylinder");
     ready_ = glGetError() == GL_NO_ERROR;
     if (!ready_) return Fail("GL error while creating renderer resources");
     return {};
@@ -183,6 +185,8 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     c.impostor = CanUseImpostors(mesh, material, firstInstance, count);
     c.features = 0;
     if (!c.impostor) {
+        if (c.shader == ShaderKind::Liquid && CanCutLiquid(mesh, c.liquid))
+            c.features |= GlProgramCache::kCut;
         if (c.texture) c.features |= GlProgramCache::kTexture;
         if (c.shader == ShaderKind::Lit && c.pattern.y > 0.0f) c.features |= GlProgramCache::kChevrons;
         if (c.shader == ShaderKind::Lit && c.skins) c.features |= GlProgramCache::kShell;
@@ -209,6 +213,17 @@ bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint
         if (glm::distance(glm::vec3(m[3]), cameraPos_) < a * 0.5f * 1.5f) return false;
     }
     return true;
+}
+
+// A liquid in the builtin cylinder is cut at its surface by the vertex shader when the surface plane runs
+// between the floor and the top cap all across, so the cap can be laid on the surface whole.
+bool GlRenderer::CanCutLiquid(MeshHandle mesh, const glm::vec4& liquid) const {
+    if (mesh != builtinCylinder_) return false;
+    const GlMesh* m = store_.Mesh(mesh);
+    if (!m) return false;
+    const float tilt = std::abs(liquid.x) * (std::abs(m->centre.x) + m->halfSize.x) +
+                       std::abs(liquid.y) * (std::abs(m->centre.z) + m->halfSize.z);
+    return liquid.z + tilt < m->centre.y + m->halfSize.y && liquid.z - tilt > m->centre.y - m->halfSize.y;
 }
 
 // A draw whose bounding box lies outside the view is dropped. Particles are left alone: their quads turn to
@@ -296,7 +311,7 @@ GlProgram* GlRenderer::ProgramFor(const Command& c, uint32_t features) {
         case ShaderKind::Lit:
             return programs_.Get(K::Lit, features);
         case ShaderKind::Liquid:
-            return programs_.Get(K::Liquid, features & GlProgramCache::kSurface);
+            return programs_.Get(K::Liquid, features & (GlProgramCache::kSurface | GlProgramCache::kCut));
         case ShaderKind::Particle:
             return programs_.Get(K::Particle, features & GlProgramCache::kTexture);
         case ShaderKind::Unlit:
@@ -341,6 +356,7 @@ void GlRenderer::DrawCommand(const Command& c) {
     if (c.shader == ShaderKind::Liquid && !c.impostor) {
         // The back faces (the surface seen through the cut) and then the walls over them, each pass with only
         // its own half of the shader.
+        if (c.features & GlProgramCache::kCut) return DrawPass(c, *m, GlProgramCache::kCut, true);
         glCullFace(GL_FRONT);
         DrawPass(c, *m, GlProgramCache::kSurface, true);
         glCullFace(GL_BACK);

@@ -65,6 +65,7 @@ private:
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool Hidden(const GlMesh& mesh, const Material& material, const glm::mat4& model) const;
+    bool CanCutLiquid(MeshHandle mesh, const glm::vec4& liquid) const;
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
     GlProgram* ProgramFor(const Command& c, uint32_t features);
     void UseWithFrameUniforms(GlProgram& program);
@@ -83,7 +84,7 @@ private:
     GLuint lineVao_ = 0, lineVbo_ = 0, lineIbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     TextureHandle spriteTexture_, fontTexture_;
-    MeshHandle impostorQuad_, builtinSphere_;
+    MeshHandle impostorQuad_, builtinSphere_, builtinCylinder_;
     uint64_t frameNumber_ = 0;
     bool inFrame_ = false;
     bool cullOn_ = true;

@@ -14,21 +14,35 @@ layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec4 uUvRect;  // atlas offset (xy) and scale (zw); textures are stored top row first
 uniform vec3 uCentre;  // the mesh's middle (object space), for telling a shell's inner skin
+#ifdef CUT
+uniform vec4 uLiquid;  // as the liquid's fragment shader
+#endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec3 vLocalPos;
 out vec2 vUv;
 flat out vec4 vColor;  // the instance's: no need to interpolate it
 flat out float vInner;
+#ifdef CUT
+flat out float vCap;
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+#ifdef CUT
+    // A liquid in the builtin cylinder whose surface runs between its floor and its top cap all across: each
+    // vertex above the surface is moved down onto it. The surface plane meets a vertical side in a straight
+    // line, so the walls end where the cut would be, and the top cap becomes the surface.
+    pos.y = min(pos.y, uLiquid.z + uLiquid.x * pos.x + uLiquid.y * pos.z);
+    vCap = aNormal.y > 0.5 ? 1.0 : 0.0;
+#endif
+    vec4 world = model * vec4(pos, 1.0);
     vWorldPos = world.xyz;
     // Inverse transpose of a rotation-and-scale matrix: the matrix itself with each axis divided by its
     // squared length (no matrix inverse per vertex).
     mat3 m3 = mat3(model);
     vNormal = m3 * (aNormal / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2])));
-    vLocalPos = aPos;
+    vLocalPos = pos;
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vColor = aColor;
     vInner = dot(aNormal, aPos - uCentre) < 0.0 ? 1.0 : 0.0;
@@ -151,18 +165,33 @@ void main() {
 
 // Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
 // faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
-// Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls.
+// Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls. CUT: the builtin
+// cylinder cut by the vertex shader, drawn in one pass by its front faces: the top cap lying on the surface
+// and the walls, each wall pixel blended here over the surface the first pass would have put behind it.
 const char* const GlShaderSources::kLiquidFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
 flat in vec4 vColor;
+#ifdef CUT
+flat in float vCap;
+#endif
 uniform vec4 uLiquid;  // wobble x, wobble z, fill level (object y), foam width
 layout(location = 0) out vec4 fragColor;
 void main() {
     float surface = uLiquid.z + uLiquid.x * vLocalPos.x + uLiquid.y * vLocalPos.z;
     float below = surface - vLocalPos.y;
+#ifdef CUT
+    vec4 top = vec4(mix(vColor.rgb, vec3(1.0), 0.28), vColor.a);
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
+    float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
+    c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
+    float a = vColor.a + (1.0 - vColor.a) * top.a;
+    vec4 wall = vec4((vColor.a * c + (1.0 - vColor.a) * top.a * top.rgb) / a, a);
+    fragColor = vCap > 0.5 ? top : wall;
+#else
     if (below < 0.0) discard;
 #ifdef SURFACE
     // The surface faces the sky: the liquid's own colour, lightened.
@@ -173,6 +202,7 @@ void main() {
     float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
     c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
     fragColor = vec4(c, vColor.a);
+#endif
 #endif
 }
 )";

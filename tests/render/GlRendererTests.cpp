@@ -258,6 +258,45 @@ TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
     EXPECT_TRUE(Near(pixel(away, 0.0f, 0.1f), {0.2f * 0.72f + 0.28f, 0.5f * 0.72f + 0.28f, 1.0f, 1.0f}, 6));
 }
 
+// The builtin cylinder's liquid has its walls moved down to the surface by the vertex shader; a copy of the
+// same mesh is cut by its pixels only. Both show the same liquid but for the edge pixels along the cut line,
+// seen from above through the cut: a level surface, tilted ones, one dipping under the floor on one side, an
+// empty cylinder and a nearly full one whose top cap shows in part.
+TEST_F(GlRendererTest, LiquidCutAtItsVerticesLooksAsTheOneCutByItsPixels) {
+    const FrameParams f = Frame();
+    const MeshHandle copy = r().CreateMesh(MeshFactory::Cylinder(0.5f, 2.0f, 24));
+    const glm::mat4 model =
+        glm::rotate(glm::scale(glm::mat4(1), glm::vec3(5, 3, 5)), -0.6f, glm::vec3(1, 0, 0));
+    struct Case {
+        float fill, wobbleX, wobbleZ;
+    } cases[] = {{0.0f, 0.0f, 0.0f},   {-0.5f, 0.8f, 0.3f}, {-0.8f, 0.0f, 1.2f},
+                 {-0.9f, -1.0f, 0.0f}, {-1.5f, 0.0f, 0.0f}, {0.9f, 0.4f, 0.0f}};
+    for (const Case& k : cases) {
+        Material liquid("liquid", ShaderKind::Liquid, {0.9f, 0.6f, 0.1f, 0.8f});
+        liquid.SetTransparent(true);
+        liquid.SetFloat("_FillLevel", k.fill);
+        liquid.SetFloat("_WobbleX", k.wobbleX);
+        liquid.SetFloat("_WobbleZ", k.wobbleZ);
+        auto frame = [&](MeshHandle mesh) {
+            r().BeginFrame(f);
+            r().DrawMesh(mesh, liquid, model);
+            r().EndFrame();
+            return Capture();
+        };
+        const Image cut = frame(r().FindMesh("cylinder")), plain = frame(copy);
+        int shown = 0, differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::ivec4 a(cut.At(x, y)), b(plain.At(x, y));
+                if (!Near(plain.At(x, y), kBackground, 2)) ++shown;
+                if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(16)))) ++differ;
+            }
+        SCOPED_TRACE(testing::Message() << "fill " << k.fill << " wobble " << k.wobbleX << ", " << k.wobbleZ);
+        EXPECT_LE(differ, 120) << "of " << shown << " liquid pixels";
+    }
+    r().DestroyMesh(copy);
+}
+
 TEST_F(GlRendererTest, LineRibbonHasItsWidthAndColour) {
     const FrameParams f = Frame();
     const glm::vec3 line[] = {{-3, 0, 0}, {0, 0, 0}, {3, 0, 0}};
