@@ -235,15 +235,15 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     grid_.Begin(extent / static_cast<float>(boxes));
     // The grid is only built when some primitive is small enough to query it (shapes that
     // cover many cells scan every segment box instead).
-    bool queries = false;
+    int queries = 0;
     primCells_.resize(prims);
     for (int pi = 0; pi < prims; ++pi) {
         primCells_[pi] = grid_.CellsCovered(primLo_[pi], primHi_[pi]);
-        queries = queries || primCells_[pi] <= kMaxQueryCells;
+        if (primCells_[pi] <= kMaxQueryCells) ++queries;
     }
-    if (queries) {
+    if (queries > 0) {
         for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
-        grid_.End();
+        grid_.End(queries);
     }
 
     for (int pi = 0; pi < prims; ++pi) {
