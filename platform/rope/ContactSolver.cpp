@@ -153,7 +153,7 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
     if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
 }
 
-void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodies) const {
+inline void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodies) const {
     if (prim.centred) {
         // A finite rotation turns the offset +0 into +0: the centre is the body's plus +0.
         const glm::quat& r = bodies.Rotation(prim.coupled);
@@ -168,15 +168,15 @@ void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodies) cons
     }
 }
 
-void ContactSolver::Ends(const Candidate& c, const ParticleArrays& p, glm::vec3& a, glm::vec3& b) {
+inline void ContactSolver::Ends(const Candidate& c, const ParticleArrays& p, glm::vec3& a, glm::vec3& b) {
     a = Xyz(p.positions[c.particle]);
     b = Xyz(p.positions[c.particle + 1]);
     if (c.mode == Mode::FirstParticle) b = a;
     if (c.mode == Mode::SecondParticle) a = b;
 }
 
-bool ContactSolver::SphereApart(const Candidate& c, const Primitive& prim, const ParticleArrays& p,
-                                const glm::vec3& a, const glm::vec3& b) {
+inline bool ContactSolver::SphereApart(const Candidate& c, const Primitive& prim, const ParticleArrays& p,
+                                       const glm::vec3& a, const glm::vec3& b) {
     // Out of reach of both particles' radii: no contact (the common case of a ball's
     // candidates), found without the square root and the normal.
     const glm::vec3 d = a + closest::SegmentParam(a, b, prim.position) * (b - a) - prim.position;
