@@ -49,7 +49,11 @@ private:
     static constexpr float kCellLimit = float(1 << 20) - 1.0f;
     static int CellCoord(float v) {
         if (!(v == v)) return 0;  // NaN
-        return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
+        // floor(clamp(v)) is clamp(floor(v)) as the limits are whole; within them truncation
+        // is exact and one below it for negative fractions.
+        const float c = std::clamp(v, -kCellLimit, kCellLimit);
+        const int i = static_cast<int>(c);
+        return static_cast<float>(i) > c ? i - 1 : i;
     }
     glm::ivec3 Cell(const glm::vec3& p) const {
         return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
