@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rc {
 
@@ -48,7 +49,29 @@ uint64_t SpatialHash::GridRank(int id, const glm::ivec3& a, const glm::ivec3& b)
 
 void SpatialHash::End(int queries) {
     scan_ = queries >= 0 && queries <= MaxScanQueries;
-    if (scan_) return;
+    if (scan_) {
+        const int count = Count();
+        const int blocks = (count + kBlock - 1) / kBlock;
+        blockLo_.resize(static_cast<size_t>(blocks));
+        blockHi_.resize(static_cast<size_t>(blocks));
+        for (int block = 0; block < blocks; ++block) {
+            glm::vec3 lo = boxLo_[block * kBlock], hi = boxHi_[block * kBlock];
+            bool nan = false;
+            for (int id = block * kBlock; id < std::min(count, (block + 1) * kBlock); ++id) {
+                const glm::vec3 &l = boxLo_[id], &h = boxHi_[id];
+                nan = nan || glm::any(glm::isnan(l)) || glm::any(glm::isnan(h));
+                lo = glm::min(lo, l);
+                hi = glm::max(hi, h);
+            }
+            if (nan) {
+                lo = glm::vec3(-std::numeric_limits<float>::infinity());
+                hi = glm::vec3(std::numeric_limits<float>::infinity());
+            }
+            blockLo_[block] = lo;
+            blockHi_[block] = hi;
+        }
+        return;
+    }
     // Written by index into storage that only grows; entries from pendingCount_ on are stale.
     const int count = Count();
     for (int id = 0; id < count; ++id) {

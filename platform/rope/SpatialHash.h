@@ -80,6 +80,11 @@ private:
     std::vector<uint32_t> stamp_;
     uint32_t query_ = 0;
     bool scan_ = false;
+    // Scanned boxes in blocks of consecutive ids (callers add neighbours in turn, so a block is
+    // compact): a query that misses a block's bounds skips its boxes. A block with a NaN
+    // coordinate has bounds that cover everything.
+    static constexpr int kBlock = 8;
+    std::vector<glm::vec3> blockLo_, blockHi_;
     struct Hit {
         uint64_t rank;
         int id;
@@ -104,15 +109,22 @@ void SpatialHash::Scan(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
         return;
     }
     hits_.clear();
-    for (int id = 0; id < count; ++id) {
-        if (!overlaps(id)) continue;
-        const uint64_t rank = GridRank(id, a, b);
-        if (rank == ~uint64_t(0)) continue;
-        // Ids arrive in order, so sorting by rank alone keeps ties by id (few hits: insertion).
-        size_t at = hits_.size();
-        hits_.push_back({rank, id});
-        for (; at > 0 && hits_[at - 1].rank > rank; --at) hits_[at] = hits_[at - 1];
-        hits_[at] = {rank, id};
+    const int blocks = static_cast<int>(blockLo_.size());
+    for (int block = 0; block < blocks; ++block) {
+        const glm::vec3& l = blockLo_[block];
+        const glm::vec3& h = blockHi_[block];
+        if (l.x > hi.x || l.y > hi.y || l.z > hi.z || h.x < lo.x || h.y < lo.y || h.z < lo.z) continue;
+        const int end = std::min(count, (block + 1) * kBlock);
+        for (int id = block * kBlock; id < end; ++id) {
+            if (!overlaps(id)) continue;
+            const uint64_t rank = GridRank(id, a, b);
+            if (rank == ~uint64_t(0)) continue;
+            // Ids arrive in order, so sorting by rank alone keeps ties by id (few hits: insertion).
+            size_t at = hits_.size();
+            hits_.push_back({rank, id});
+            for (; at > 0 && hits_[at - 1].rank > rank; --at) hits_[at] = hits_[at - 1];
+            hits_[at] = {rank, id};
+        }
     }
     for (const Hit& hit : hits_) fn(hit.id);
 }

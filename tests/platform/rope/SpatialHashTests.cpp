@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -72,6 +73,8 @@ TEST(SpatialHash, ScannedQueriesReportHitsInTheOrderOfTheGrid) {
     for (int i = 0; i < 150; ++i) stored.push_back(box(4.0f, 0.8f));
     stored.push_back({{-50, -50, -50}, {50, 50, 50}});  // too big for the grid
     stored.push_back({{1, 1, 1}, {0, 0, 0}});           // empty
+    stored.push_back({{30, 30, 30}, {31, 31, 31}});     // far off, then a NaN next to it
+    stored.push_back({{std::nanf(""), 0, 0}, {0.5f, 0.5f, 0.5f}});
     std::vector<Box> queries;
     for (int i = 0; i < 30; ++i) queries.push_back(box(4.0f, 1.5f));
     queries.push_back({{-40, -40, -40}, {40, 40, 40}});  // covers too many cells to walk
