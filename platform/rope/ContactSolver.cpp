@@ -154,6 +154,9 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
 }
 
 inline void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodies) const {
+    const uint64_t stamp = bodies.Stamp(prim.coupled);
+    if (prim.poseStamp == stamp) return;
+    prim.poseStamp = stamp;
     if (prim.centred) {
         // A finite rotation turns the offset +0 into +0: the centre is the body's plus +0.
         const glm::quat& r = bodies.Rotation(prim.coupled);
@@ -162,10 +165,7 @@ inline void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodie
             return;
         }
     }
-    if (prim.poseStamp != bodies.Stamp(prim.coupled)) {
-        PrimitivePose(prim, &bodies);
-        prim.poseStamp = bodies.Stamp(prim.coupled);
-    }
+    PrimitivePose(prim, &bodies);
 }
 
 inline void ContactSolver::Ends(const Candidate& c, const ParticleArrays& p, glm::vec3& a, glm::vec3& b) {
