@@ -113,7 +113,18 @@ void PhysicsCollider::BuildShape() {
 }
 
 btTransform PhysicsCollider::ShapeLocal() const {
-    return ToBt(position_, rotation_) * btTransform(btQuaternion::getIdentity(), ToBt(center_));
+    const float key[10] = {position_.x, position_.y, position_.z, rotation_.x, rotation_.y,
+                           rotation_.z, rotation_.w, center_.x,   center_.y,   center_.z};
+    if (!local_.value || std::memcmp(key, local_.key, sizeof key) != 0) {
+        const btTransform t =
+            ToBt(position_, rotation_) * btTransform(btQuaternion::getIdentity(), ToBt(center_));
+        if (local_.value)
+            *local_.value = t;
+        else
+            local_.value = std::make_unique<btTransform>(t);
+        std::memcpy(local_.key, key, sizeof key);
+    }
+    return *local_.value;
 }
 
 btTransform PhysicsCollider::ShapeWorld() const {

@@ -145,6 +145,13 @@ private:
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     mutable PoseCache pose_;
+    // ShapeLocal's last answer and the frame and centre it was computed from, compared bit for
+    // bit: colliders on a body keep their frame for good.
+    struct LocalCache {
+        float key[10] = {};
+        std::unique_ptr<btTransform> value;  // null until first asked
+    };
+    mutable LocalCache local_;
 };
 
 }  // namespace rc

@@ -17,13 +17,6 @@ glm::vec3 SafeNormal(const glm::vec3& d, const glm::vec3& fallback) {
 
 }  // namespace
 
-float SegmentParam(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p) {
-    const glm::vec3 ab = b - a;
-    const float l2 = glm::dot(ab, ab);
-    if (l2 < kTiny) return 0.0f;
-    return std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f);
-}
-
 void SegmentSegment(const glm::vec3& a0, const glm::vec3& a1, const glm::vec3& b0, const glm::vec3& b1,
                     float& s, float& t) {
     const glm::vec3 d1 = a1 - a0, d2 = b1 - b0, r = a0 - b0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+
 #include <glm/glm.hpp>
 
 namespace rc {
@@ -16,7 +18,12 @@ struct SegmentContact {
 namespace closest {
 
 /// Parameter in [0, 1] of the point of [a, b] closest to p.
-float SegmentParam(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p);
+inline float SegmentParam(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p) {
+    const glm::vec3 ab = b - a;
+    const float l2 = glm::dot(ab, ab);
+    if (l2 < 1e-12f) return 0.0f;
+    return std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f);
+}
 /// Parameters (s on [a0, a1], t on [b0, b1]) of the closest points of two segments.
 void SegmentSegment(const glm::vec3& a0, const glm::vec3& a1, const glm::vec3& b0, const glm::vec3& b1,
                     float& s, float& t);

@@ -134,6 +134,9 @@ void ContactSolver::AddPrimitive(int collider) {
         const glm::quat inv = glm::conjugate(bodyRot);
         prim.localPosition = inv * (prim.position - prim.body->CenterOfMass());
         prim.localRotation = inv * prim.rotation;
+        const glm::vec3& o = prim.localPosition;
+        prim.centred = shape.type == ShapeType::Sphere && o.x == 0.0f && o.y == 0.0f && o.z == 0.0f &&
+                       !std::signbit(o.x) && !std::signbit(o.y) && !std::signbit(o.z);
     }
     primitives_.push_back(prim);
 }
@@ -148,6 +151,37 @@ void ContactSolver::PrimitivePose(Primitive& prim, const BodyCoupling* bodies) c
     }
     prim.inverseRotation = glm::conjugate(prim.rotation);
     if (prim.shape == ShapeType::Box) prim.toLocal = glm::mat3_cast(prim.inverseRotation);
+}
+
+inline void ContactSolver::FollowBody(Primitive& prim, const BodyCoupling& bodies) const {
+    const uint64_t stamp = bodies.Stamp(prim.coupled);
+    if (prim.poseStamp == stamp) return;
+    prim.poseStamp = stamp;
+    if (prim.centred) {
+        // A finite rotation turns the offset +0 into +0: the centre is the body's plus +0.
+        const glm::quat& r = bodies.Rotation(prim.coupled);
+        if (std::isfinite(r.x + r.y + r.z + r.w)) {
+            prim.position = bodies.Position(prim.coupled) + glm::vec3(0.0f);
+            return;
+        }
+    }
+    PrimitivePose(prim, &bodies);
+}
+
+inline void ContactSolver::Ends(const Candidate& c, const ParticleArrays& p, glm::vec3& a, glm::vec3& b) {
+    a = Xyz(p.positions[c.particle]);
+    b = Xyz(p.positions[c.particle + 1]);
+    if (c.mode == Mode::FirstParticle) b = a;
+    if (c.mode == Mode::SecondParticle) a = b;
+}
+
+inline bool ContactSolver::SphereApart(const Candidate& c, const Primitive& prim, const ParticleArrays& p,
+                                       const glm::vec3& a, const glm::vec3& b) {
+    // Out of reach of both particles' radii: no contact (the common case of a ball's
+    // candidates), found without the square root and the normal.
+    const glm::vec3 d = a + closest::SegmentParam(a, b, prim.position) * (b - a) - prim.position;
+    const float reach = prim.radius + std::max(p.radius[c.particle], p.radius[c.particle + 1]);
+    return glm::dot(d, d) > reach * reach * 1.001f;
 }
 
 void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
@@ -235,15 +269,15 @@ void ContactSolver::BeginStep(const ParticleArrays& p, const SegmentArrays& s,
     grid_.Begin(extent / static_cast<float>(boxes));
     // The grid is only built when some primitive is small enough to query it (shapes that
     // cover many cells scan every segment box instead).
-    bool queries = false;
+    int queries = 0;
     primCells_.resize(prims);
     for (int pi = 0; pi < prims; ++pi) {
         primCells_[pi] = grid_.CellsCovered(primLo_[pi], primHi_[pi]);
-        queries = queries || primCells_[pi] <= kMaxQueryCells;
+        if (primCells_[pi] <= kMaxQueryCells) ++queries;
     }
-    if (queries) {
+    if (queries > 0) {
         for (int b = 0; b < boxes; ++b) grid_.Add(b, segLo_[b], segHi_[b]);
-        grid_.End();
+        grid_.End(queries);
     }
 
     for (int pi = 0; pi < prims; ++pi) {
@@ -359,7 +393,19 @@ void ContactSolver::Solve(ParticleArrays& p, const SegmentArrays&, const std::ve
     size_t run = 0;
     for (int ci = 0; ci < count;) {
         if (run == runs_.size() || runs_[run].begin != ci) {
-            Resolve(candidates_[ci++], p, actors, bodies, h);
+            const Candidate& c = candidates_[ci++];
+            Primitive& prim = primitives_[c.primitive];
+            if (prim.shape != ShapeType::Sphere) {
+                Resolve(c, p, actors, bodies, h);
+                continue;
+            }
+            // Spheres (mostly balls, most of them out of reach) are tested here, so that only
+            // contacts pay for the full response.
+            if (prim.coupled >= 0) FollowBody(prim, bodies);
+            glm::vec3 a, b;
+            Ends(c, p, a, b);
+            if (SphereApart(c, prim, p, a, b)) continue;
+            Respond(c, closest::SegmentSphere(a, b, prim.position, prim.radius), p, actors, bodies, h);
             continue;
         }
         // A run along one static or kinematic box: outcodes first, then the exact test only for
@@ -390,25 +436,16 @@ bool ContactSolver::Resolve(const Candidate& c, ParticleArrays& p, const std::ve
                             BodyCoupling& bodies, float h) {
     Primitive& prim = primitives_[c.primitive];
     // A coupled body moves with every contact it takes; its shape's pose follows it.
-    if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh && prim.poseStamp != bodies.Stamp(prim.coupled)) {
-        PrimitivePose(prim, &bodies);
-        prim.poseStamp = bodies.Stamp(prim.coupled);
-    }
-    Collider& col = colliders_[prim.collider];
+    if (prim.coupled >= 0 && prim.shape != ShapeType::Mesh) FollowBody(prim, bodies);
     const int i = c.particle, j = c.particle + 1;
-    glm::vec3 a = Xyz(p.positions[i]), b = Xyz(p.positions[j]);
-    if (c.mode == Mode::FirstParticle) b = a;
-    if (c.mode == Mode::SecondParticle) a = b;
+    glm::vec3 a, b;
+    Ends(c, p, a, b);
     const glm::vec3& pos = prim.position;
     const glm::quat& rot = prim.rotation;
     SegmentContact sc;
     switch (prim.shape) {
         case ShapeType::Sphere: {
-            // Out of reach of both particles' radii: no contact (the common case of a ball's
-            // candidates), found without the square root and the normal.
-            const glm::vec3 d = a + closest::SegmentParam(a, b, pos) * (b - a) - pos;
-            const float reach = prim.radius + std::max(p.radius[i], p.radius[j]);
-            if (glm::dot(d, d) > reach * reach * 1.001f) return false;
+            if (SphereApart(c, prim, p, a, b)) return false;
             sc = closest::SegmentSphere(a, b, pos, prim.radius);
             break;
         }
@@ -441,6 +478,14 @@ bool ContactSolver::Resolve(const Candidate& c, ParticleArrays& p, const std::ve
             break;
         }
     }
+    return Respond(c, sc, p, actors, bodies, h);
+}
+
+bool ContactSolver::Respond(const Candidate& c, const SegmentContact& sc, ParticleArrays& p,
+                            const std::vector<ActorRecord>& actors, BodyCoupling& bodies, float h) {
+    const Primitive& prim = primitives_[c.primitive];
+    Collider& col = colliders_[prim.collider];
+    const int i = c.particle, j = c.particle + 1;
     float t = sc.t;
     if (c.mode == Mode::FirstParticle) t = 0.0f;
     if (c.mode == Mode::SecondParticle) t = 1.0f;

@@ -7,6 +7,7 @@
 
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/rope/BodyCoupling.h"
+#include "platform/rope/ClosestPoints.h"
 #include "platform/rope/SolverData.h"
 #include "platform/rope/SpatialHash.h"
 
@@ -80,6 +81,7 @@ private:
         int coupled;         // BodyCoupling index this sub-step (dynamic only)
         bool moves;          // kinematic or dynamic
         bool near;           // has candidates this step
+        bool centred;        // dynamic sphere on its body's centre of mass (zero offset)
         uint64_t poseStamp;  // coupled body's stamp the pose below was taken at
         // Shape pose: taken once per step for static shapes, once per sub-step for kinematic
         // ones, and from the coupled body (cheap) at every contact for dynamic ones.
@@ -107,10 +109,20 @@ private:
     void AddCandidates(int primitive, int box, const std::vector<ActorRecord>& actors,
                        const ParticleArrays& p, const SegmentArrays& s);
     void PrimitivePose(Primitive& prim, const BodyCoupling* bodies) const;
+    /// Bring a coupled shape's pose up to its body's latest correction.
+    void FollowBody(Primitive& prim, const BodyCoupling& bodies) const;
+    /// The candidate's segment ends (both at one particle for the particle modes).
+    static void Ends(const Candidate& c, const ParticleArrays& p, glm::vec3& a, glm::vec3& b);
+    /// True when the segment [a, b] is beyond the reach of a sphere candidate (no contact).
+    static bool SphereApart(const Candidate& c, const Primitive& prim, const ParticleArrays& p,
+                            const glm::vec3& a, const glm::vec3& b);
     void BuildRuns();
     /// Resolve one candidate; true when it moved the segment's particles.
     bool Resolve(const Candidate& c, ParticleArrays& p, const std::vector<ActorRecord>& actors,
                  BodyCoupling& bodies, float h);
+    /// Push a candidate's segment out of the shape along the closest points found.
+    bool Respond(const Candidate& c, const SegmentContact& sc, ParticleArrays& p,
+                 const std::vector<ActorRecord>& actors, BodyCoupling& bodies, float h);
 
     // Consecutive candidates of one static or kinematic box along a chain: candidates
     // [begin, end) on particles first .. first + particles - 1. Each sub-step the run's

@@ -12,14 +12,18 @@ namespace rc {
 /// between rebuilds, so steady-state use allocates nothing. Any coordinates are safe: cells are
 /// clamped to a finite grid, and a box that covers many cells is kept apart (stored boxes) or
 /// answered by a scan (queries), so no box costs more than a bounded number of cells.
+/// When only a few queries will follow a rebuild, binning costs more than it saves: the boxes
+/// are then scanned instead, and the hits are reported in the order the grid would give.
 class SpatialHash {
 public:
     /// Start a rebuild with the given cell size.
     void Begin(float cellSize);
-    /// Add a box with a caller's id.
+    /// Add a box with a caller's id (ids are dense, 0..n-1, added in order).
     void Add(int id, const glm::vec3& lo, const glm::vec3& hi);
-    /// Finish the rebuild (bins every added box).
-    void End();
+    /// Finish the rebuild. `queries` is how many queries will follow before the next Begin when
+    /// the caller knows it (negative: unknown); few enough are answered by scanning the boxes,
+    /// otherwise every box is binned.
+    void End(int queries = -1);
     /// Number of grid cells a box covers (to choose between a query and a full scan).
     int CellsCovered(const glm::vec3& lo, const glm::vec3& hi) const;
     /// Call fn(id) once for every stored box overlapping the query box.
@@ -30,6 +34,9 @@ public:
 
     /// Cells one stored or query box may cover before it is handled without the grid.
     static constexpr int64_t MaxBoxCells = 512;
+    /// Most queries a rebuild is scanned for instead of binned: binning a box costs about as
+    /// much as testing it against this many queries.
+    static constexpr int MaxScanQueries = 48;
 
 private:
     struct Entry {
@@ -42,7 +49,11 @@ private:
     static constexpr float kCellLimit = float(1 << 20) - 1.0f;
     static int CellCoord(float v) {
         if (!(v == v)) return 0;  // NaN
-        return static_cast<int>(std::clamp(std::floor(v), -kCellLimit, kCellLimit));
+        // floor(clamp(v)) is clamp(floor(v)) as the limits are whole; within them truncation
+        // is exact and one below it for negative fractions.
+        const float c = std::clamp(v, -kCellLimit, kCellLimit);
+        const int i = static_cast<int>(c);
+        return static_cast<float>(i) > c ? i - 1 : i;
     }
     glm::ivec3 Cell(const glm::vec3& p) const {
         return glm::ivec3(CellCoord(p.x * inv_), CellCoord(p.y * inv_), CellCoord(p.z * inv_));
@@ -51,6 +62,12 @@ private:
     static uint64_t Key(int x, int y, int z);
     static uint32_t Hash(uint64_t key) { return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40); }
     uint32_t Bucket(uint64_t key) const { return Hash(key) & mask_; }
+    // Where the grid would report a box to a query with cells [a, b]: large boxes first, then
+    // by the first cell of the query that holds the box (x, then y, then z), then by id. ~0
+    // when the grid would never meet the box there.
+    uint64_t GridRank(int id, const glm::ivec3& a, const glm::ivec3& b) const;
+    template <class Fn>
+    void Scan(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn);
 
     float inv_ = 1.0f;
     uint32_t mask_ = 0;
@@ -62,11 +79,63 @@ private:
     std::vector<Entry> entries_;
     std::vector<uint32_t> stamp_;
     uint32_t query_ = 0;
+    bool scan_ = false;
+    // Scanned boxes in blocks of consecutive ids (callers add neighbours in turn, so a block is
+    // compact): a query that misses a block's bounds skips its boxes. A block with a NaN
+    // coordinate has bounds that cover everything.
+    static constexpr int kBlock = 8;
+    std::vector<glm::vec3> blockLo_, blockHi_;
+    struct Hit {
+        uint64_t rank;
+        int id;
+    };
+    std::vector<Hit> hits_;  // of the query being scanned
 };
+
+template <class Fn>
+void SpatialHash::Scan(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
+    const int count = Count();
+    const glm::vec3* const boxLo = boxLo_.data();
+    const glm::vec3* const boxHi = boxHi_.data();
+    auto overlaps = [&](int id) {
+        const glm::vec3& l = boxLo[id];
+        const glm::vec3& h = boxHi[id];
+        return !(l.x > hi.x || l.y > hi.y || l.z > hi.z || h.x < lo.x || h.y < lo.y || h.z < lo.z);
+    };
+    const glm::ivec3 a = Cell(lo), b = Cell(hi);
+    if (Cells(a, b) > MaxBoxCells) {
+        for (int id = 0; id < count; ++id)
+            if (overlaps(id)) fn(id);
+        return;
+    }
+    hits_.clear();
+    const int blocks = static_cast<int>(blockLo_.size());
+    for (int block = 0; block < blocks; ++block) {
+        const glm::vec3& l = blockLo_[block];
+        const glm::vec3& h = blockHi_[block];
+        if (l.x > hi.x || l.y > hi.y || l.z > hi.z || h.x < lo.x || h.y < lo.y || h.z < lo.z) continue;
+        const int end = std::min(count, (block + 1) * kBlock);
+        for (int id = block * kBlock; id < end; ++id) {
+            if (!overlaps(id)) continue;
+            const uint64_t rank = GridRank(id, a, b);
+            if (rank == ~uint64_t(0)) continue;
+            // Ids arrive in order, so sorting by rank alone keeps ties by id (few hits: insertion).
+            size_t at = hits_.size();
+            hits_.push_back({rank, id});
+            for (; at > 0 && hits_[at - 1].rank > rank; --at) hits_[at] = hits_[at - 1];
+            hits_[at] = {rank, id};
+        }
+    }
+    for (const Hit& hit : hits_) fn(hit.id);
+}
 
 template <class Fn>
 void SpatialHash::Query(const glm::vec3& lo, const glm::vec3& hi, Fn&& fn) {
     if (boxLo_.empty()) return;
+    if (scan_) {
+        Scan(lo, hi, fn);
+        return;
+    }
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);
         query_ = 1;

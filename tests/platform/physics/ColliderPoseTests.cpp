@@ -41,7 +41,17 @@ TEST_F(PhysicsTestWorld, ColliderPoseReadsFollowEveryInput) {
             ExpectFreshPose(*alone);
         }
     };
+    // Where the collider without a body should be after its frame or centre changes.
+    const auto expectAloneAt = [&](const glm::vec3& position, const glm::quat& rotation,
+                                   const glm::vec3& center) {
+        const glm::vec3 expected = position + rotation * center;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(alone->WorldCenter()[i], expected[i], 1e-5f);
+            EXPECT_NEAR(alone->Bounds().Center()[i], expected[i], 1e-5f);
+        }
+    };
     readBoth();
+    expectAloneAt(d.position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), d.center);
     const glm::quat turned = glm::angleAxis(0.5f, glm::vec3(0.0f, 0.0f, 1.0f));
     body->SetPose({2.0f, 3.0f, 0.0f}, turned);
     readBoth();
@@ -54,9 +64,11 @@ TEST_F(PhysicsTestWorld, ColliderPoseReadsFollowEveryInput) {
     riding->SetPose({0.0f, 1.0f, 0.0f}, turned);
     alone->SetPose({0.0f, 1.0f, 0.0f}, turned);
     readBoth();
+    expectAloneAt({0.0f, 1.0f, 0.0f}, turned, d.center);
     riding->SetCenter({0.1f, 0.0f, 0.0f});
     alone->SetCenter({0.1f, 0.0f, 0.0f});
     readBoth();
+    expectAloneAt({0.0f, 1.0f, 0.0f}, turned, {0.1f, 0.0f, 0.0f});
     world.AttachCollider(*riding, other, {0.0f, 1.0f, 0.0f}, turned);
     readBoth();
     world.AttachCollider(*riding, nullptr, {0.0f, 1.0f, 0.0f}, turned);
