@@ -75,6 +75,7 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     s.invInertia = read.inverseInertiaWorld;
     s.dx = glm::vec3(0.0f);
     s.dtheta = glm::vec3(0.0f);
+    s.touched = false;
     s.stamp = ++stamp_;
     body->SetSolverSlot(key_, index);
     return index;
