@@ -234,6 +234,7 @@ void PhysicsBody::RebuildShape() {
     ApplyFactors();
     rigid_->updateInertiaTensor();
     Insert();
+    Changed();
 }
 
 void PhysicsBody::ApplyFactors() {
@@ -241,6 +242,7 @@ void PhysicsBody::ApplyFactors() {
     rigid_->setAngularFactor(AxisFactor(freezeRotation_));
     rigid_->setLinearVelocity(rigid_->getLinearVelocity() * rigid_->getLinearFactor());
     rigid_->setAngularVelocity(rigid_->getAngularVelocity() * rigid_->getAngularFactor());
+    Changed();
 }
 
 void PhysicsBody::Insert() {
@@ -327,10 +329,27 @@ void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
 }
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
-    const btTransform t = ToBt(position, rotation) * ComLocal();
+    MovePose(ToBt(position, rotation) * ComLocal());
+}
+
+void PhysicsBody::SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
+                           glm::vec3 angularVelocity) {
+    MovePose(ToBt(position, rotation) * ComLocal());
+    if (type_ != BodyType::Dynamic) return;
+    // MovePose woke the body already.
+    rigid_->setLinearVelocity(ToBt(linearVelocity) * rigid_->getLinearFactor());
+    rigid_->setAngularVelocity(ToBt(angularVelocity) * rigid_->getAngularFactor());
+}
+
+void PhysicsBody::MovePose(const btTransform& t) {
     rigid_->setCenterOfMassTransform(t);
-    motion_->start = motion_->target = t;
-    motion_->fraction = 1.0f;
+    // Only a kinematic body hands Bullet its pose through the motion state; a body turned
+    // kinematic gets its motion state reset with the shape.
+    if (type_ == BodyType::Kinematic) {
+        motion_->start = motion_->target = t;
+        motion_->fraction = 1.0f;
+    }
+    Changed();
     hasTarget_ = false;
     fromBulletStep_ = false;
     frozenAt_ = ToGlm(t.getOrigin());
@@ -358,6 +377,7 @@ glm::vec3 PhysicsBody::LinearVelocity() const {
 void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
     rigid_->setLinearVelocity(ToBt(velocity) * rigid_->getLinearFactor());
+    Changed();
     WakeUp();
 }
 
@@ -368,6 +388,7 @@ glm::vec3 PhysicsBody::AngularVelocity() const {
 void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
     rigid_->setAngularVelocity(ToBt(velocity) * rigid_->getAngularFactor());
+    Changed();
     WakeUp();
 }
 
@@ -407,6 +428,21 @@ glm::mat3 PhysicsBody::InverseInertiaWorld() const {
     return ToGlm(scale * rigid_->getInvInertiaTensorWorld() * scale);
 }
 
+const BodyReading& PhysicsBody::Reading() const {
+    if (readingRevision_ == revision_) return reading_;
+    BodyReading& r = reading_;
+    r.centerOfMass = CenterOfMass();
+    glm::vec3 frame;
+    FramePose(frame, r.rotation);
+    r.frameOffset = glm::conjugate(r.rotation) * (frame - r.centerOfMass);
+    r.linearVelocity = LinearVelocity();
+    r.angularVelocity = AngularVelocity();
+    r.inverseMass = InverseMass();
+    r.inverseInertiaWorld = InverseInertiaWorld();
+    readingRevision_ = revision_;
+    return r;
+}
+
 glm::vec3 PhysicsBody::PointVelocity(glm::vec3 worldPoint) const {
     return ToGlm(rigid_->getVelocityInLocalPoint(ToBt(worldPoint) - rigid_->getCenterOfMassPosition()));
 }
@@ -414,11 +450,13 @@ glm::vec3 PhysicsBody::PointVelocity(glm::vec3 worldPoint) const {
 void PhysicsBody::ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint) {
     if (type_ != BodyType::Dynamic) return;
     rigid_->applyImpulse(ToBt(impulse), ToBt(worldPoint) - rigid_->getCenterOfMassPosition());
+    Changed();
     WakeUp();
 }
 
 void PhysicsBody::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
+    Changed();
     if (enabled) {
         enabled_ = true;
         Insert();
@@ -447,6 +485,7 @@ void PhysicsBody::WakeUp() {
 
 void PhysicsBody::BeginStep(float dt, int substeps) {
     if (!inWorld_) return;
+    Changed();
     if (type_ == BodyType::Dynamic) {
         if (impulse_ != glm::vec3(0.0f)) {
             rigid_->activate(true);
@@ -470,6 +509,7 @@ void PhysicsBody::BeginStep(float dt, int substeps) {
 
 void PhysicsBody::BeforeSubstep(int index, int count, float h) {
     if (!inWorld_) return;
+    Changed();
     if (type_ == BodyType::Kinematic) {
         motion_->fraction = static_cast<float>(index + 1) / static_cast<float>(count);
         return;
@@ -492,6 +532,8 @@ void PhysicsBody::BeforeSubstep(int index, int count, float h) {
 }
 
 void PhysicsBody::AfterSubstep() {
+    // Bullet's step has moved the body.
+    Changed();
     if (!inWorld_) return;
     if (type_ == BodyType::Dynamic && freezePosition_ != 0) {
         // Hold the frozen coordinates exactly; the solver's position correction may nudge them.

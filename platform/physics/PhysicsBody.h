@@ -66,6 +66,9 @@ public:
     void FramePose(glm::vec3& position, glm::quat& rotation) const;
     /// Teleport the body's frame (no velocity is derived from the jump).
     void SetPose(glm::vec3 position, glm::quat rotation);
+    /// SetPose, SetLinearVelocity and SetAngularVelocity at once (a solver's write-back).
+    void SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
+                  glm::vec3 angularVelocity);
     /// Kinematic bodies: the pose to reach by the end of the next step, moving smoothly.
     void MoveKinematic(glm::vec3 position, glm::quat rotation);
 
@@ -94,6 +97,9 @@ public:
     glm::vec3 PointVelocity(glm::vec3 worldPoint) const;
     /// Apply an impulse at a world point now (for solvers running inside the step).
     void ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint);
+    /// Centre of mass, frame rotation, velocities and inverse mass and inertia in one read, kept
+    /// until the body next changes: solvers read a body many times between its moves.
+    const BodyReading& Reading() const;
 
     /// Inside a sub-step listener: how far the body's Bullet state runs ahead of the sub-step.
     float Lead() const;
@@ -150,6 +156,9 @@ private:
     void AfterSubstep();
     void EndStep();
     PhysicsCollider* SolidAt(int childIndex) const;
+    // Every change of the Bullet body's pose, velocities, mass or factors passes here.
+    void Changed() { ++revision_; }
+    void MovePose(const btTransform& t);
 
     PhysicsWorld* world_;
     uint32_t id_;
@@ -188,6 +197,9 @@ private:
     glm::vec3 stepAngular_{0.0f};
     uint64_t slotKey_ = 0;
     int slot_ = -1;
+    uint64_t revision_ = 1;
+    mutable uint64_t readingRevision_ = 0;  // the revision reading_ was taken at
+    mutable BodyReading reading_;
 };
 
 }  // namespace rc

@@ -136,6 +136,18 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
+/// A body's state as the solvers inside a step read it, all in one read: the values the single
+/// reads of PhysicsBody give.
+struct BodyReading {
+    glm::vec3 centerOfMass{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // of the body's frame
+    glm::vec3 frameOffset{0.0f};                 // frame origin from the centre of mass, frame axes
+    glm::vec3 linearVelocity{0.0f};
+    glm::vec3 angularVelocity{0.0f};
+    float inverseMass = 0.0f;
+    glm::mat3 inverseInertiaWorld{0.0f};
+};
+
 /// The nearest surface point of a shape: signed distance (negative inside) and the outward
 /// surface normal there.
 struct SurfacePoint {

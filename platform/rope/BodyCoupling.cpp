@@ -44,12 +44,14 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     const int index = static_cast<int>(states_.size());
     State& s = states_.emplace_back();
     s.body = body;
-    s.position = body->CenterOfMass();
-    glm::vec3 frame;
-    body->FramePose(frame, s.rotation);
-    s.frameOffset = glm::conjugate(s.rotation) * (frame - s.position);
-    s.velocity = body->LinearVelocity();
-    s.angularVelocity = body->AngularVelocity();
+    // Kept on the body until it changes: a body no contact moved in the last sub-step reads
+    // the same.
+    const BodyReading& read = body->Reading();
+    s.position = read.centerOfMass;
+    s.rotation = read.rotation;
+    s.frameOffset = read.frameOffset;
+    s.velocity = read.linearVelocity;
+    s.angularVelocity = read.angularVelocity;
     // The proxy follows the sub-steps, each adding its share of the acceleration. Bullet's
     // state stands `lead` ahead: either where Bullet's step put it, having given the whole
     // step's acceleration at once, or (once corrected) where the sub-steps left alone would.
@@ -67,12 +69,13 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     }
     // The rigid-body sub-step moved the centre by v * h with the new velocity.
     s.start = s.position - s.velocity * h_;
-    s.invMass = body->InverseMass();
+    s.invMass = read.inverseMass;
     const uint8_t frozen = body->FrozenPosition();
     for (int a = 0; a < 3; ++a) s.linearFactor[a] = (frozen & (1 << a)) ? 0.0f : 1.0f;
-    s.invInertia = body->InverseInertiaWorld();
+    s.invInertia = read.inverseInertiaWorld;
     s.dx = glm::vec3(0.0f);
     s.dtheta = glm::vec3(0.0f);
+    s.touched = false;
     s.stamp = ++stamp_;
     body->SetSolverSlot(key_, index);
     return index;
@@ -121,9 +124,7 @@ void BodyCoupling::Commit() {
             rotation = Turned(rotation, w * s.lead);
             v += s.acceleration * s.lead;
         }
-        body->SetPose(position + rotation * s.frameOffset, rotation);
-        body->SetLinearVelocity(v);
-        body->SetAngularVelocity(w);
+        body->SetState(position + rotation * s.frameOffset, rotation, v, w);
     }
 }
 

@@ -39,6 +39,7 @@ public:
 
 private:
     struct State {
+        State() {}  // left unset: Acquire writes every field it reads later
         PhysicsBody* body;
         glm::vec3 position;
         glm::quat rotation;

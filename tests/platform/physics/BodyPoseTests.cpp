@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsTestWorld.h"
@@ -45,6 +47,83 @@ TEST_F(PhysicsTestWorld, FramePoseReadsFollowMovesAndShapeChanges) {
     world.CreateCollider(c, body);
     ExpectPose(*body, {2.0f + kStep, 3.0f, 0.0f}, turned);
     EXPECT_NEAR(body->CenterOfMass().x, 2.0f + kStep, 1e-4f);
+}
+
+// The one-read state matches the single reads bit for bit, however it was taken before.
+void ExpectReadingFresh(const PhysicsBody& b) {
+    const BodyReading& r = b.Reading();
+    glm::vec3 frame;
+    glm::quat rotation;
+    b.FramePose(frame, rotation);
+    const glm::vec3 com = b.CenterOfMass();
+    const glm::vec3 offset = glm::conjugate(rotation) * (frame - com);
+    const glm::vec3 v = b.LinearVelocity(), w = b.AngularVelocity();
+    const glm::mat3 inertia = b.InverseInertiaWorld();
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(r.centerOfMass[a], com[a]);
+        EXPECT_EQ(r.frameOffset[a], offset[a]);
+        EXPECT_EQ(r.linearVelocity[a], v[a]);
+        EXPECT_EQ(r.angularVelocity[a], w[a]);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(r.inverseInertiaWorld[c][a], inertia[c][a]);
+    }
+    for (int a = 0; a < 4; ++a) EXPECT_EQ(r.rotation[a], rotation[a]);
+    EXPECT_EQ(r.inverseMass, b.InverseMass());
+}
+
+// Every kind of change to a body (each one changing some part of its state) is seen by the
+// next one-read state, which is kept in between.
+TEST_F(PhysicsTestWorld, ReadingFollowsEveryChangeOfTheBody) {
+    BodyDesc bd;
+    bd.position = {0.0f, 5.0f, 0.0f};
+    bd.angularDrag = 0.0f;
+    PhysicsBody* body = world.CreateBody(bd);
+    ColliderDesc c;
+    c.shape = ColliderShape::Box({0.5f, 0.2f, 0.3f});
+    c.position = {0.4f, 0.0f, 0.0f};
+    world.CreateCollider(c, body);
+    const glm::quat tilted = glm::angleAxis(0.4f, glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f)));
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"pose",
+         [&] {
+             body->SetPose({1.0f, 4.0f, 0.5f}, tilted);
+         }},
+        {"linear velocity",
+         [&] {
+             body->SetLinearVelocity({0.5f, 0.0f, 2.0f});
+         }},
+        {"angular velocity",
+         [&] {
+             body->SetAngularVelocity({1.0f, 2.0f, 3.0f});
+         }},
+        {"state",
+         [&] {
+             body->SetState({2.0f, 4.0f, 0.0f}, glm::conjugate(tilted), {1.0f, 1.0f, 1.0f},
+                            {3.0f, 2.0f, 1.0f});
+         }},
+        {"impulse",
+         [&] {
+             body->ApplyImpulse({0.0f, 1.0f, 0.0f}, body->CenterOfMass() + glm::vec3(0.3f, 0.0f, 0.0f));
+         }},
+        {"step", [&] { world.Step(kStep, 2); }},
+        {"frozen rotation", [&] { body->SetFrozenRotation(kAxisX | kAxisY); }},
+        {"frozen position", [&] { body->SetFrozenPosition(kAxisZ); }},
+        {"mass", [&] { body->SetMass(3.0f); }},
+        {"shape",
+         [&] {
+             c.position = {-0.4f, 0.3f, 0.0f};
+             world.CreateCollider(c, body);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        (void)body->Reading();
+        change.apply();
+        ExpectReadingFresh(*body);
+    }
 }
 
 }  // namespace
