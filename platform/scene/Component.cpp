@@ -19,13 +19,9 @@ Log& Component::GetLog() const {
     return owner_->GetScene().GetLog();
 }
 
-void* Component::RequireSystem(const std::type_info& type) const {
-    void* system = owner_->GetScene().FindSystem(std::type_index(type));
-    if (!system) {
-        std::fprintf(stderr, "component used a system its scene does not have (%s)\n", type.name());
-        std::abort();
-    }
-    return system;
+void Component::MissingSystem(const std::type_info& type) {
+    std::fprintf(stderr, "component used a system its scene does not have (%s)\n", type.name());
+    std::abort();
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -1,11 +1,17 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "platform/scene/Component.h"
 
 namespace rc {
+
+int detail::NextSystemSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Scene::Scene(Log* log)
     : ownLog_(log ? nullptr : std::make_unique<Log>()),

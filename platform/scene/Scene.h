@@ -19,6 +19,19 @@ namespace rc {
 class Component;
 class Template;
 
+namespace detail {
+/// The next free slot number for a type reachable as Scene::System<T>().
+int NextSystemSlot();
+}  // namespace detail
+
+/// A dense number per type asked for as a system, handed out on first use, so that a scene finds
+/// its systems by index instead of comparing type names.
+template <class T>
+int SystemSlot() {
+    static const int slot = detail::NextSystemSlot();
+    return slot;
+}
+
 /// Where the last frame's time went, in seconds of wall clock.
 struct FrameTimings {
     double physics = 0.0;  ///< FixedUpdate hooks and the systems' physics steps and events
@@ -49,6 +62,8 @@ public:
     /// The slots behind the handles of this scene's objects and components.
     HandleTable& Handles() { return handles_; }
     const HandleTable& Handles() const { return handles_; }
+    /// What the hierarchy's component lookups learnt of the component classes.
+    CastCache& Casts() { return casts_; }
     /// Time spent in the phases of the last frame.
     const FrameTimings& Timings() const { return timings_; }
 
@@ -116,6 +131,7 @@ private:
     void ForEachReady(Fn&& fn);
 
     HandleTable handles_;  // first: it outlives every object of the scene
+    CastCache casts_;
     std::unique_ptr<Log> ownLog_;
     Log* log_;
     Time time_;
@@ -131,6 +147,7 @@ private:
     ComponentLists lists_;
     std::vector<SceneObject*> activationStack_;  // children still to visit in RefreshActivation
     std::vector<std::pair<std::type_index, void*>> provided_;
+    std::vector<void*> systemSlots_;  // the provided systems again, by SystemSlot<T>()
     const SceneObject* dataPathRoot_ = nullptr;
     bool anyDestroyed_ = false;
     int building_ = 0;
@@ -138,11 +155,15 @@ private:
 
 template <class T>
 T* Scene::System() const {
-    return static_cast<T*>(FindSystem(std::type_index(typeid(T))));
+    const auto slot = static_cast<size_t>(SystemSlot<T>());
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
 }
 
 template <class T>
 void Scene::Provide(T* system) {
+    const auto slot = static_cast<size_t>(SystemSlot<T>());
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+    systemSlots_[slot] = system;
     const std::type_index type(typeid(T));
     for (size_t i = 0; i < provided_.size(); ++i) {
         if (provided_[i].first != type) continue;

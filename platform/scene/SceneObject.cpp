@@ -7,7 +7,7 @@
 namespace rc {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene), casts_(&scene.Casts()), name_(std::move(name)), transform_(*this) {
     scene.Handles().Add(*this);
 }
 

@@ -140,6 +140,44 @@ TEST_F(SceneTest, SearchesWalkDepthFirstInChildOrderOverActiveObjects) {
     EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
 }
 
+// A subclass that keeps its base's registered type, and one that is also of a second, non-component
+// type: lookups must answer by each component's own class, however the earlier ones went.
+class SubMarker : public Marker {};
+struct Tagged {
+    virtual ~Tagged() = default;
+};
+class TaggedMarker : public Marker, public Tagged {};
+
+TEST_F(SceneTest, LookupsAnswerByEachComponentsOwnClass) {
+    SceneObject* o = scene.CreateObject("O");
+    auto* plain = o->AddComponent<Marker>();
+    auto* sub = o->AddComponent<SubMarker>();
+    auto* tagged = o->AddComponent<TaggedMarker>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        EXPECT_EQ(o->GetComponent<Marker>(), plain);
+        EXPECT_EQ(o->GetComponent<SubMarker>(), sub);
+        EXPECT_EQ(o->GetComponent<TaggedMarker>(), tagged);
+        EXPECT_EQ(o->GetComponent<Tagged>(), static_cast<Tagged*>(tagged));
+        EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+        EXPECT_EQ(o->GetComponentsInChildren<SubMarker>(), (std::vector<SubMarker*>{sub}));
+    }
+    // Inactive ancestors hide every object at or below the topmost of them.
+    SceneObject* top = scene.CreateObject("R");
+    top->AddComponent<Marker>()->Id = 1;
+    SceneObject* a = scene.CreateObject("A", top);
+    SceneObject* b = scene.CreateObject("B", a);
+    b->AddComponent<Marker>()->Id = 2;
+    SceneObject* c = scene.CreateObject("C", b);
+    SceneObject* d = scene.CreateObject("D", c);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 2);
+    c->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 2);
+    a->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 1);
+    top->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>(), nullptr);
+}
+
 TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTemplate) {
     auto t = Load(
         {{"root",
