@@ -13,10 +13,22 @@ int detail::NextSystemSlot() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+uint64_t NextStructureStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+void Scene::MarkStructureChanged() {
+    structureStamp_ = NextStructureStamp();
+}
+
 Scene::Scene(Log* log)
     : ownLog_(log ? nullptr : std::make_unique<Log>()),
       log_(log ? log : ownLog_.get()),
-      routines_(handles_) {}
+      routines_(handles_),
+      structureStamp_(NextStructureStamp()) {}
 
 Scene::~Scene() {
     // Tear down roots last-first; hooks are not run during scene teardown.
@@ -31,6 +43,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* raw = obj.get();
     objects_.push_back(std::move(obj));
+    MarkStructureChanged();
     raw->parent_ = parent;
     if (parent)
         parent->children_.push_back(raw);
@@ -41,14 +54,17 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::AdoptRoot(SceneObject* object) {
+    MarkStructureChanged();
     roots_.push_back(object);
 }
 
 void Scene::DetachRoot(SceneObject* object) {
+    MarkStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
 }
 
 void Scene::OnComponentAttached(Component* c) {
+    MarkStructureChanged();
     components_.push_back(c);
     if (c->owner_->destroyed_) c->destroyed_ = true;
     if (building_ == 0) RefreshActivation(c->owner_);
@@ -93,6 +109,7 @@ void Scene::RefreshActivation(SceneObject* object) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroyed_) return;
+    MarkStructureChanged();
     object->destroyed_ = true;
     anyDestroyed_ = true;
     for (auto& c : object->components_) c->destroyed_ = true;
@@ -101,6 +118,7 @@ void Scene::Destroy(SceneObject* object) {
 
 void Scene::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
+    MarkStructureChanged();
     component->destroyed_ = true;
     anyDestroyed_ = true;
 }
@@ -222,6 +240,7 @@ void Scene::Frame(float unscaledDeltaTime) {
 }
 
 void Scene::DestroySubtreeNow(SceneObject* object) {
+    MarkStructureChanged();
     // Children first, last child first, so that parents outlive their children.
     while (!object->children_.empty()) DestroySubtreeNow(object->children_.back());
     if (object->parent_) {
@@ -247,6 +266,7 @@ void Scene::DestroySubtreeNow(SceneObject* object) {
 void Scene::RemoveDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    MarkStructureChanged();
     // Hooks first (OnDisable, OnDestroy) for every dying component, then free memory.
     std::vector<Component*> dying;
     for (Component* c : components_)
@@ -309,6 +329,7 @@ SceneObject* Scene::Instantiate(const Template& tmpl, SceneObject* parent) {
         }
     }
     EndBuild();
+    MarkStructureChanged();  // the nodes' own active flags were set after their creation
     SceneObject* root = ic.objects.front();
     RefreshActivation(root);
     return root;

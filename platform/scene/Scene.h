@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -93,6 +94,14 @@ public:
     /// The enabled components of the types that keep themselves listed (see ComponentLists).
     ComponentLists& Lists() { return lists_; }
     const ComponentLists& Lists() const { return lists_; }
+    /// A stamp that changes whenever what a search of the hierarchy finds could change: objects
+    /// created, reparented, reordered, (de)activated or destroyed, components added or destroyed.
+    /// Stamps are unique across scenes, so a search remembered with one is never taken for
+    /// another scene's. Enabling or disabling a component does not change it (searches find
+    /// disabled components too).
+    uint64_t StructureStamp() const { return structureStamp_; }
+    /// Note a change of the hierarchy (see StructureStamp).
+    void MarkStructureChanged();
     /// Number of objects alive (marked ones included until removal).
     size_t ObjectCount() const { return objects_.size(); }
 
@@ -149,6 +158,7 @@ private:
     std::vector<std::pair<std::type_index, void*>> provided_;
     std::vector<void*> systemSlots_;  // the provided systems again, by SystemSlot<T>()
     const SceneObject* dataPathRoot_ = nullptr;
+    uint64_t structureStamp_;
     bool anyDestroyed_ = false;
     int building_ = 0;
 };

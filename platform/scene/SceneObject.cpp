@@ -25,6 +25,7 @@ bool SceneObject::ActiveInHierarchy() const {
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    scene_->MarkStructureChanged();
     scene_->RefreshActivation(this);
 }
 
@@ -47,6 +48,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         scene_->DetachRoot(this);
     }
     parent_ = parent;
+    scene_->MarkStructureChanged();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -103,6 +105,7 @@ void SceneObject::SetSiblingIndex(int index) {
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
     list.erase(it);
+    scene_->MarkStructureChanged();
     const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
 }

@@ -66,6 +66,9 @@ public:
     /// All T on this object and its descendants, depth-first in child order.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// The same list appended to out (which keeps its storage from call to call).
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     /// First T on this object or its ancestors (active objects only).
     template <class T>
     T* GetComponentInParent() const;
@@ -135,8 +138,13 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (includeInactive || ActiveInHierarchy()) CollectBelow(&out, includeInactive);
+    AppendComponentsInChildren(out, includeInactive);
     return out;
+}
+
+template <class T>
+void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (includeInactive || ActiveInHierarchy()) CollectBelow(&out, includeInactive);
 }
 
 template <class T>
