@@ -99,7 +99,7 @@ public:
     /// Stamps are unique across scenes, so a search remembered with one is never taken for
     /// another scene's. Enabling or disabling a component does not change it (searches find
     /// disabled components too).
-    uint64_t StructureStamp() const { return structureStamp_; }
+    const uint64_t& StructureStamp() const { return structureStamp_; }
     /// Note a change of the hierarchy (see StructureStamp).
     void MarkStructureChanged();
     /// Number of objects alive (marked ones included until removal).

@@ -7,7 +7,11 @@
 namespace rc {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), casts_(&scene.Casts()), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene),
+      casts_(&scene.Casts()),
+      structureStamp_(&scene.StructureStamp()),
+      name_(std::move(name)),
+      transform_(*this) {
     scene.Handles().Add(*this);
 }
 
@@ -16,10 +20,10 @@ SceneObject::~SceneObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+bool SceneObject::RecomputeActiveInHierarchy() const {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeStamp_ = *structureStamp_;
+    return activeInHierarchy_;
 }
 
 void SceneObject::SetActive(bool active) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ public:
     /// The object's own active flag.
     bool ActiveSelf() const { return activeSelf_; }
     /// Active flag of this object and all its ancestors.
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const {
+        return activeStamp_ == *structureStamp_ ? activeInHierarchy_ : RecomputeActiveInHierarchy();
+    }
     /// Activate or deactivate; runs Awake/OnEnable/OnDisable on the components whose state changes.
     void SetActive(bool active);
     /// True once Destroy was called on this object or an ancestor.
@@ -81,9 +84,15 @@ private:
     template <class T>
     T* CollectBelow(std::vector<T*>* out, bool includeInactive) const;
     Component* Attach(std::unique_ptr<Component> c);
+    bool RecomputeActiveInHierarchy() const;
 
     Scene* scene_;
-    CastCache* casts_;  // the scene's
+    CastCache* casts_;                // the scene's
+    const uint64_t* structureStamp_;  // the scene's, renewed by every change of an active flag or parent
+    // ActiveInHierarchy() as of the stamp below: asked once per object and component in searches and
+    // hook passes, so the walk to the root is kept until the hierarchy changes.
+    mutable uint64_t activeStamp_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::string name_;
     bool activeSelf_ = true;
     bool destroyed_ = false;

@@ -12,6 +12,13 @@
 namespace rc::test {
 namespace {
 
+// The active flags from the object up to its root, read afresh.
+bool ActiveUpToTheRoot(const SceneObject* o) {
+    for (; o; o = o->Parent())
+        if (!o->ActiveSelf()) return false;
+    return true;
+}
+
 // Markers by id, so that a mismatch reads as two lists of numbers.
 std::vector<int> Ids(const std::vector<Marker*>& markers) {
     std::vector<int> ids;
@@ -19,7 +26,7 @@ std::vector<int> Ids(const std::vector<Marker*>& markers) {
     return ids;
 }
 
-class CachedSearchTest : public ::testing::Test {
+class HierarchyCacheTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTypes<Probe, Marker>(); }
     Marker* Mark(SceneObject* o, int id) {
@@ -30,9 +37,9 @@ protected:
     Scene scene;
 };
 
-// After every change the kept lists (active only and inactive included, from two roots) must be
-// what a fresh walk finds, in the same order.
-TEST_F(CachedSearchTest, ListsMatchAFreshWalkThroughEveryKindOfChange) {
+// After every change the kept answers must be what a fresh look finds: the searches' lists (active
+// only and inactive included, from two roots, in the same order) and each object's activity.
+TEST_F(HierarchyCacheTest, KeptAnswersMatchAFreshLookThroughEveryKindOfChange) {
     SceneObject* top = scene.CreateObject("Top");
     SceneObject* root = scene.CreateObject("Root", top);
     SceneObject* a = scene.CreateObject("A", root);
@@ -60,13 +67,21 @@ TEST_F(CachedSearchTest, ListsMatchAFreshWalkThroughEveryKindOfChange) {
         {"ancestor of the root deactivated", [&] { top->SetActive(false); }},
         {"ancestor of the root reactivated", [&] { top->SetActive(true); }},
         {"reparented", [&] { a1->SetParent(b); }},
+        {"new parent deactivated", [&] { b->SetActive(false); }},
+        {"moved from an inactive parent to an active one", [&] { a1->SetParent(a); }},
+        {"moved back under the inactive one", [&] { a1->SetParent(b); }},
+        {"parent reactivated", [&] { b->SetActive(true); }},
         {"reordered", [&] { b->SetSiblingIndex(0); }},
         {"moved out from under the root", [&] { b->SetParent(top); }},
         {"moved back", [&] { b->SetParent(root); }},
         {"template with an inactive part", [&] { made = scene.Instantiate(*tmpl, a); }},
         {"component destroyed (still there until the frame ends)", [&] { scene.Destroy(m2); }},
         {"object destroyed", [&] { scene.Destroy(made); }},
-        {"frame end removes them", [&] { scene.Frame(1.0f / 60.0f); }},
+        {"frame end removes them",
+         [&] {
+             scene.Frame(1.0f / 60.0f);
+             made = nullptr;
+         }},
         {"component added to a new object after removal", [&] { Mark(scene.CreateObject("D", a), 7); }},
     };
     CachedSearch<Marker> active, all, fromA;
@@ -76,6 +91,10 @@ TEST_F(CachedSearchTest, ListsMatchAFreshWalkThroughEveryKindOfChange) {
         EXPECT_EQ(Ids(active.Get(*root)), Ids(root->GetComponentsInChildren<Marker>()));
         EXPECT_EQ(Ids(all.Get(*root, true)), Ids(root->GetComponentsInChildren<Marker>(true)));
         EXPECT_EQ(Ids(fromA.Get(*a)), Ids(a->GetComponentsInChildren<Marker>()));
+        for (const SceneObject* o : {top, root, a, b, a1, made, made ? made->Children().front() : nullptr})
+            if (o) {
+                EXPECT_EQ(o->ActiveInHierarchy(), ActiveUpToTheRoot(o)) << o->Name();
+            }
     }
     // The same search object asked about another root, or with the other flag, walks that one.
     EXPECT_EQ(Ids(active.Get(*b)), Ids(b->GetComponentsInChildren<Marker>()));
