@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/TypeRegistry.h"
 
 namespace rc {
 
@@ -66,6 +67,12 @@ void Scene::DetachRoot(SceneObject* object) {
 void Scene::OnComponentAttached(Component* c) {
     MarkStructureChanged();
     components_.push_back(c);
+    // A class derived from a registered one without registering itself may have any hook.
+    const ComponentType& type = c->Type();
+    const bool exact = type.cppType == std::type_index(typeid(*c));
+    if (!exact || type.hasUpdate) updaters_.push_back(c);
+    if (!exact || type.hasFixedUpdate) fixedUpdaters_.push_back(c);
+    if (!exact || type.hasLateUpdate) lateUpdaters_.push_back(c);
     if (c->owner_->destroyed_) c->destroyed_ = true;
     if (building_ == 0) RefreshActivation(c->owner_);
 }
@@ -168,11 +175,11 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Fn>
-void Scene::ForEachReady(Fn&& fn) {
+void Scene::ForEachReady(const std::vector<Component*>& list, Fn&& fn) {
     // Components added during the pass wait for their Start, so the count is fixed up front.
-    const size_t n = components_.size();
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->destroyed_ || !c->enableCalled_ || !c->started_ || c->owner_->destroyed_) continue;
         fn(c);
     }
@@ -183,7 +190,7 @@ void Scene::PhysicsStep() {
     time_.inFixedStep = true;
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachReady([](Component* c) { c->FixedUpdate(); });
+    ForEachReady(fixedUpdaters_, [](Component* c) { c->FixedUpdate(); });
     for (SceneSystem* s : systems_) s->PhysicsStep(*this, time_.fixedDeltaTime);
     ++time_.physicsStepCount;
     time_.fixedTime += time_.fixedDeltaTime;
@@ -222,9 +229,9 @@ void Scene::Frame(float unscaledDeltaTime) {
     const double t1 = Now();
     // 4. Starts, Update, routines, LateUpdate, tweens and other late systems.
     RunPendingStarts();
-    ForEachReady([](Component* c) { c->Update(); });
+    ForEachReady(updaters_, [](Component* c) { c->Update(); });
     routines_.RunTimeAndFrame(time_.time, time_.frameCount);
-    ForEachReady([](Component* c) { c->LateUpdate(); });
+    ForEachReady(lateUpdaters_, [](Component* c) { c->LateUpdate(); });
     for (SceneSystem* s : systems_) s->LateFrame(*this, time_.deltaTime);
 
     const double t2 = Now();
@@ -250,10 +257,7 @@ void Scene::DestroySubtreeNow(SceneObject* object) {
         DetachRoot(object);
     }
     object->parent_ = nullptr;
-    for (auto& c : object->components_) {
-        Component* raw = c.get();
-        components_.erase(std::remove(components_.begin(), components_.end(), raw), components_.end());
-    }
+    for (auto& c : object->components_) ForgetComponent(c.get());
     auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == object; });
     if (it != objects_.end()) {
         std::unique_ptr<SceneObject> owned = std::move(*it);
@@ -261,6 +265,11 @@ void Scene::DestroySubtreeNow(SceneObject* object) {
         objects_.pop_back();
         owned.reset();
     }
+}
+
+void Scene::ForgetComponent(Component* c) {
+    for (std::vector<Component*>* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_})
+        list->erase(std::remove(list->begin(), list->end(), c), list->end());
 }
 
 void Scene::RemoveDestroyed() {
@@ -282,7 +291,7 @@ void Scene::RemoveDestroyed() {
     for (Component* c : dying) {
         if (c->owner_->destroyed_) continue;
         auto& list = c->owner_->components_;
-        components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+        ForgetComponent(c);
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                    list.end());
     }

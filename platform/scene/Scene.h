@@ -137,7 +137,8 @@ private:
     void DestroySubtreeNow(SceneObject* object);
     void PhysicsStep();
     template <class Fn>
-    void ForEachReady(Fn&& fn);
+    void ForEachReady(const std::vector<Component*>& list, Fn&& fn);
+    void ForgetComponent(Component* c);
 
     HandleTable handles_;  // first: it outlives every object of the scene
     CastCache casts_;
@@ -150,6 +151,11 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order; compacted at frame end
+    // The components whose class has its own Update, FixedUpdate, LateUpdate: components_ without
+    // the ones whose hook is the empty one, in the same order.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> spareStarts_;  // the last Starts' list, emptied, for reuse
     std::vector<SceneSystem*> systems_;

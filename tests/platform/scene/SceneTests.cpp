@@ -12,7 +12,7 @@ constexpr float kDt = 1.0f / 60.0f;
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterTypes<Probe, Marker>();
+        RegisterTypes<Probe, Relay, Marker>();
         Probe::Journal().clear();
     }
     std::vector<std::string>& J() { return Probe::Journal(); }
@@ -71,6 +71,31 @@ TEST_F(SceneTest, AwakeOfAllBeforeAnyStartAndInactiveWaits) {
     J().clear();
     root->FindChild("Off")->SetActive(true);
     EXPECT_EQ(J(), (std::vector<std::string>{"off.Awake", "off.OnEnable"}));
+}
+
+// An unregistered subclass of a hookless type, which answers to its base's registered type.
+class Ticker : public Marker {
+public:
+    void FixedUpdate() override { Probe::Journal().push_back("ticker.FixedUpdate"); }
+    void Update() override { Probe::Journal().push_back("ticker.Update"); }
+    void LateUpdate() override { Probe::Journal().push_back("ticker.LateUpdate"); }
+};
+
+// The scene calls only the hooks a class has, so each class must be seen with the hooks it
+// brings itself or inherits, in creation order within each pass.
+TEST_F(SceneTest, FrameHooksReachEveryClassThatHasThem) {
+    SceneObject* o = scene.CreateObject("A");
+    o->AddComponent<Marker>();
+    o->AddComponent<Ticker>();
+    scene.CreateObject("B", o)->AddComponent<Relay>()->Tag = "relay";
+    o->AddComponent<Probe>()->Tag = "probe";
+    scene.GetTime().timeScale = 1.0f;
+    scene.Frame(0.02f);  // Starts, then exactly one physics step
+    J().clear();
+    scene.Frame(0.02f);
+    EXPECT_EQ(J(), (std::vector<std::string>{"ticker.FixedUpdate", "relay.FixedUpdate", "probe.FixedUpdate",
+                                             "ticker.Update", "relay.Update", "probe.Update",
+                                             "ticker.LateUpdate", "relay.LateUpdate", "probe.LateUpdate"}));
 }
 
 TEST_F(SceneTest, DisabledComponentGetsNoFrameHooks) {
