@@ -319,6 +319,7 @@ SceneObject* Scene::Instantiate(const Template& tmpl, SceneObject* parent) {
         SceneObject* p = n.parent < 0 ? parent : ic.objects[static_cast<size_t>(n.parent)];
         SceneObject* o = CreateObject(n.name, p);
         o->activeSelf_ = n.active;
+        MarkStructureChanged();  // the node's own flag, set after its creation
         o->transform_.SetLocal(n.position, n.rotation, n.scale);
         ic.objects.push_back(o);
         for (const ComponentSpec& spec : n.components) {
@@ -338,7 +339,6 @@ SceneObject* Scene::Instantiate(const Template& tmpl, SceneObject* parent) {
         }
     }
     EndBuild();
-    MarkStructureChanged();  // the nodes' own active flags were set after their creation
     SceneObject* root = ic.objects.front();
     RefreshActivation(root);
     return root;
