@@ -9,12 +9,6 @@ namespace rc {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const {
-    return owner_->GetTransform();
-}
-Scene& Component::GetScene() const {
-    return owner_->GetScene();
-}
 Log& Component::GetLog() const {
     return owner_->GetScene().GetLog();
 }
@@ -28,14 +22,6 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     owner_->GetScene().RefreshActivation(owner_);
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
-}
-
-bool Component::IsDestroyed() const {
-    return destroyed_ || owner_->IsDestroyed();
 }
 
 void Component::StartRoutine(Routine routine) {

@@ -89,6 +89,19 @@ private:
 #include "platform/scene/Scene.h"
 
 namespace rc {
+// Inline: searches and hook passes ask these of every component they meet.
+inline Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+inline Scene& Component::GetScene() const {
+    return owner_->GetScene();
+}
+inline bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
+}
+inline bool Component::IsDestroyed() const {
+    return destroyed_ || owner_->IsDestroyed();
+}
 // The scene's type is a parameter so that this compiles where Scene.h is still being read.
 template <class T, class S>
 T& Component::Require() const {
