@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -29,8 +30,12 @@ int NextSystemSlot();
 /// its systems by index instead of comparing type names.
 template <class T>
 int SystemSlot() {
-    static const int slot = detail::NextSystemSlot();
-    return slot;
+    if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+        return SystemSlot<std::remove_cv_t<T>>();  // one slot per type, as typeid counts them
+    } else {
+        static const int slot = detail::NextSystemSlot();
+        return slot;
+    }
 }
 
 /// Where the last frame's time went, in seconds of wall clock.

@@ -45,6 +45,7 @@ TEST_F(SceneTest, SystemsAreFoundByTheirExactType) {
     scene.Provide(&a);
     scene.Provide(&d);
     EXPECT_EQ(scene.System<Clock>(), &a);
+    EXPECT_EQ(scene.System<const Clock>(), &a);  // a type's const form names the same system
     EXPECT_EQ(scene.System<Dice>(), &d);
     scene.Provide(&b);  // a later one of the same type takes the place
     EXPECT_EQ(scene.System<Clock>(), &b);
