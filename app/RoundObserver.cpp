@@ -1,6 +1,7 @@
 #include "app/RoundObserver.h"
 
 #include <algorithm>
+#include <span>
 
 #include "app/GameRunner.h"
 #include "game/balls/AllBallsManager.h"
@@ -19,25 +20,29 @@
 
 namespace rc {
 
-void RoundObserver::CollectActors(const SceneObject& handler) {
-    rods_.clear();
-    ropes_.clear();
-    Walk(handler);
+namespace {
+
+// Overwrite out with the positions of the given particles (a run report copies them every frame).
+void CopyPositions(std::span<const glm::vec4> positions, std::span<const int> particles,
+                   std::vector<glm::vec3>& out) {
+    out.resize(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+        out[i] = glm::vec3(positions[static_cast<size_t>(particles[i])]);
 }
 
-// Depth-first in child order, inactive objects included: each list comes out in the order a
-// scan of the scene for that actor type gives.
-void RoundObserver::Walk(const SceneObject& object) {
-    for (const auto& c : object.Components()) {
-        if (c->IsDestroyed()) continue;
-        // Most components are neither: one cast rules both out.
-        auto* line = dynamic_cast<LineActor*>(c.get());
-        if (!line) continue;
-        if (auto* rod = dynamic_cast<RodActor*>(line)) rods_.push_back(rod);
-        if (auto* rope = dynamic_cast<RopeActor*>(line)) ropes_.push_back(rope);
+// Overwrite out with the actor's stroke: its blueprint's control points.
+void CopyDrawn(const LineActor& actor, std::vector<glm::vec3>& out) {
+    const auto& bp = actor.GetBlueprintBase();
+    if (!bp) {
+        out.clear();
+        return;
     }
-    for (const SceneObject* child : object.Children()) Walk(*child);
+    const auto& points = bp->Path().Points();
+    out.resize(points.size());
+    for (size_t i = 0; i < points.size(); ++i) out[i] = points[i].position;
 }
+
+}  // namespace
 
 void RoundObserver::Observe(GameRunner& runner) {
     InGameManager* ig = runner.InGame();
@@ -111,8 +116,8 @@ void RoundObserver::Observe(GameRunner& runner) {
         r.result = "failed";
 
     if (SceneObject* handler = ig->GetCurDrawHandler()) {
-        CollectActors(*handler);
-        const std::vector<RodActor*>& rods = rods_;
+        const std::vector<RodActor*>& rods = rods_.Get(*handler, true);
+        const std::vector<RopeActor*>& ropes = ropes_.Get(*handler, true);
         bool kept = false;
         float len = 0.0f;
         for (RodActor* a : rods)
@@ -133,34 +138,32 @@ void RoundObserver::Observe(GameRunner& runner) {
                 Rod& rod = r.rods[n++];
                 rod.kind = "rod";
                 rod.restLength = a->GetRestLength();
-                rod.drawn.clear();
-                if (const auto& bp = a->GetBlueprintBase())
-                    for (const ControlPoint& cp : bp->Path().Points()) rod.drawn.push_back(cp.position);
-                rod.points.clear();
+                CopyDrawn(*a, rod.drawn);
                 if (const RopeSolver* solver = a->GetSolver())
-                    for (int i : a->GetSolverIndices()) rod.points.emplace_back(solver->GetPositions()[i]);
+                    CopyPositions(solver->GetPositions(), a->GetSolverIndices(), rod.points);
+                else
+                    rod.points.clear();
             }
             // Ropes woken by Go; a torn rope is listed as its pieces, each with the rope's stroke.
-            for (RopeActor* a : ropes_) {
+            for (RopeActor* a : ropes) {
                 const RopeSolver* solver = a->GetSolver();
                 if (a->IsDestroyed() || !solver || !a->Enabled()) continue;
                 const RopeWorld& world = solver->World();
                 const std::span<const int> idx = a->GetSolverIndices();
                 const std::span<const float> arc = world.GetRestArcLengths(a->Id());
+                // A whole rope (the usual case) needs no look at each of its segments.
+                const bool anyTorn = world.GetTornCount(a->Id()) > 0;
                 size_t first = 0;
-                for (size_t k = 0; k < idx.size(); ++k) {
-                    const bool cut = k + 1 < idx.size() && world.IsSegmentTorn(a->Id(), static_cast<int>(k));
+                for (size_t k = anyTorn ? 0 : idx.size() - 1; k < idx.size(); ++k) {
+                    const bool cut =
+                        anyTorn && k + 1 < idx.size() && world.IsSegmentTorn(a->Id(), static_cast<int>(k));
                     if (!cut && k + 1 < idx.size()) continue;
                     if (n == r.rods.size()) r.rods.emplace_back();
                     Rod& rope = r.rods[n++];
                     rope.kind = "rope";
                     rope.restLength = k < arc.size() && first < arc.size() ? arc[k] - arc[first] : 0.0f;
-                    rope.drawn.clear();
-                    if (const auto& bp = a->GetBlueprintBase())
-                        for (const ControlPoint& cp : bp->Path().Points()) rope.drawn.push_back(cp.position);
-                    rope.points.clear();
-                    for (size_t i = first; i <= k; ++i)
-                        rope.points.emplace_back(solver->GetPositions()[idx[i]]);
+                    CopyDrawn(*a, rope.drawn);
+                    CopyPositions(solver->GetPositions(), idx.subspan(first, k + 1 - first), rope.points);
                     first = k + 1;
                 }
             }

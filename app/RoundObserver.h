@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/scene/CachedSearch.h"
+
 namespace rc {
 
 class GameRunner;
@@ -55,13 +57,11 @@ public:
     nlohmann::ordered_json ToJson() const;
 
 private:
-    // The rod and rope actors under the draw handler, found in one walk into kept buffers.
-    void CollectActors(const SceneObject& handler);
-    void Walk(const SceneObject& object);
-
     std::deque<Round> rounds_;
-    std::vector<RodActor*> rods_;
-    std::vector<RopeActor*> ropes_;
+    // The rod and rope actors under the draw handler, inactive objects included, walked again
+    // only when the hierarchy changed.
+    CachedSearch<RodActor> rods_;
+    CachedSearch<RopeActor> ropes_;
     int roundsPlayed_ = 0;
     uint32_t containerIndex_ = 0;
     uint32_t containerGeneration_ = 0;

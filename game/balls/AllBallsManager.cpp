@@ -98,7 +98,7 @@ const RodPositions& AllBallsManager::GetRodPositions() {
 
 size_t AllBallsManager::ReadRodActors(const SceneObject& handler, RodPositions& out) {
     size_t n = 0;
-    for (const RodActor* actor : handler.GetComponentsInChildren<RodActor>()) {
+    for (const RodActor* actor : rodActors_.Get(handler)) {
         const std::span<const int> indices = actor->GetSolverIndices();
         const RopeSolver* solver = actor->GetSolver();
         if (indices.empty() || !solver) continue;  // not loaded into a solver

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "game/balls/RodSteering.h"
+#include "platform/scene/CachedSearch.h"
 #include "platform/scene/Reflect.h"
 
 namespace rc {
@@ -13,6 +14,7 @@ namespace rc {
 class Template;
 class RefGOManager;
 class BallManager;
+class RodActor;
 
 /// The ball registry: creates the spawner's balls under its own object, registers woken
 /// dormant balls, removes collected, destroyed and fallen balls, and on every physics step
@@ -60,11 +62,12 @@ private:
     void RemoveFallenBall();
     void SteerBalls(const RodPositions& rods);
     void ShowDebugArrows();
-    /// Append the particle positions of every loaded rod actor on or below the handler to out
+    /// Write the particle positions of every loaded rod actor on or below the handler to out
     /// (reusing its lists); returns the number of lists filled.
-    static size_t ReadRodActors(const SceneObject& handler, RodPositions& out);
+    size_t ReadRodActors(const SceneObject& handler, RodPositions& out);
 
-    RodPositions rods_;  // reused every frame
+    RodPositions rods_;                 // reused every frame
+    CachedSearch<RodActor> rodActors_;  // the handler's rod actors, walked again on changes
     RodSteering steering_;
     std::vector<glm::vec3> debugPositions_;
     std::vector<glm::vec3> debugDirections_;

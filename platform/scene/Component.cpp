@@ -9,37 +9,19 @@ namespace rc {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const {
-    return owner_->GetTransform();
-}
-Scene& Component::GetScene() const {
-    return owner_->GetScene();
-}
 Log& Component::GetLog() const {
     return owner_->GetScene().GetLog();
 }
 
-void* Component::RequireSystem(const std::type_info& type) const {
-    void* system = owner_->GetScene().FindSystem(std::type_index(type));
-    if (!system) {
-        std::fprintf(stderr, "component used a system its scene does not have (%s)\n", type.name());
-        std::abort();
-    }
-    return system;
+void Component::MissingSystem(const std::type_info& type) {
+    std::fprintf(stderr, "component used a system its scene does not have (%s)\n", type.name());
+    std::abort();
 }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     owner_->GetScene().RefreshActivation(owner_);
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
-}
-
-bool Component::IsDestroyed() const {
-    return destroyed_ || owner_->IsDestroyed();
 }
 
 void Component::StartRoutine(Routine routine) {

@@ -33,10 +33,8 @@ public:
     Log& GetLog() const;
     /// The scene's system or service of type T (input, prefs, pool, random numbers...); aborts
     /// when the scene has none, which only a bare scene without an engine can lack.
-    template <class T>
-    T& Require() const {
-        return *static_cast<T*>(RequireSystem(typeid(T)));
-    }
+    template <class T, class S = Scene>
+    T& Require() const;
 
     bool Enabled() const { return enabled_; }
     /// Enable or disable; fires OnEnable/OnDisable when the effective state changes.
@@ -72,7 +70,7 @@ public:
     virtual void OnDestroy() {}
 
 private:
-    void* RequireSystem(const std::type_info& type) const;
+    [[noreturn]] static void MissingSystem(const std::type_info& type);
     friend class SceneObject;
     friend class Scene;
     SceneObject* owner_ = nullptr;
@@ -88,7 +86,30 @@ private:
 
 #include "platform/scene/SceneObject.h"
 
+#include "platform/scene/Scene.h"
+
 namespace rc {
+// Inline: searches and hook passes ask these of every component they meet.
+inline Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+inline Scene& Component::GetScene() const {
+    return owner_->GetScene();
+}
+inline bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->ActiveInHierarchy();
+}
+inline bool Component::IsDestroyed() const {
+    return destroyed_ || owner_->IsDestroyed();
+}
+// The scene's type is a parameter so that this compiles where Scene.h is still being read.
+template <class T, class S>
+T& Component::Require() const {
+    S& scene = owner_->GetScene();
+    T* system = scene.template System<T>();
+    if (!system) MissingSystem(typeid(T));
+    return *system;
+}
 template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();

@@ -37,10 +37,4 @@ void HandleTable::Remove(Object& object) {
     object.table_ = nullptr;
 }
 
-Object* HandleTable::Resolve(uint32_t index, uint32_t generation) const {
-    if (index == 0 || index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[index];
-    return s.generation == generation ? s.object : nullptr;
-}
-
 }  // namespace rc

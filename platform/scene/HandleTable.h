@@ -19,8 +19,13 @@ public:
 
     /// Give an object without a slot one in this table.
     void Add(Object& object);
-    /// The live object in a slot, or nullptr when the generation no longer matches.
-    Object* Resolve(uint32_t index, uint32_t generation) const;
+    /// The live object in a slot, or nullptr when the generation no longer matches. Inline: every
+    /// Ref read comes here.
+    Object* Resolve(uint32_t index, uint32_t generation) const {
+        if (index == 0 || index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[index];
+        return s.generation == generation ? s.object : nullptr;
+    }
     /// Number of objects holding a slot.
     uint32_t LiveCount() const { return live_; }
 

@@ -1,16 +1,35 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/TypeRegistry.h"
 
 namespace rc {
+
+int detail::NextSystemSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+uint64_t NextStructureStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+void Scene::MarkStructureChanged() {
+    structureStamp_ = NextStructureStamp();
+}
 
 Scene::Scene(Log* log)
     : ownLog_(log ? nullptr : std::make_unique<Log>()),
       log_(log ? log : ownLog_.get()),
-      routines_(handles_) {}
+      routines_(handles_),
+      structureStamp_(NextStructureStamp()) {}
 
 Scene::~Scene() {
     // Tear down roots last-first; hooks are not run during scene teardown.
@@ -25,6 +44,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject* raw = obj.get();
     objects_.push_back(std::move(obj));
+    MarkStructureChanged();
     raw->parent_ = parent;
     if (parent)
         parent->children_.push_back(raw);
@@ -35,15 +55,24 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void Scene::AdoptRoot(SceneObject* object) {
+    MarkStructureChanged();
     roots_.push_back(object);
 }
 
 void Scene::DetachRoot(SceneObject* object) {
+    MarkStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
 }
 
 void Scene::OnComponentAttached(Component* c) {
+    MarkStructureChanged();
     components_.push_back(c);
+    // A class derived from a registered one without registering itself may have any hook.
+    const ComponentType& type = c->Type();
+    const bool exact = type.cppType == std::type_index(typeid(*c));
+    if (!exact || type.hasUpdate) updaters_.push_back(c);
+    if (!exact || type.hasFixedUpdate) fixedUpdaters_.push_back(c);
+    if (!exact || type.hasLateUpdate) lateUpdaters_.push_back(c);
     if (c->owner_->destroyed_) c->destroyed_ = true;
     if (building_ == 0) RefreshActivation(c->owner_);
 }
@@ -87,6 +116,7 @@ void Scene::RefreshActivation(SceneObject* object) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroyed_) return;
+    MarkStructureChanged();
     object->destroyed_ = true;
     anyDestroyed_ = true;
     for (auto& c : object->components_) c->destroyed_ = true;
@@ -95,6 +125,7 @@ void Scene::Destroy(SceneObject* object) {
 
 void Scene::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
+    MarkStructureChanged();
     component->destroyed_ = true;
     anyDestroyed_ = true;
 }
@@ -144,11 +175,11 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Fn>
-void Scene::ForEachReady(Fn&& fn) {
+void Scene::ForEachReady(const std::vector<Component*>& list, Fn&& fn) {
     // Components added during the pass wait for their Start, so the count is fixed up front.
-    const size_t n = components_.size();
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->destroyed_ || !c->enableCalled_ || !c->started_ || c->owner_->destroyed_) continue;
         fn(c);
     }
@@ -159,7 +190,7 @@ void Scene::PhysicsStep() {
     time_.inFixedStep = true;
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    ForEachReady([](Component* c) { c->FixedUpdate(); });
+    ForEachReady(fixedUpdaters_, [](Component* c) { c->FixedUpdate(); });
     for (SceneSystem* s : systems_) s->PhysicsStep(*this, time_.fixedDeltaTime);
     ++time_.physicsStepCount;
     time_.fixedTime += time_.fixedDeltaTime;
@@ -198,9 +229,9 @@ void Scene::Frame(float unscaledDeltaTime) {
     const double t1 = Now();
     // 4. Starts, Update, routines, LateUpdate, tweens and other late systems.
     RunPendingStarts();
-    ForEachReady([](Component* c) { c->Update(); });
+    ForEachReady(updaters_, [](Component* c) { c->Update(); });
     routines_.RunTimeAndFrame(time_.time, time_.frameCount);
-    ForEachReady([](Component* c) { c->LateUpdate(); });
+    ForEachReady(lateUpdaters_, [](Component* c) { c->LateUpdate(); });
     for (SceneSystem* s : systems_) s->LateFrame(*this, time_.deltaTime);
 
     const double t2 = Now();
@@ -216,6 +247,7 @@ void Scene::Frame(float unscaledDeltaTime) {
 }
 
 void Scene::DestroySubtreeNow(SceneObject* object) {
+    MarkStructureChanged();
     // Children first, last child first, so that parents outlive their children.
     while (!object->children_.empty()) DestroySubtreeNow(object->children_.back());
     if (object->parent_) {
@@ -225,10 +257,7 @@ void Scene::DestroySubtreeNow(SceneObject* object) {
         DetachRoot(object);
     }
     object->parent_ = nullptr;
-    for (auto& c : object->components_) {
-        Component* raw = c.get();
-        components_.erase(std::remove(components_.begin(), components_.end(), raw), components_.end());
-    }
+    for (auto& c : object->components_) ForgetComponent(c.get());
     auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == object; });
     if (it != objects_.end()) {
         std::unique_ptr<SceneObject> owned = std::move(*it);
@@ -238,9 +267,15 @@ void Scene::DestroySubtreeNow(SceneObject* object) {
     }
 }
 
+void Scene::ForgetComponent(Component* c) {
+    for (std::vector<Component*>* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_})
+        list->erase(std::remove(list->begin(), list->end(), c), list->end());
+}
+
 void Scene::RemoveDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    MarkStructureChanged();
     // Hooks first (OnDisable, OnDestroy) for every dying component, then free memory.
     std::vector<Component*> dying;
     for (Component* c : components_)
@@ -256,7 +291,7 @@ void Scene::RemoveDestroyed() {
     for (Component* c : dying) {
         if (c->owner_->destroyed_) continue;
         auto& list = c->owner_->components_;
-        components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+        ForgetComponent(c);
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                    list.end());
     }
@@ -284,6 +319,7 @@ SceneObject* Scene::Instantiate(const Template& tmpl, SceneObject* parent) {
         SceneObject* p = n.parent < 0 ? parent : ic.objects[static_cast<size_t>(n.parent)];
         SceneObject* o = CreateObject(n.name, p);
         o->activeSelf_ = n.active;
+        MarkStructureChanged();  // the node's own flag, set after its creation
         o->transform_.SetLocal(n.position, n.rotation, n.scale);
         ic.objects.push_back(o);
         for (const ComponentSpec& spec : n.components) {

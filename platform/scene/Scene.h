@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -18,6 +20,23 @@ namespace rc {
 
 class Component;
 class Template;
+
+namespace detail {
+/// The next free slot number for a type reachable as Scene::System<T>().
+int NextSystemSlot();
+}  // namespace detail
+
+/// A dense number per type asked for as a system, handed out on first use, so that a scene finds
+/// its systems by index instead of comparing type names.
+template <class T>
+int SystemSlot() {
+    if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+        return SystemSlot<std::remove_cv_t<T>>();  // one slot per type, as typeid counts them
+    } else {
+        static const int slot = detail::NextSystemSlot();
+        return slot;
+    }
+}
 
 /// Where the last frame's time went, in seconds of wall clock.
 struct FrameTimings {
@@ -49,6 +68,8 @@ public:
     /// The slots behind the handles of this scene's objects and components.
     HandleTable& Handles() { return handles_; }
     const HandleTable& Handles() const { return handles_; }
+    /// What the hierarchy's component lookups learnt of the component classes.
+    CastCache& Casts() { return casts_; }
     /// Time spent in the phases of the last frame.
     const FrameTimings& Timings() const { return timings_; }
 
@@ -78,6 +99,14 @@ public:
     /// The enabled components of the types that keep themselves listed (see ComponentLists).
     ComponentLists& Lists() { return lists_; }
     const ComponentLists& Lists() const { return lists_; }
+    /// A stamp that changes whenever what a search of the hierarchy finds could change: objects
+    /// created, reparented, reordered, (de)activated or destroyed, components added or destroyed.
+    /// Stamps are unique across scenes, so a search remembered with one is never taken for
+    /// another scene's. Enabling or disabling a component does not change it (searches find
+    /// disabled components too).
+    const uint64_t& StructureStamp() const { return structureStamp_; }
+    /// Note a change of the hierarchy (see StructureStamp).
+    void MarkStructureChanged();
     /// Number of objects alive (marked ones included until removal).
     size_t ObjectCount() const { return objects_.size(); }
 
@@ -113,9 +142,11 @@ private:
     void DestroySubtreeNow(SceneObject* object);
     void PhysicsStep();
     template <class Fn>
-    void ForEachReady(Fn&& fn);
+    void ForEachReady(const std::vector<Component*>& list, Fn&& fn);
+    void ForgetComponent(Component* c);
 
     HandleTable handles_;  // first: it outlives every object of the scene
+    CastCache casts_;
     std::unique_ptr<Log> ownLog_;
     Log* log_;
     Time time_;
@@ -125,24 +156,35 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // creation order; compacted at frame end
+    // The components whose class has its own Update, FixedUpdate, LateUpdate: components_ without
+    // the ones whose hook is the empty one, in the same order.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Component>> spareStarts_;  // the last Starts' list, emptied, for reuse
     std::vector<SceneSystem*> systems_;
     ComponentLists lists_;
     std::vector<SceneObject*> activationStack_;  // children still to visit in RefreshActivation
     std::vector<std::pair<std::type_index, void*>> provided_;
+    std::vector<void*> systemSlots_;  // the provided systems again, by SystemSlot<T>()
     const SceneObject* dataPathRoot_ = nullptr;
+    uint64_t structureStamp_;
     bool anyDestroyed_ = false;
     int building_ = 0;
 };
 
 template <class T>
 T* Scene::System() const {
-    return static_cast<T*>(FindSystem(std::type_index(typeid(T))));
+    const auto slot = static_cast<size_t>(SystemSlot<T>());
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
 }
 
 template <class T>
 void Scene::Provide(T* system) {
+    const auto slot = static_cast<size_t>(SystemSlot<T>());
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+    systemSlots_[slot] = system;
     const std::type_index type(typeid(T));
     for (size_t i = 0; i < provided_.size(); ++i) {
         if (provided_[i].first != type) continue;

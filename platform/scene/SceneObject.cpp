@@ -7,7 +7,11 @@
 namespace rc {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene),
+      casts_(&scene.Casts()),
+      structureStamp_(&scene.StructureStamp()),
+      name_(std::move(name)),
+      transform_(*this) {
     scene.Handles().Add(*this);
 }
 
@@ -16,15 +20,16 @@ SceneObject::~SceneObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-bool SceneObject::ActiveInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+bool SceneObject::RecomputeActiveInHierarchy() const {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeStamp_ = *structureStamp_;
+    return activeInHierarchy_;
 }
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    scene_->MarkStructureChanged();
     scene_->RefreshActivation(this);
 }
 
@@ -47,6 +52,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         scene_->DetachRoot(this);
     }
     parent_ = parent;
+    scene_->MarkStructureChanged();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -103,6 +109,7 @@ void SceneObject::SetSiblingIndex(int index) {
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
     list.erase(it);
+    scene_->MarkStructureChanged();
     const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/scene/CastCache.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
 
@@ -25,7 +27,9 @@ public:
     /// The object's own active flag.
     bool ActiveSelf() const { return activeSelf_; }
     /// Active flag of this object and all its ancestors.
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const {
+        return activeStamp_ == *structureStamp_ ? activeInHierarchy_ : RecomputeActiveInHierarchy();
+    }
     /// Activate or deactivate; runs Awake/OnEnable/OnDisable on the components whose state changes.
     void SetActive(bool active);
     /// True once Destroy was called on this object or an ancestor.
@@ -65,6 +69,9 @@ public:
     /// All T on this object and its descendants, depth-first in child order.
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// The same list appended to out (which keeps its storage from call to call).
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     /// First T on this object or its ancestors (active objects only).
     template <class T>
     T* GetComponentInParent() const;
@@ -72,11 +79,20 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    // Walk this object and its descendants depth-first (this object known to be active unless
+    // includeInactive); every T found goes to out, or the walk stops at the first when out is null.
     template <class T>
-    void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+    T* CollectBelow(std::vector<T*>* out, bool includeInactive) const;
     Component* Attach(std::unique_ptr<Component> c);
+    bool RecomputeActiveInHierarchy() const;
 
     Scene* scene_;
+    CastCache* casts_;                // the scene's
+    const uint64_t* structureStamp_;  // the scene's, renewed by every change of an active flag or parent
+    // ActiveInHierarchy() as of the stamp below: asked once per object and component in searches and
+    // hook passes, so the walk to the root is kept until the hierarchy changes.
+    mutable uint64_t activeStamp_ = 0;
+    mutable bool activeInHierarchy_ = false;
     std::string name_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
@@ -102,47 +118,53 @@ template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = casts_->As<T>(c.get())) return t;
     return nullptr;
 }
 
 template <class T>
-void SceneObject::Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
-    if (!includeInactive && !ActiveInHierarchy()) return;
+T* SceneObject::CollectBelow(std::vector<T*>* out, bool includeInactive) const {
     for (const auto& c : components_) {
         if (c->IsDestroyed()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
-            out.push_back(t);
-            if (firstOnly) return;
+        if (auto* t = casts_->As<T>(c.get())) {
+            if (!out) return t;
+            out->push_back(t);
         }
     }
     for (SceneObject* child : children_) {
         if (!includeInactive && !child->activeSelf_) continue;
-        child->Collect(out, includeInactive, firstOnly);
-        if (firstOnly && !out.empty()) return;
+        if (T* t = child->CollectBelow(out, includeInactive); t && !out) return t;
     }
+    return nullptr;
 }
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    Collect(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    return CollectBelow<T>(nullptr, includeInactive);
 }
 
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    Collect(out, includeInactive, false);
+    AppendComponentsInChildren(out, includeInactive);
     return out;
 }
 
 template <class T>
+void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (includeInactive || ActiveInHierarchy()) CollectBelow(&out, includeInactive);
+}
+
+template <class T>
 T* SceneObject::GetComponentInParent() const {
-    for (const SceneObject* o = this; o; o = o->parent_) {
-        if (!o->ActiveInHierarchy()) continue;
+    // Objects at or below the topmost inactive one on the way up are inactive in the hierarchy;
+    // the ones above it are all active.
+    const SceneObject* first = this;
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) first = o->parent_;
+    for (const SceneObject* o = first; o; o = o->parent_)
         if (T* t = o->GetComponent<T>()) return t;
-    }
     return nullptr;
 }
 

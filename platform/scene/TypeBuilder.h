@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 
 #include "platform/scene/FieldTraits.h"
@@ -71,6 +72,11 @@ public:
         t->cppType = std::type_index(typeid(C));
         if constexpr (!std::is_abstract_v<C>) t->create = [] { return std::unique_ptr<Component>(new C()); };
         t->isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+        // A hook the class (or a base between it and Component) does not declare is the empty one.
+        using Hook = void (Component::*)();
+        t->hasUpdate = !std::is_same_v<decltype(&C::Update), Hook>;
+        t->hasFixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), Hook>;
+        t->hasLateUpdate = !std::is_same_v<decltype(&C::LateUpdate), Hook>;
         TypeBuilder b(*t);
         describe(b);
         const ComponentType* raw = t.get();

@@ -42,6 +42,11 @@ public:
     std::vector<OpDesc> ops;
     /// Tells whether a component is of this type (or derived from it).
     std::function<bool(const Component&)> isInstance;
+    /// Whether the class has its own Update, FixedUpdate and LateUpdate; the scene calls the hooks
+    /// of a component of exactly this class only where it has them.
+    bool hasUpdate = true;
+    bool hasFixedUpdate = true;
+    bool hasLateUpdate = true;
     /// Optional check of a component's parsed data (see TypeBuilder::Check).
     std::function<void(const ComponentSpec&, ParseContext&)> check;
 

@@ -12,7 +12,7 @@ constexpr float kDt = 1.0f / 60.0f;
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterTypes<Probe, Marker>();
+        RegisterTypes<Probe, Relay, Marker>();
         Probe::Journal().clear();
     }
     std::vector<std::string>& J() { return Probe::Journal(); }
@@ -45,6 +45,7 @@ TEST_F(SceneTest, SystemsAreFoundByTheirExactType) {
     scene.Provide(&a);
     scene.Provide(&d);
     EXPECT_EQ(scene.System<Clock>(), &a);
+    EXPECT_EQ(scene.System<const Clock>(), &a);  // a type's const form names the same system
     EXPECT_EQ(scene.System<Dice>(), &d);
     scene.Provide(&b);  // a later one of the same type takes the place
     EXPECT_EQ(scene.System<Clock>(), &b);
@@ -71,6 +72,31 @@ TEST_F(SceneTest, AwakeOfAllBeforeAnyStartAndInactiveWaits) {
     J().clear();
     root->FindChild("Off")->SetActive(true);
     EXPECT_EQ(J(), (std::vector<std::string>{"off.Awake", "off.OnEnable"}));
+}
+
+// An unregistered subclass of a hookless type, which answers to its base's registered type.
+class Ticker : public Marker {
+public:
+    void FixedUpdate() override { Probe::Journal().push_back("ticker.FixedUpdate"); }
+    void Update() override { Probe::Journal().push_back("ticker.Update"); }
+    void LateUpdate() override { Probe::Journal().push_back("ticker.LateUpdate"); }
+};
+
+// The scene calls only the hooks a class has, so each class must be seen with the hooks it
+// brings itself or inherits, in creation order within each pass.
+TEST_F(SceneTest, FrameHooksReachEveryClassThatHasThem) {
+    SceneObject* o = scene.CreateObject("A");
+    o->AddComponent<Marker>();
+    o->AddComponent<Ticker>();
+    scene.CreateObject("B", o)->AddComponent<Relay>()->Tag = "relay";
+    o->AddComponent<Probe>()->Tag = "probe";
+    scene.GetTime().timeScale = 1.0f;
+    scene.Frame(0.02f);  // Starts, then exactly one physics step
+    J().clear();
+    scene.Frame(0.02f);
+    EXPECT_EQ(J(), (std::vector<std::string>{"ticker.FixedUpdate", "relay.FixedUpdate", "probe.FixedUpdate",
+                                             "ticker.Update", "relay.Update", "probe.Update",
+                                             "ticker.LateUpdate", "relay.LateUpdate", "probe.LateUpdate"}));
 }
 
 TEST_F(SceneTest, DisabledComponentGetsNoFrameHooks) {
@@ -138,6 +164,44 @@ TEST_F(SceneTest, SearchesWalkDepthFirstInChildOrderOverActiveObjects) {
     EXPECT_EQ(root->GetComponentInChildren<Marker>()->Id, 1);
     EXPECT_EQ(root->FindPath("A/A1")->GetComponentInParent<Marker>()->Id, 2);
     EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+}
+
+// A subclass that keeps its base's registered type, and one that is also of a second, non-component
+// type: lookups must answer by each component's own class, however the earlier ones went.
+class SubMarker : public Marker {};
+struct Tagged {
+    virtual ~Tagged() = default;
+};
+class TaggedMarker : public Marker, public Tagged {};
+
+TEST_F(SceneTest, LookupsAnswerByEachComponentsOwnClass) {
+    SceneObject* o = scene.CreateObject("O");
+    auto* plain = o->AddComponent<Marker>();
+    auto* sub = o->AddComponent<SubMarker>();
+    auto* tagged = o->AddComponent<TaggedMarker>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        EXPECT_EQ(o->GetComponent<Marker>(), plain);
+        EXPECT_EQ(o->GetComponent<SubMarker>(), sub);
+        EXPECT_EQ(o->GetComponent<TaggedMarker>(), tagged);
+        EXPECT_EQ(o->GetComponent<Tagged>(), static_cast<Tagged*>(tagged));
+        EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+        EXPECT_EQ(o->GetComponentsInChildren<SubMarker>(), (std::vector<SubMarker*>{sub}));
+    }
+    // Inactive ancestors hide every object at or below the topmost of them.
+    SceneObject* top = scene.CreateObject("R");
+    top->AddComponent<Marker>()->Id = 1;
+    SceneObject* a = scene.CreateObject("A", top);
+    SceneObject* b = scene.CreateObject("B", a);
+    b->AddComponent<Marker>()->Id = 2;
+    SceneObject* c = scene.CreateObject("C", b);
+    SceneObject* d = scene.CreateObject("D", c);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 2);
+    c->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 2);
+    a->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>()->Id, 1);
+    top->SetActive(false);
+    EXPECT_EQ(d->GetComponentInParent<Marker>(), nullptr);
 }
 
 TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheTemplate) {

@@ -17,6 +17,10 @@ RC_REGISTER(Probe, "TestProbe") {
         .Op("Ping", &Probe::Ping);
 }
 
+RC_REGISTER(Relay, "TestRelay") {
+    t.Inherit<Probe>();
+}
+
 RC_REGISTER(Marker, "TestMarker") {
     t.Field("Id", &Marker::Id);
 }

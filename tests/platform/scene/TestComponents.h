@@ -28,6 +28,11 @@ public:
     void Ping() { Journal().push_back(Tag + ".Ping"); }
 };
 
+/// A registered subclass that declares no hooks of its own: it has Probe's.
+class Relay : public Probe {
+    RC_COMPONENT(Relay)
+};
+
 /// A second type for searches.
 class Marker : public Component {
     RC_COMPONENT(Marker)
