@@ -27,6 +27,8 @@ Status NullAudio::LoadClipFile(const std::filesystem::path& file, AudioClip& cli
 }
 
 void NullAudio::StartVoice(AudioSourceId id, const AudioSourceState& state, float volume) {
+    // Dropped in halves, so that keeping the latest starts costs little per start.
+    if (plays_.size() >= 2 * kKeptPlays) plays_.erase(plays_.begin(), plays_.end() - kKeptPlays);
     plays_.push_back({id, state.clip->id, volume});
     if (!state.loop && state.clip->duration <= kTimeSlack) return;  // an empty clip is over at once
     voices_[id] = {state.clip->duration, state.loop};

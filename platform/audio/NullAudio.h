@@ -23,8 +23,10 @@ public:
 
     /// Make a clip of a given length without a file (replaces any clip of that id).
     AudioClipPtr AddClip(const std::string& id, float durationSeconds);
-    /// Every start so far, oldest first.
+    /// At least the latest kKeptPlays starts (all of them while fewer), oldest first: a long
+    /// headless run must not keep every start it ever made.
     const std::vector<PlayRecord>& Plays() const { return plays_; }
+    static constexpr size_t kKeptPlays = 256;
     /// Forget the recorded starts.
     void ClearPlays() { plays_.clear(); }
     /// "null".

@@ -75,6 +75,27 @@ TEST_F(AudioTest, NullSourcePlaysForItsClipLengthOfUpdateTime) {
     EXPECT_EQ(audio.Plays().size(), 4u);
 }
 
+TEST_F(AudioTest, NullAudioKeepsItsLatestStartsOnlyWhileCountingThemAll) {
+    rc::NullAudio audio(log_);
+    const rc::AudioClipPtr clips[] = {audio.AddClip("tick", 0.1f), audio.AddClip("pop", 0.1f)};
+    const auto source = audio.CreateSource({clips[0]});
+    const size_t starts = 10 * rc::NullAudio::kKeptPlays + 3;
+    for (size_t i = 0; i < starts; ++i) {
+        audio.SetState(source, {clips[i % 2], 1.0f - 0.0001f * static_cast<float>(i)});
+        audio.Play(source);
+    }
+    const auto& plays = audio.Plays();
+    EXPECT_GE(plays.size(), rc::NullAudio::kKeptPlays);
+    EXPECT_LE(plays.size(), 2 * rc::NullAudio::kKeptPlays) << "a long run keeps only its latest starts";
+    // The kept ones are the latest, oldest first.
+    for (size_t k = 0; k < plays.size(); ++k) {
+        const size_t i = starts - plays.size() + k;
+        EXPECT_EQ(plays[k].clip, i % 2 ? "pop" : "tick");
+        EXPECT_FLOAT_EQ(plays[k].volume, 1.0f - 0.0001f * static_cast<float>(i));
+    }
+    EXPECT_EQ(audio.PlayCounts().at("pop") + audio.PlayCounts().at("tick"), static_cast<int>(starts));
+}
+
 TEST_F(AudioTest, ListenerVolumeScalesSourcesThatDoNotIgnoreIt) {
     rc::NullAudio audio(log_);
     const auto clip = audio.AddClip("music", 8.0f);
