@@ -114,11 +114,12 @@ ObjectCensus Census(Engine& engine) {
     return c;
 }
 
-double Slope(const std::vector<double>& y) {
+// Least-squares slope of samples taken every `step` rounds, per round.
+double Slope(const std::vector<double>& y, double step = 1.0) {
     const double n = static_cast<double>(y.size());
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (size_t i = 0; i < y.size(); ++i) {
-        const double x = static_cast<double>(i);
+        const double x = step * static_cast<double>(i);
         sx += x;
         sy += y[i];
         sxx += x * x;
@@ -193,14 +194,17 @@ private:
     int wins_ = 0;
 };
 
-TEST(Soak, SixHundredRoundsLeaveObjectCountAndHeapFlat) {
-    // The warm-up outlasts what the run keeps of its latest rounds, events and log lines.
-    constexpr int kWarmUp = 150;
-    constexpr int kRounds = 600;
+TEST(Soak, AThousandRoundsLeaveObjectCountAndHeapFlat) {
+    // The warm-up outlasts what the run keeps of its latest rounds, events and log lines, and
+    // the few hundred rounds over which bounded buffers reach their size.
+    constexpr int kWarmUp = 600;
+    constexpr int kRounds = 1050;
     // Six kinds against ten levels: every level meets every kind of round, and the 450 rounds
     // measured are fifteen whole turns of the level list (whose levels differ in object count).
     const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
+    // The heap in use repeats its pattern every 90 rounds (three turns of the level list).
+    constexpr int kTurn = 90;
     Session session;
     std::vector<double> objects, heap;
     size_t mostPooled = 0, mostPooledEarly = 0;
@@ -214,14 +218,20 @@ TEST(Soak, SixHundredRoundsLeaveObjectCountAndHeapFlat) {
         mostPooled = std::max(mostPooled, census.pooled);
         if (i < (kWarmUp + kRounds) / 2) mostPooledEarly = mostPooled;
         objects.push_back(static_cast<double>(census.play));
-        heap.push_back(static_cast<double>(mallinfo2().uordblks));
+        // Bytes in use, whether malloc placed them on its heap or mapped them alone: which one a
+        // large buffer gets moves with malloc's adaptive threshold, not with what the game holds.
+        // Taken once a turn of the mix and the level list, so that like is compared with like.
+        if ((i - kWarmUp) % kTurn == 0) {
+            const struct mallinfo2 m = mallinfo2();
+            heap.push_back(static_cast<double>(m.uordblks + m.hblkhd));
+        }
     }
     std::printf(
         "objects %.0f -> %.0f (slope %.3f/round), pooled effects at most %zu, heap %.0f -> %.0f B (slope "
         "%.1f "
         "B/round), %d wins\n",
-        objects.front(), objects.back(), Slope(objects), mostPooled, heap.front(), heap.back(), Slope(heap),
-        session.Wins());
+        objects.front(), objects.back(), Slope(objects), mostPooled, heap.front(), heap.back(),
+        Slope(heap, kTurn), session.Wins());
     EXPECT_GE(session.Wins(), kRounds / 4) << "the mix must really play whole levels through";
     // One leaked object every fifty rounds, or 32 bytes a round, is already steady growth; the
     // stroke markers a finished round once left behind show as a slope of almost three.
@@ -229,7 +239,7 @@ TEST(Soak, SixHundredRoundsLeaveObjectCountAndHeapFlat) {
     // The pool holds the most effects ever playing at once: a late peak may add an instance of
     // each of the three effects (four objects each), effects that never come back add more.
     EXPECT_LE(mostPooled, mostPooledEarly + 12u);
-    EXPECT_LT(Slope(heap), 32.0);
+    EXPECT_LT(Slope(heap, kTurn), 32.0);
     const auto report = session.Ctx().Report();
     EXPECT_EQ(report["roundsPlayed"], kRounds + 1);
     EXPECT_EQ(report["rounds"].size(), RoundObserver::kKeptRounds) << "the latest rounds only";
