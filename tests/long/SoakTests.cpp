@@ -194,13 +194,15 @@ private:
     int wins_ = 0;
 };
 
-TEST(Soak, AThousandRoundsLeaveObjectCountAndHeapFlat) {
+TEST(Soak, TwoThousandRoundsLeaveObjectCountAndHeapFlat) {
     // The warm-up outlasts what the run keeps of its latest rounds, events and log lines, and
-    // the few hundred rounds over which bounded buffers reach their size.
+    // the few hundred rounds over which bounded buffers reach their size. A container still
+    // grows now and then when play sets a new peak (a few kilobytes, once in a thousand rounds),
+    // so the heap is measured over enough rounds for a steady leak to stand out from that.
     constexpr int kWarmUp = 600;
-    constexpr int kRounds = 1050;
-    // Six kinds against ten levels: every level meets every kind of round, and the 450 rounds
-    // measured are fifteen whole turns of the level list (whose levels differ in object count).
+    constexpr int kRounds = 2400;
+    // Six kinds against ten levels: every level meets every kind of round, and the 1,800 rounds
+    // measured are sixty whole turns of the level list (whose levels differ in object count).
     const RoundKind mix[] = {RoundKind::WinAndMoveOn, RoundKind::RetryMidDrop,      RoundKind::DiscardedTap,
                              RoundKind::WinAndMoveOn, RoundKind::KeptLineThenRetry, RoundKind::DiscardedTap};
     // The heap in use repeats its pattern every 90 rounds (three turns of the level list).
