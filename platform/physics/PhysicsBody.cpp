@@ -341,6 +341,41 @@ void PhysicsBody::SetState(glm::vec3 position, glm::quat rotation, glm::vec3 lin
     rigid_->setAngularVelocity(ToBt(angularVelocity) * rigid_->getAngularFactor());
 }
 
+void PhysicsBody::SetSolverState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec3 linearVelocity,
+                                 glm::vec3 angularVelocity) {
+    SetState(centerOfMass + rotation * -comPosition_, rotation, linearVelocity, angularVelocity);
+    if (type_ != BodyType::Dynamic) return;
+    BodyReading& r = reading_;
+    r.centerOfMass = centerOfMass;
+    r.rotation = rotation;
+    r.frameOffset = -comPosition_;
+    r.linearVelocity = linearVelocity * ToGlm(rigid_->getLinearFactor());
+    r.angularVelocity = angularVelocity * ToGlm(rigid_->getAngularFactor());
+    r.inverseMass = InverseMass();
+    r.inverseInertiaWorld = InverseInertiaTurned(rotation);
+    readingRevision_ = revision_;
+}
+
+// The world inverse inertia (frozen rotations removed) of the body turned to a frame rotation.
+glm::mat3 PhysicsBody::InverseInertiaTurned(const glm::quat& rotation) const {
+    const glm::vec3 local = ToGlm(rigid_->getInvInertiaDiagLocal());
+    const glm::vec3 f = ToGlm(rigid_->getAngularFactor());
+    glm::mat3 world(0.0f);
+    if (local.x == local.y && local.y == local.z) {
+        // The same about every axis: no turn changes it.
+        for (int a = 0; a < 3; ++a) world[a][a] = f[a] * local[a];
+        return world;
+    }
+    const glm::mat3 r = glm::mat3_cast(rotation * comRotation_);
+    world = r *
+            glm::mat3(glm::vec3(local.x, 0.0f, 0.0f), glm::vec3(0.0f, local.y, 0.0f),
+                      glm::vec3(0.0f, 0.0f, local.z)) *
+            glm::transpose(r);
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row) world[c][row] *= f[c] * f[row];
+    return world;
+}
+
 void PhysicsBody::MovePose(const btTransform& t) {
     rigid_->setCenterOfMassTransform(t);
     // Only a kinematic body hands Bullet its pose through the motion state; a body turned

@@ -69,6 +69,11 @@ public:
     /// SetPose, SetLinearVelocity and SetAngularVelocity at once (a solver's write-back).
     void SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
                   glm::vec3 angularVelocity);
+    /// A solver's write-back of the centre of mass, the frame's rotation and the velocities, as
+    /// SetState; until the body next changes, Reading gives back exactly these values (frozen
+    /// axes removed) rather than what Bullet's matrix holds of them.
+    void SetSolverState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec3 linearVelocity,
+                        glm::vec3 angularVelocity);
     /// Kinematic bodies: the pose to reach by the end of the next step, moving smoothly.
     void MoveKinematic(glm::vec3 position, glm::quat rotation);
 
@@ -159,6 +164,7 @@ private:
     // Every change of the Bullet body's pose, velocities, mass or factors passes here.
     void Changed() { ++revision_; }
     void MovePose(const btTransform& t);
+    glm::mat3 InverseInertiaTurned(const glm::quat& rotation) const;
 
     PhysicsWorld* world_;
     uint32_t id_;

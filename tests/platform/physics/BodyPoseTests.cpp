@@ -126,5 +126,44 @@ TEST_F(PhysicsTestWorld, ReadingFollowsEveryChangeOfTheBody) {
     }
 }
 
+// A solver's write-back reads back as written until the body next changes, and agrees with
+// what Bullet's state reads as, for a body whose inertia differs about its axes and whose centre
+// of mass is off its frame.
+TEST_F(PhysicsTestWorld, SolverStateReadsBackAsWrittenUntilTheBodyChanges) {
+    BodyDesc bd;
+    bd.position = {0.0f, 5.0f, 0.0f};
+    bd.freezeRotation = kAxisX;
+    PhysicsBody* body = world.CreateBody(bd);
+    ColliderDesc c;
+    c.shape = ColliderShape::Box({0.8f, 0.2f, 0.4f});
+    c.position = {0.5f, 0.2f, 0.0f};
+    c.rotation = glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f));
+    world.CreateCollider(c, body);
+    const glm::vec3 com{1.0f, 2.0f, 3.0f}, v{1.0f, 2.0f, 3.0f};
+    const glm::quat turned = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1.0f, 1.0f, 2.0f)));
+    body->SetSolverState(com, turned, v, {0.5f, -1.0f, 2.0f});
+    const BodyReading& r = body->Reading();
+    glm::vec3 frame;
+    glm::quat rotation;
+    body->FramePose(frame, rotation);
+    const glm::vec3 offset = glm::conjugate(rotation) * (frame - body->CenterOfMass());
+    const glm::mat3 inertia = body->InverseInertiaWorld();
+    const glm::vec3 w = body->AngularVelocity();
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(r.centerOfMass[a], com[a]);
+        EXPECT_EQ(r.linearVelocity[a], v[a]);
+        EXPECT_NEAR(r.centerOfMass[a], body->CenterOfMass()[a], 1e-5f);
+        EXPECT_NEAR(r.frameOffset[a], offset[a], 1e-5f);
+        EXPECT_NEAR(r.angularVelocity[a], w[a], 1e-6f);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.inverseInertiaWorld[k][a], inertia[k][a], 1e-4f);
+    }
+    EXPECT_EQ(r.angularVelocity.x, 0.0f);  // frozen
+    for (int a = 0; a < 4; ++a) EXPECT_EQ(r.rotation[a], turned[a]);
+    EXPECT_NEAR(std::abs(glm::dot(r.rotation, rotation)), 1.0f, 1e-6f);
+
+    world.Step(kStep, 1);
+    ExpectReadingFresh(*body);
+}
+
 }  // namespace
 }  // namespace rc::test
