@@ -114,7 +114,13 @@ const btTransform& PhysicsBody::ComLocal() const {
 }
 
 btTransform PhysicsBody::ObjectTransform() const {
+    Settle();
     return rigid_->getWorldTransform() * pose_->comInverse;
+}
+
+const btTransform& PhysicsBody::BulletTransform() const {
+    Settle();
+    return rigid_->getWorldTransform();
 }
 
 const btTransform& PhysicsBody::ComInverse() const {
@@ -124,7 +130,7 @@ const btTransform& PhysicsBody::ComInverse() const {
 const BodyPoseCache& PhysicsBody::CachedFramePose() const {
     BodyPoseCache& c = *pose_;
     float key[12];
-    TransformWords(rigid_->getWorldTransform(), key);
+    TransformWords(BulletTransform(), key);
     // Compared bit for bit, so the answer is exactly what reading it afresh gives.
     if (c.valid && std::memcmp(key, c.key, sizeof key) == 0) return c;
     const btTransform t = ObjectTransform();
@@ -238,6 +244,7 @@ void PhysicsBody::RebuildShape() {
 }
 
 void PhysicsBody::ApplyFactors() {
+    Settle();
     rigid_->setLinearFactor(AxisFactor(freezePosition_));
     rigid_->setAngularFactor(AxisFactor(freezeRotation_));
     rigid_->setLinearVelocity(rigid_->getLinearVelocity() * rigid_->getLinearFactor());
@@ -246,6 +253,7 @@ void PhysicsBody::ApplyFactors() {
 }
 
 void PhysicsBody::Insert() {
+    Settle();
     if (inWorld_ || !enabled_) return;
     uint32_t group = 0, mask = 0;
     for (const PhysicsCollider* c : solids_) {
@@ -271,6 +279,7 @@ void PhysicsBody::Insert() {
 }
 
 void PhysicsBody::Remove() {
+    Settle();
     for (PhysicsCollider* c : colliders_)
         if (c->trigger_) c->RemoveOwnObject();
     if (!inWorld_) return;
@@ -329,11 +338,13 @@ void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
 }
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
+    Settle();
     MovePose(ToBt(position, rotation) * ComLocal());
 }
 
 void PhysicsBody::SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
                            glm::vec3 angularVelocity) {
+    Settle();
     MovePose(ToBt(position, rotation) * ComLocal());
     if (type_ != BodyType::Dynamic) return;
     // MovePose woke the body already.
@@ -354,6 +365,53 @@ void PhysicsBody::SetSolverState(glm::vec3 centerOfMass, glm::quat rotation, glm
     r.inverseMass = InverseMass();
     r.inverseInertiaWorld = InverseInertiaTurned(rotation);
     readingRevision_ = revision_;
+}
+
+void PhysicsBody::HoldState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec3 linearVelocity,
+                            glm::vec3 angularVelocity) {
+    // Held for a lone sphere without triggers, whose broadphase box needs no turn; any other
+    // body is written through.
+    const btCollisionShape* shape = rigid_->getCollisionShape();
+    bool plain = type_ == BodyType::Dynamic && inWorld_ && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    for (const PhysicsCollider* c : colliders_) plain = plain && !c->trigger_;
+    if (!plain) {
+        SetSolverState(centerOfMass, rotation, linearVelocity, angularVelocity);
+        return;
+    }
+    heldCenter_ = centerOfMass;
+    heldRotation_ = rotation;
+    heldLinear_ = linearVelocity * ToGlm(rigid_->getLinearFactor());
+    heldAngular_ = angularVelocity * ToGlm(rigid_->getAngularFactor());
+    held_ = true;
+    hasTarget_ = false;
+    fromBulletStep_ = false;
+    Changed();
+    rigid_->activate(true);
+    BodyReading& r = reading_;
+    r.centerOfMass = heldCenter_;
+    r.rotation = heldRotation_;
+    r.frameOffset = -comPosition_;
+    r.linearVelocity = heldLinear_;
+    r.angularVelocity = heldAngular_;
+    r.inverseMass = InverseMass();
+    r.inverseInertiaWorld = InverseInertiaTurned(heldRotation_);
+    readingRevision_ = revision_;
+    // The broadphase box follows every write-back as a full one would move it: Bullet's pairs
+    // and their order depend on the history of the boxes, and held back they came to depend
+    // on where its tree nodes happen to lie in memory.
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btVector3 lo, hi;
+    shape->getAabb(btTransform(btQuaternion::getIdentity(), ToBt(centerOfMass)), lo, hi);
+    btDiscreteDynamicsWorld& bullet = world_->Bullet();
+    bullet.getBroadphase()->setAabb(rigid_->getBroadphaseHandle(), lo - margin, hi + margin,
+                                    bullet.getDispatcher());
+}
+
+void PhysicsBody::Release() const {
+    // Logically const: the body's state stays what it reads as; only where it is kept moves.
+    PhysicsBody& self = const_cast<PhysicsBody&>(*this);
+    self.held_ = false;
+    self.SetState(heldCenter_ + heldRotation_ * -comPosition_, heldRotation_, heldLinear_, heldAngular_);
 }
 
 // The world inverse inertia (frozen rotations removed) of the body turned to a frame rotation.
@@ -406,22 +464,26 @@ void PhysicsBody::MoveKinematic(glm::vec3 position, glm::quat rotation) {
 }
 
 glm::vec3 PhysicsBody::LinearVelocity() const {
+    Settle();
     return ToGlm(rigid_->getLinearVelocity());
 }
 
 void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->setLinearVelocity(ToBt(velocity) * rigid_->getLinearFactor());
     Changed();
     WakeUp();
 }
 
 glm::vec3 PhysicsBody::AngularVelocity() const {
+    Settle();
     return ToGlm(rigid_->getAngularVelocity());
 }
 
 void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->setAngularVelocity(ToBt(velocity) * rigid_->getAngularFactor());
     Changed();
     WakeUp();
@@ -449,6 +511,7 @@ void PhysicsBody::AddTorque(glm::vec3 torque) {
 }
 
 glm::vec3 PhysicsBody::CenterOfMass() const {
+    Settle();
     return ToGlm(rigid_->getCenterOfMassPosition());
 }
 
@@ -458,6 +521,7 @@ float PhysicsBody::InverseMass() const {
 
 glm::mat3 PhysicsBody::InverseInertiaWorld() const {
     if (type_ != BodyType::Dynamic) return glm::mat3(0.0f);
+    Settle();
     const btVector3 f = rigid_->getAngularFactor();
     const btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
     return ToGlm(scale * rigid_->getInvInertiaTensorWorld() * scale);
@@ -466,6 +530,17 @@ glm::mat3 PhysicsBody::InverseInertiaWorld() const {
 const BodyReading& PhysicsBody::Reading() const {
     if (readingRevision_ == revision_) return reading_;
     BodyReading& r = reading_;
+    if (held_) {
+        r.centerOfMass = heldCenter_;
+        r.rotation = heldRotation_;
+        r.frameOffset = -comPosition_;
+        r.linearVelocity = heldLinear_;
+        r.angularVelocity = heldAngular_;
+        r.inverseMass = InverseMass();
+        r.inverseInertiaWorld = InverseInertiaTurned(heldRotation_);
+        readingRevision_ = revision_;
+        return r;
+    }
     r.centerOfMass = CenterOfMass();
     glm::vec3 frame;
     FramePose(frame, r.rotation);
@@ -479,11 +554,13 @@ const BodyReading& PhysicsBody::Reading() const {
 }
 
 glm::vec3 PhysicsBody::PointVelocity(glm::vec3 worldPoint) const {
+    Settle();
     return ToGlm(rigid_->getVelocityInLocalPoint(ToBt(worldPoint) - rigid_->getCenterOfMassPosition()));
 }
 
 void PhysicsBody::ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->applyImpulse(ToBt(impulse), ToBt(worldPoint) - rigid_->getCenterOfMassPosition());
     Changed();
     WakeUp();
@@ -491,6 +568,7 @@ void PhysicsBody::ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint) {
 
 void PhysicsBody::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
+    Settle();
     Changed();
     if (enabled) {
         enabled_ = true;
@@ -519,6 +597,7 @@ void PhysicsBody::WakeUp() {
 }
 
 void PhysicsBody::BeginStep(float dt, int substeps) {
+    Settle();
     if (!inWorld_) return;
     Changed();
     if (type_ == BodyType::Dynamic) {
@@ -543,6 +622,8 @@ void PhysicsBody::BeginStep(float dt, int substeps) {
 }
 
 void PhysicsBody::BeforeSubstep(int index, int count, float h) {
+    // Bullet steps from what the sub-steps left.
+    Settle();
     if (!inWorld_) return;
     Changed();
     if (type_ == BodyType::Kinematic) {
@@ -595,6 +676,7 @@ void PhysicsBody::AfterSubstep() {
 }
 
 void PhysicsBody::EndStep() {
+    Settle();
     force_ = glm::vec3(0.0f);
     torque_ = glm::vec3(0.0f);
 }

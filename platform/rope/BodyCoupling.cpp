@@ -123,8 +123,8 @@ void BodyCoupling::Commit() {
             rotation = Turned(rotation, w * s.lead);
             v += s.acceleration * s.lead;
         }
-        // The next sub-step reads back exactly this, not its round trip through Bullet's matrix.
-        body->SetSolverState(position, rotation, v, w);
+        // Kept on the body: Bullet takes it when it steps again or someone else reads the body.
+        body->HoldState(position, rotation, v, w);
     }
 }
 
