@@ -114,7 +114,13 @@ const btTransform& PhysicsBody::ComLocal() const {
 }
 
 btTransform PhysicsBody::ObjectTransform() const {
+    Settle();
     return rigid_->getWorldTransform() * pose_->comInverse;
+}
+
+const btTransform& PhysicsBody::BulletTransform() const {
+    Settle();
+    return rigid_->getWorldTransform();
 }
 
 const btTransform& PhysicsBody::ComInverse() const {
@@ -124,7 +130,7 @@ const btTransform& PhysicsBody::ComInverse() const {
 const BodyPoseCache& PhysicsBody::CachedFramePose() const {
     BodyPoseCache& c = *pose_;
     float key[12];
-    TransformWords(rigid_->getWorldTransform(), key);
+    TransformWords(BulletTransform(), key);
     // Compared bit for bit, so the answer is exactly what reading it afresh gives.
     if (c.valid && std::memcmp(key, c.key, sizeof key) == 0) return c;
     const btTransform t = ObjectTransform();
@@ -238,6 +244,7 @@ void PhysicsBody::RebuildShape() {
 }
 
 void PhysicsBody::ApplyFactors() {
+    Settle();
     rigid_->setLinearFactor(AxisFactor(freezePosition_));
     rigid_->setAngularFactor(AxisFactor(freezeRotation_));
     rigid_->setLinearVelocity(rigid_->getLinearVelocity() * rigid_->getLinearFactor());
@@ -246,6 +253,7 @@ void PhysicsBody::ApplyFactors() {
 }
 
 void PhysicsBody::Insert() {
+    Settle();
     if (inWorld_ || !enabled_) return;
     uint32_t group = 0, mask = 0;
     for (const PhysicsCollider* c : solids_) {
@@ -271,6 +279,7 @@ void PhysicsBody::Insert() {
 }
 
 void PhysicsBody::Remove() {
+    Settle();
     for (PhysicsCollider* c : colliders_)
         if (c->trigger_) c->RemoveOwnObject();
     if (!inWorld_) return;
@@ -329,11 +338,13 @@ void PhysicsBody::FramePose(glm::vec3& position, glm::quat& rotation) const {
 }
 
 void PhysicsBody::SetPose(glm::vec3 position, glm::quat rotation) {
+    Settle();
     MovePose(ToBt(position, rotation) * ComLocal());
 }
 
 void PhysicsBody::SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
                            glm::vec3 angularVelocity) {
+    Settle();
     MovePose(ToBt(position, rotation) * ComLocal());
     if (type_ != BodyType::Dynamic) return;
     // MovePose woke the body already.
@@ -371,22 +382,26 @@ void PhysicsBody::MoveKinematic(glm::vec3 position, glm::quat rotation) {
 }
 
 glm::vec3 PhysicsBody::LinearVelocity() const {
+    Settle();
     return ToGlm(rigid_->getLinearVelocity());
 }
 
 void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->setLinearVelocity(ToBt(velocity) * rigid_->getLinearFactor());
     Changed();
     WakeUp();
 }
 
 glm::vec3 PhysicsBody::AngularVelocity() const {
+    Settle();
     return ToGlm(rigid_->getAngularVelocity());
 }
 
 void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->setAngularVelocity(ToBt(velocity) * rigid_->getAngularFactor());
     Changed();
     WakeUp();
@@ -414,6 +429,7 @@ void PhysicsBody::AddTorque(glm::vec3 torque) {
 }
 
 glm::vec3 PhysicsBody::CenterOfMass() const {
+    Settle();
     return ToGlm(rigid_->getCenterOfMassPosition());
 }
 
@@ -423,32 +439,20 @@ float PhysicsBody::InverseMass() const {
 
 glm::mat3 PhysicsBody::InverseInertiaWorld() const {
     if (type_ != BodyType::Dynamic) return glm::mat3(0.0f);
+    Settle();
     const btVector3 f = rigid_->getAngularFactor();
     const btMatrix3x3 scale(f.x(), 0, 0, 0, f.y(), 0, 0, 0, f.z());
     return ToGlm(scale * rigid_->getInvInertiaTensorWorld() * scale);
 }
 
-const BodyReading& PhysicsBody::Reading() const {
-    if (readingRevision_ == revision_) return reading_;
-    BodyReading& r = reading_;
-    r.centerOfMass = CenterOfMass();
-    glm::vec3 frame;
-    FramePose(frame, r.rotation);
-    r.frameOffset = glm::conjugate(r.rotation) * (frame - r.centerOfMass);
-    r.linearVelocity = LinearVelocity();
-    r.angularVelocity = AngularVelocity();
-    r.inverseMass = InverseMass();
-    r.inverseInertiaWorld = InverseInertiaWorld();
-    readingRevision_ = revision_;
-    return r;
-}
-
 glm::vec3 PhysicsBody::PointVelocity(glm::vec3 worldPoint) const {
+    Settle();
     return ToGlm(rigid_->getVelocityInLocalPoint(ToBt(worldPoint) - rigid_->getCenterOfMassPosition()));
 }
 
 void PhysicsBody::ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint) {
     if (type_ != BodyType::Dynamic) return;
+    Settle();
     rigid_->applyImpulse(ToBt(impulse), ToBt(worldPoint) - rigid_->getCenterOfMassPosition());
     Changed();
     WakeUp();
@@ -456,6 +460,7 @@ void PhysicsBody::ApplyImpulse(glm::vec3 impulse, glm::vec3 worldPoint) {
 
 void PhysicsBody::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
+    Settle();
     Changed();
     if (enabled) {
         enabled_ = true;
@@ -484,6 +489,7 @@ void PhysicsBody::WakeUp() {
 }
 
 void PhysicsBody::BeginStep(float dt, int substeps) {
+    Settle();
     if (!inWorld_) return;
     Changed();
     if (type_ == BodyType::Dynamic) {
@@ -508,6 +514,8 @@ void PhysicsBody::BeginStep(float dt, int substeps) {
 }
 
 void PhysicsBody::BeforeSubstep(int index, int count, float h) {
+    // Bullet steps from what the sub-steps left.
+    Settle();
     if (!inWorld_) return;
     Changed();
     if (type_ == BodyType::Kinematic) {
@@ -560,6 +568,7 @@ void PhysicsBody::AfterSubstep() {
 }
 
 void PhysicsBody::EndStep() {
+    Settle();
     force_ = glm::vec3(0.0f);
     torque_ = glm::vec3(0.0f);
 }

@@ -69,6 +69,16 @@ public:
     /// SetPose, SetLinearVelocity and SetAngularVelocity at once (a solver's write-back).
     void SetState(glm::vec3 position, glm::quat rotation, glm::vec3 linearVelocity,
                   glm::vec3 angularVelocity);
+    /// A solver's write-back of the centre of mass, the frame's rotation and the velocities, as
+    /// SetState; until the body next changes, Reading gives back exactly these values (frozen
+    /// axes removed) rather than what Bullet's matrix holds of them.
+    void SetSolverState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec3 linearVelocity,
+                        glm::vec3 angularVelocity);
+    /// SetSolverState between sub-steps. A lone sphere without triggers keeps it on the body
+    /// (only its broadphase box moves at once); Bullet takes it before it steps again, at the
+    /// end of the step, or when any other read or write needs it. Other bodies write through.
+    void HoldState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec3 linearVelocity,
+                   glm::vec3 angularVelocity);
     /// Kinematic bodies: the pose to reach by the end of the next step, moving smoothly.
     void MoveKinematic(glm::vec3 position, glm::quat rotation);
 
@@ -143,6 +153,13 @@ private:
     PhysicsBody(PhysicsWorld& world, uint32_t id, const BodyDesc& desc);
 
     btTransform ObjectTransform() const;
+    // Bullet's transform of the centre of mass, with any held state handed over first.
+    const btTransform& BulletTransform() const;
+    // Hand a held state to Bullet; every read and write of Bullet's body state comes after it.
+    void Settle() const {
+        if (held_) Release();
+    }
+    void Release() const;
     const btTransform& ComLocal() const;
     const BodyPoseCache& CachedFramePose() const;
     // The inverse of the centre-of-mass frame (Bullet's transform to the body's own frame).
@@ -159,6 +176,7 @@ private:
     // Every change of the Bullet body's pose, velocities, mass or factors passes here.
     void Changed() { ++revision_; }
     void MovePose(const btTransform& t);
+    glm::mat3 InverseInertiaTurned(const glm::quat& rotation) const;
 
     PhysicsWorld* world_;
     uint32_t id_;
@@ -197,6 +215,11 @@ private:
     glm::vec3 stepAngular_{0.0f};
     uint64_t slotKey_ = 0;
     int slot_ = -1;
+    bool held_ = false;
+    glm::vec3 heldCenter_{0.0f};
+    glm::quat heldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 heldLinear_{0.0f};
+    glm::vec3 heldAngular_{0.0f};
     uint64_t revision_ = 1;
     mutable uint64_t readingRevision_ = 0;  // the revision reading_ was taken at
     mutable BodyReading reading_;

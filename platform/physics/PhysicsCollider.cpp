@@ -298,7 +298,7 @@ void PhysicsCollider::WorldPose(glm::vec3& center, glm::quat& rotation) const {
     float key[PoseCache::kWords] = {};
     float* k = key;
     if (body_ != nullptr) {
-        k = PutTransform(body_->rigid_->getWorldTransform(), k);
+        k = PutTransform(body_->BulletTransform(), k);
         k = PutTransform(body_->ComInverse(), k);
     }
     const float local[10] = {position_.x, position_.y, position_.z, rotation_.x, rotation_.y,

@@ -259,7 +259,12 @@ void PhysicsWorld::Refilter() {
         if (c->body_ == nullptr) c->UpdateOwnObject();
 }
 
+void PhysicsWorld::SettleBodies() {
+    for (auto& body : bodies_) body->Settle();
+}
+
 void PhysicsWorld::WakeBodiesNear(const Aabb& box) {
+    SettleBodies();
     parts_->VisitBox(ToBt(box.min), ToBt(box.max), [](btCollisionObject* o) {
         if (o->getUserIndex() != kBodyTag) return;
         auto* body = static_cast<PhysicsBody*>(o->getUserPointer());
@@ -275,6 +280,7 @@ bool PhysicsWorld::QueryWantsTriggers(QueryTriggers triggers) const {
 int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, PhysicsCollider** out, int capacity,
                                 uint32_t layerMask, QueryTriggers triggers) {
     if (out == nullptr || capacity <= 0 || !(radius >= 0.0f)) return 0;
+    SettleBodies();
     const bool hitTriggers = QueryWantsTriggers(triggers);
     int count = 0;
     const auto consider = [&](PhysicsCollider* c) {
@@ -297,6 +303,7 @@ int PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, PhysicsCollider*
 }
 
 glm::vec3 PhysicsWorld::ClosestPoint(const PhysicsCollider& collider, glm::vec3 point) const {
+    // The collider reads its body's pose through the body, which hands over any held state.
     return collider.ClosestPoint(point);
 }
 
@@ -335,6 +342,7 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
                            uint32_t layerMask, QueryTriggers triggers) {
     const float len = glm::length(direction);
     if (!(len > 0.0f) || !(maxDistance > 0.0f)) return false;
+    SettleBodies();
     const float reach = std::min(maxDistance, 1e6f);
     const glm::vec3 dir = direction / len;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);

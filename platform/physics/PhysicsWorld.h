@@ -109,6 +109,8 @@ private:
     uint32_t LayerMask(int layer) const;
     static PhysicsCollider* Resolve(const btCollisionObject* object, int childIndex);
     void Forget(const PhysicsCollider& collider);
+    // Hand the bodies' held states to Bullet: queries look at Bullet's state.
+    void SettleBodies();
 
     Log& log_;
     std::unique_ptr<Parts> parts_;

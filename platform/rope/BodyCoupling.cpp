@@ -49,7 +49,6 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     const BodyReading& read = body->Reading();
     s.position = read.centerOfMass;
     s.rotation = read.rotation;
-    s.frameOffset = read.frameOffset;
     s.velocity = read.linearVelocity;
     s.angularVelocity = read.angularVelocity;
     // The proxy follows the sub-steps, each adding its share of the acceleration. Bullet's
@@ -124,7 +123,8 @@ void BodyCoupling::Commit() {
             rotation = Turned(rotation, w * s.lead);
             v += s.acceleration * s.lead;
         }
-        body->SetState(position + rotation * s.frameOffset, rotation, v, w);
+        // Kept on the body: Bullet takes it when it steps again or someone else reads the body.
+        body->HoldState(position, rotation, v, w);
     }
 }
 

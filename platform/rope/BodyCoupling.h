@@ -49,7 +49,6 @@ private:
         float invMass;
         glm::vec3 linearFactor;
         glm::mat3 invInertia;    // world, frozen rotation axes removed
-        glm::vec3 frameOffset;   // body frame origin relative to the centre of mass, in body axes
         float lead;              // how far the body's Bullet state runs ahead of this sub-step
         bool shifted;            // the proxy is not where Bullet's state stands
         glm::vec3 acceleration;  // what Bullet's step added per second
