@@ -177,6 +177,8 @@ private:
     void Changed() { ++revision_; }
     void MovePose(const btTransform& t);
     glm::mat3 InverseInertiaTurned(const glm::quat& rotation) const;
+    // The reading of the held state, taken at the current revision.
+    const BodyReading& ReadHeld() const;
 
     PhysicsWorld* world_;
     uint32_t id_;

@@ -10,20 +10,23 @@
 // body changes, and write-backs that read back as written.
 namespace rc {
 
+const BodyReading& PhysicsBody::ReadHeld() const {
+    BodyReading& r = reading_;
+    r.centerOfMass = heldCenter_;
+    r.rotation = heldRotation_;
+    r.frameOffset = -comPosition_;
+    r.linearVelocity = heldLinear_;
+    r.angularVelocity = heldAngular_;
+    r.inverseMass = InverseMass();
+    r.inverseInertiaWorld = InverseInertiaTurned(heldRotation_);
+    readingRevision_ = revision_;
+    return r;
+}
+
 const BodyReading& PhysicsBody::Reading() const {
     if (readingRevision_ == revision_) return reading_;
+    if (held_) return ReadHeld();
     BodyReading& r = reading_;
-    if (held_) {
-        r.centerOfMass = heldCenter_;
-        r.rotation = heldRotation_;
-        r.frameOffset = -comPosition_;
-        r.linearVelocity = heldLinear_;
-        r.angularVelocity = heldAngular_;
-        r.inverseMass = InverseMass();
-        r.inverseInertiaWorld = InverseInertiaTurned(heldRotation_);
-        readingRevision_ = revision_;
-        return r;
-    }
     r.centerOfMass = CenterOfMass();
     glm::vec3 frame;
     FramePose(frame, r.rotation);
@@ -71,15 +74,7 @@ void PhysicsBody::HoldState(glm::vec3 centerOfMass, glm::quat rotation, glm::vec
     fromBulletStep_ = false;
     Changed();
     rigid_->activate(true);
-    BodyReading& r = reading_;
-    r.centerOfMass = heldCenter_;
-    r.rotation = heldRotation_;
-    r.frameOffset = -comPosition_;
-    r.linearVelocity = heldLinear_;
-    r.angularVelocity = heldAngular_;
-    r.inverseMass = InverseMass();
-    r.inverseInertiaWorld = InverseInertiaTurned(heldRotation_);
-    readingRevision_ = revision_;
+    ReadHeld();
     // The broadphase box follows every write-back as a full one would move it: Bullet's pairs
     // and their order depend on the history of the boxes, and held back they came to depend
     // on where its tree nodes happen to lie in memory.
