@@ -87,11 +87,12 @@ void RopeSolver::BeginStep(float dt, int substeps) {
         world_.SetGravity(const_cast<PhysicsSystem*>(physics)->World().Gravity());
     world_.SetDamping(Damping);
     for (LineActor* a : actors_) a->SyncSettings();
-    // Attachments on the actors' objects join lazily.
+    // Attachments on the actors' objects join lazily (the scene's cast table answers the type
+    // test without a dynamic_cast per component per step).
+    CastCache& casts = GetScene().Casts();
     for (LineActor* a : actors_)
         for (const auto& c : a->GameObject().Components())
-            if (auto* pa = dynamic_cast<ParticleAttachment*>(c.get()); pa && !pa->IsDestroyed())
-                AddAttachment(pa);
+            if (auto* pa = casts.As<ParticleAttachment>(c.get()); pa && !pa->IsDestroyed()) AddAttachment(pa);
     for (ParticleAttachment* a : attachments_) a->Sync(*this);
     SyncColliders();
     world_.BeginStep(dt, substeps);
