@@ -60,6 +60,7 @@ void Collider::OnDisable() {
 
 void Collider::Connect(PhysicsSystem& system) {
     system_ = &system;
+    foundStamp_ = 0;  // a new system counts its topology afresh
     system.AddCollider(*this);
     ColliderDesc d = Describe();
     Rigidbody* body = FindRigidbody();
@@ -92,11 +93,22 @@ ColliderDesc Collider::Describe() const {
 }
 
 Rigidbody* Collider::FindRigidbody() const {
+    // The answer changes only with the hierarchy (structure stamp) or with bodies joining and
+    // leaving the system (topology); moving bodies sync every step, so remember it.
+    const uint64_t stamp = GetScene().StructureStamp();
+    const uint32_t topology = system_ != nullptr ? system_->Topology() : 0;
+    if (foundStamp_ == stamp && foundTopology_ == topology) return foundBody_;
+    foundBody_ = nullptr;
     for (const SceneObject* o = &GameObject(); o != nullptr; o = o->Parent()) {
         Rigidbody* rb = o->GetComponent<Rigidbody>();
-        if (rb != nullptr && rb->handle_ != nullptr && rb->system_ == system_) return rb;
+        if (rb != nullptr && rb->handle_ != nullptr && rb->system_ == system_) {
+            foundBody_ = rb;
+            break;
+        }
     }
-    return nullptr;
+    foundStamp_ = stamp;
+    foundTopology_ = topology;
+    return foundBody_;
 }
 
 void Collider::Frame(const Rigidbody* body, glm::vec3& position, glm::quat& rotation) const {

@@ -66,6 +66,11 @@ private:
     PhysicsCollider* handle_ = nullptr;
     uint32_t seenVersion_ = 0;
     uint32_t seenTopology_ = 0;
+    // FindRigidbody's last answer, good while the hierarchy and the system's bodies stay as
+    // they were (0: none held).
+    mutable Rigidbody* foundBody_ = nullptr;
+    mutable uint64_t foundStamp_ = 0;
+    mutable uint32_t foundTopology_ = 0;
 };
 
 }  // namespace rc

@@ -20,12 +20,19 @@ uint64_t NextKey() {
     return ++next;
 }
 
+// The key of the coupling that last began or wrote a body's slot on this thread (a scene's
+// couplings all run on its thread). While it stays a coupling's own key, no other coupling
+// can have taken one of its bodies' slots.
+thread_local uint64_t lastWriter = 0;
+
 }  // namespace
 
 void BodyCoupling::Begin(float h) {
     states_.clear();
     h_ = h;
     key_ = NextKey();
+    lastWriter = key_;
+    shared_ = false;
 }
 
 int BodyCoupling::Acquire(PhysicsBody* body) {
@@ -33,10 +40,15 @@ int BodyCoupling::Acquire(PhysicsBody* body) {
     // coupling took the body's slot since.
     const int slot = body->SolverSlot(key_);
     if (slot >= 0 && slot < static_cast<int>(states_.size()) && states_[slot].body == body) return slot;
-    for (size_t i = 0; i < states_.size(); ++i) {
-        if (states_[i].body == body) {
-            body->SetSolverSlot(key_, static_cast<int>(i));
-            return static_cast<int>(i);
+    // A body new to this sub-step needs no search unless another coupling wrote slots since.
+    if (lastWriter != key_) shared_ = true;
+    lastWriter = key_;
+    if (shared_) {
+        for (size_t i = 0; i < states_.size(); ++i) {
+            if (states_[i].body == body) {
+                body->SetSolverSlot(key_, static_cast<int>(i));
+                return static_cast<int>(i);
+            }
         }
     }
     // Written in place: a whole state built on the stack and then copied stalls on reading

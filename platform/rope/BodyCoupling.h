@@ -60,7 +60,8 @@ private:
     std::vector<State> states_;
     float h_ = 0.0f;
     uint64_t stamp_ = 0;
-    uint64_t key_ = 0;  // this sub-step's key for the bodies' slots
+    uint64_t key_ = 0;     // this sub-step's key for the bodies' slots
+    bool shared_ = false;  // another coupling wrote bodies' slots during this sub-step
 };
 
 }  // namespace rc

@@ -3,6 +3,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/rope/LineActor.h"
 #include "platform/rope/RopeSolver.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/TypeBuilder.h"
 
 namespace rc {
@@ -77,7 +78,14 @@ void ParticleAttachment::Sync(RopeSolver& solver) {
         syncedTarget_ = nullptr;
         return;
     }
-    const Rigidbody* rb = target->GetComponentInParent<Rigidbody>();
+    // Which rigidbody the target moves with changes only with the hierarchy.
+    const uint64_t stamp = GetScene().StructureStamp();
+    if (bodyOf_ != target || bodyStamp_ != stamp) {
+        targetBody_ = target->GetComponentInParent<Rigidbody>();
+        bodyOf_ = target;
+        bodyStamp_ = stamp;
+    }
+    const Rigidbody* rb = targetBody_;
     PhysicsBody* body = rb && rb->IsActiveAndEnabled() ? rb->Handle() : nullptr;
     const Transform& t = target->GetTransform();
     if (syncedTarget_ != target || syncedBody_ != body) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/rope/LineBlueprint.h"
 #include "platform/rope/RopeTypes.h"
 #include "platform/scene/Reflect.h"
@@ -6,6 +8,7 @@
 namespace rc {
 
 class RopeSolver;
+class Rigidbody;
 class Transform;
 
 /// Binds a particle group of the actor on the same object to a target transform. Static: the
@@ -45,6 +48,8 @@ public:
     void Sync(RopeSolver& solver);
     /// The solver is going away.
     void Detached();
+    /// The solver's attachment this component drives (invalid before the first step).
+    AttachmentId Id() const { return id_; }
 
 private:
     Ref<RopeSolver> solver_;
@@ -56,6 +61,10 @@ private:
     bool syncedOrientation_ = false;
     Object* syncedTarget_ = nullptr;
     void* syncedBody_ = nullptr;
+    // The target's rigidbody as last looked up, good while the target and the hierarchy stay.
+    const SceneObject* bodyOf_ = nullptr;
+    uint64_t bodyStamp_ = 0;
+    const Rigidbody* targetBody_ = nullptr;
 };
 
 }  // namespace rc

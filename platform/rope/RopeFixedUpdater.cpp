@@ -54,7 +54,7 @@ void RopeFixedUpdater::CollectSolvers() {
         if (RopeSolver* s = r.Get(); s && s->IsActiveAndEnabled()) stepping_.push_back(s);
     if (!Solvers.empty()) return;
     const SceneObject* root = GameObject().Parent() ? GameObject().Parent() : &GameObject();
-    for (RopeSolver* s : root->GetComponentsInChildren<RopeSolver>())
+    for (RopeSolver* s : found_.Get(*root))
         if (s->IsActiveAndEnabled()) stepping_.push_back(s);
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/physics/SubstepListener.h"
+#include "platform/scene/CachedSearch.h"
 #include "platform/scene/Reflect.h"
 
 namespace rc {
@@ -37,6 +38,7 @@ private:
 
     PhysicsWorld* listeningTo_ = nullptr;
     std::vector<RopeSolver*> stepping_;
+    CachedSearch<RopeSolver> found_;  // the solvers below the parent, walked again on changes
     int substeps_ = 1;
     int index_ = 0;
 };

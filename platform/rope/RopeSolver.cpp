@@ -1,6 +1,7 @@
 #include "platform/rope/RopeSolver.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/rope/LineActor.h"
@@ -56,19 +57,25 @@ void RopeSolver::SyncColliders() {
     for (ColliderEntry& e : colliders_) e.seen = false;
     const RopeColliderSet* set = GetScene().System<RopeColliderSet>();
     const size_t count = set ? set->All().size() : 0;
+    // The entries keep the set's order from step to step, so the one after the last match is
+    // tried before searching them all.
+    size_t next = 0;
     for (size_t k = 0; k < count; ++k) {
         RopeCollider* rc = set->All()[k];
         if (!rc->IsActiveAndEnabled()) continue;
         PhysicsCollider* handle = rc->Handle();
         if (!handle) continue;
-        auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const ColliderEntry& e) {
-            return e.component == rc && e.handle == handle;
-        });
+        auto same = [&](const ColliderEntry& e) { return e.component == rc && e.handle == handle; };
+        auto it = next < colliders_.size() && same(colliders_[next])
+                      ? colliders_.begin() + static_cast<std::ptrdiff_t>(next)
+                      : std::find_if(colliders_.begin(), colliders_.end(), same);
         if (it == colliders_.end()) {
             colliders_.push_back({rc, handle, world_.AddCollider(handle, rc->Filter), true});
+            next = colliders_.size();
         } else {
             it->seen = true;
             world_.SetColliderFilter(it->id, rc->Filter);
+            next = static_cast<size_t>(it - colliders_.begin()) + 1;
         }
     }
     for (size_t i = 0; i < colliders_.size();) {
@@ -87,11 +94,12 @@ void RopeSolver::BeginStep(float dt, int substeps) {
         world_.SetGravity(const_cast<PhysicsSystem*>(physics)->World().Gravity());
     world_.SetDamping(Damping);
     for (LineActor* a : actors_) a->SyncSettings();
-    // Attachments on the actors' objects join lazily.
+    // Attachments on the actors' objects join lazily (the scene's cast table answers the type
+    // test without a dynamic_cast per component per step).
+    CastCache& casts = GetScene().Casts();
     for (LineActor* a : actors_)
         for (const auto& c : a->GameObject().Components())
-            if (auto* pa = dynamic_cast<ParticleAttachment*>(c.get()); pa && !pa->IsDestroyed())
-                AddAttachment(pa);
+            if (auto* pa = casts.As<ParticleAttachment>(c.get()); pa && !pa->IsDestroyed()) AddAttachment(pa);
     for (ParticleAttachment* a : attachments_) a->Sync(*this);
     SyncColliders();
     world_.BeginStep(dt, substeps);

@@ -52,11 +52,22 @@ void Transform::Recompute() const {
         worldScale_ = localScale_;
     }
     dirty_ = false;
+    inverseValid_ = false;
 }
 
 const glm::mat4& Transform::LocalToWorld() const {
     if (dirty_) Recompute();
     return world_;
+}
+
+const glm::mat4& Transform::WorldToLocal() const {
+    // Children placed in world space ask their parent for this every time they move.
+    if (dirty_) Recompute();
+    if (!inverseValid_) {
+        worldToLocal_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
 }
 
 glm::vec3 Transform::Position() const {
@@ -75,7 +86,7 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     if (Transform* parent = Parent())
-        SetLocalPosition(glm::vec3(glm::inverse(parent->LocalToWorld()) * glm::vec4(p, 1.0f)));
+        SetLocalPosition(glm::vec3(parent->WorldToLocal() * glm::vec4(p, 1.0f)));
     else
         SetLocalPosition(p);
 }
@@ -97,7 +108,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(p, 1.0f));
+    return glm::vec3(WorldToLocal() * glm::vec4(p, 1.0f));
 }
 
 }  // namespace rc

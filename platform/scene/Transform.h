@@ -38,8 +38,8 @@ public:
 
     /// Local-to-world matrix.
     const glm::mat4& LocalToWorld() const;
-    /// World-to-local matrix.
-    glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    /// World-to-local matrix (kept until the world pose changes).
+    const glm::mat4& WorldToLocal() const;
     /// Map a local point to world space.
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     /// Map a world point to local space.
@@ -68,7 +68,9 @@ private:
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldScale_{1.0f};
+    mutable glm::mat4 worldToLocal_{1.0f};
     mutable bool dirty_ = true;
+    mutable bool inverseValid_ = false;  // worldToLocal_ matches world_
     uint32_t version_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,22 @@ TEST_F(PhysicsSystemTest, RigidbodyAddedLaterTakesOverTheColliders) {
     EXPECT_NEAR(box->GetComponent<Collider>()->Bounds().Center().y, y, 1e-5f);
 }
 
+TEST_F(PhysicsSystemTest, ColliderFollowsTheBodyOfItsNewParent) {
+    // Reparenting changes no body's membership, only the hierarchy the collider looks up.
+    SceneObject* ball = Ball({0, 3, 0});
+    SceneObject* crate =
+        Spawn({{"name", "Crate"}, {"position", {2, 3, 0}}, {"components", {{{"type", "BoxCollider"}}}}});
+    auto* collider = crate->GetComponent<Collider>();
+    Run(0.1f);
+    EXPECT_EQ(collider->AttachedRigidbody(), nullptr);
+    crate->SetParent(ball);
+    Run(0.1f);
+    EXPECT_EQ(collider->AttachedRigidbody(), ball->GetComponent<Rigidbody>());
+    crate->SetParent(nullptr);
+    Run(0.1f);
+    EXPECT_EQ(collider->AttachedRigidbody(), nullptr);
+}
+
 TEST(PhysicsSystemLifetime, SystemMayGoBeforeItsComponentsAndComeAfterThem) {
     Scene scene;
     auto ball = Template::FromJson(
@@ -259,6 +276,34 @@ TEST(PhysicsSystemLifetime, SystemMayGoBeforeItsComponentsAndComeAfterThem) {
         EXPECT_EQ(physics->World().BodyCount(), 0);
         EXPECT_EQ(physics->World().ColliderCount(), 0);
     }
+}
+
+TEST(PhysicsSystemLifetime, ANewSystemFindsTheBodiesAfresh) {
+    // The second system sits where the first one was and counts the same number of bodies, but
+    // the crate's own body was switched off and another one on in between: its collider must join as a static
+    // one.
+    Scene scene;
+    auto crate =
+        Template::FromJson({{"root",
+                             {{"name", "Crate"},
+                              {"position", {4, 1, 0}},
+                              {"components", {{{"type", "Rigidbody"}}, {{"type", "BoxCollider"}}}}}}},
+                           "t", "t.json", nullptr);
+    auto spare = Template::FromJson(
+        {{"root", {{"name", "B"}, {"components", {{{"type", "Rigidbody"}, {"enabled", false}}}}}}}, "t",
+        "t.json", nullptr);
+    SceneObject* c = scene.Instantiate(*crate);
+    SceneObject* b = scene.Instantiate(*spare);
+    std::optional<PhysicsSystem> physics;
+    physics.emplace(scene);
+    ASSERT_EQ(c->GetComponent<Collider>()->AttachedRigidbody(), c->GetComponent<Rigidbody>());
+    physics.reset();
+    // Switching components on and off leaves the hierarchy as it was.
+    c->GetComponent<Rigidbody>()->SetEnabled(false);
+    b->GetComponent<Rigidbody>()->SetEnabled(true);
+    physics.emplace(scene);
+    EXPECT_EQ(c->GetComponent<Collider>()->AttachedRigidbody(), nullptr);
+    EXPECT_NEAR(c->GetComponent<Collider>()->Bounds().Center().x, 4.0f, 1e-5f);
 }
 
 TEST(PhysicsSettings, LayersIgnorePairsAndErrors) {

@@ -117,5 +117,29 @@ TEST(RopeScene, DrawnRodIsPinnedActivatedAndCarriesABall) {
     EXPECT_EQ(h.rodObject->GetComponent<MeshRenderer>()->EditMeshData().VertexCount(), 0u);
 }
 
+TEST(RopeScene, AttachmentTargetMovesWithTheBodyOfItsCurrentParent) {
+    // The rigidbody a target moves with is looked up again only when the hierarchy changes.
+    HandlerScene h;
+    h.DrawArc();
+    const auto idx = h.rod->GetSolverIndices();
+    h.Pin(h.start, 0, h.Particle(idx.front()));
+    h.start->SetAttachmentType(AttachmentType::Dynamic);
+    SceneObject* target = &h.start->GetTarget()->Owner();
+    SceneObject* ball = h.scene.CreateObject("Ball");
+    ball->GetTransform().SetPosition(target->GetTransform().Position());
+    Rigidbody* rb = ball->AddComponent<Rigidbody>();
+    ball->AddComponent<SphereCollider>()->Radius = 0.2f;
+    auto bodyOfTarget = [&] {
+        h.scene.Frame(0.02f);
+        const AttachmentRecord* a = h.solver->World().GetAttachment(h.start->Id());
+        return a ? a->target.body : nullptr;
+    };
+    EXPECT_EQ(bodyOfTarget(), nullptr);
+    target->SetParent(ball);
+    EXPECT_EQ(bodyOfTarget(), rb->Handle());
+    target->SetParent(h.rodObject);
+    EXPECT_EQ(bodyOfTarget(), nullptr);
+}
+
 }  // namespace
 }  // namespace rc

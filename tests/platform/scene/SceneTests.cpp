@@ -234,6 +234,30 @@ TEST_F(SceneTest, ReparentKeepsWorldPlacement) {
     EXPECT_NEAR(glm::distance(c->GetTransform().Position(), glm::vec3(5, 5, 5)), 0.0f, 1e-4f);
 }
 
+TEST_F(SceneTest, WorldPlacementFollowsEveryMoveOfTheAncestors) {
+    // The world-to-local matrix is kept between reads; each ancestor's move must renew it.
+    SceneObject* g = scene.CreateObject("G");
+    SceneObject* p = scene.CreateObject("P", g);
+    SceneObject* c = scene.CreateObject("C", p);
+    p->GetTransform().SetLocal({1, 2, 3}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)),
+                               glm::vec3(2));
+    Transform& t = c->GetTransform();
+    const glm::vec3 target(5, 5, 5);
+    struct Move {
+        SceneObject* who;
+        glm::vec3 to;
+    };
+    for (const Move& m : {Move{p, {-4, 0, 1}}, Move{g, {0, 7, 0}}, Move{g, {3, -2, 1}}}) {
+        t.SetPosition(target);
+        EXPECT_NEAR(glm::distance(t.Position(), target), 0.0f, 1e-4f);
+        m.who->GetTransform().SetLocalPosition(m.to);
+        EXPECT_NEAR(glm::distance(p->GetTransform().InverseTransformPoint(t.Position()), t.LocalPosition()),
+                    0.0f, 1e-4f);
+        t.SetPosition(target);
+        EXPECT_NEAR(glm::distance(t.Position(), target), 0.0f, 1e-4f);
+    }
+}
+
 TEST_F(SceneTest, TimeScaleTwoGivesTwiceThePhysicsSteps) {
     scene.GetTime().timeScale = 2.0f;
     for (int i = 0; i < 60; ++i) scene.Frame(kDt);
