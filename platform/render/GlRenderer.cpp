@@ -350,6 +350,19 @@ void GlRenderer::SetCull(bool on) {
         glDisable(GL_CULL_FACE);
 }
 
+// Draws whose outlines are soft already (particles and ribbons fade out before their quads end, sprites and
+// glyphs carry their own edge, impostor balls are cut per pixel) gain little from multisampled coverage, yet
+// a software or fill-bound GPU then tests and blends every sample of each pixel. On desktop GL they are
+// rasterised at the pixel centre and written to all samples; GLES keeps multisampling on throughout.
+void GlRenderer::SetMultisample(bool on) {
+    if (es_ || on == multisampleOn_) return;
+    multisampleOn_ = on;
+    if (on)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+}
+
 void GlRenderer::DrawCommand(const Command& c) {
     const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
     if (!m || m->indexCount == 0) return;
@@ -373,6 +386,7 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
     GlProgram& p = *program;
     UseWithFrameUniforms(p);
     SetCull(cull);
+    SetMultisample(!c.impostor && c.shader != ShaderKind::Particle);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
@@ -535,6 +549,7 @@ void GlRenderer::EndFrame() {
     for (auto it = opaqueEnd; it != order_.end(); ++it) DrawCommand(commands_[*it]);
 
     SetCull(false);
+    SetMultisample(false);
     if (!lineIndices_.empty()) {
         UseWithFrameUniforms(*programs_.Get(GlProgramCache::Kind::Line, 0));
         glBindVertexArray(lineVao_);
@@ -554,6 +569,7 @@ void GlRenderer::EndFrame() {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    SetMultisample(true);
     glBindVertexArray(0);
 }
 

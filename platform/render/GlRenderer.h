@@ -75,6 +75,7 @@ private:
     void DrawUi(const glm::mat4& screen);
     bool ClearRim(const Sprite& sprite);
     void SetCull(bool on);
+    void SetMultisample(bool on);
 
     bool es_;
     bool ready_ = false;
@@ -88,6 +89,7 @@ private:
     uint64_t frameNumber_ = 0;
     bool inFrame_ = false;
     bool cullOn_ = true;
+    bool multisampleOn_ = true;
 
     std::vector<Instance> instances_;
     std::vector<Command> commands_;
