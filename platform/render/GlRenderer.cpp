@@ -194,10 +194,28 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
             c.features |= GlProgramCache::kStripes;
     }
     c.drawOrder = material.DrawOrder();
+    c.singleSample = SoftEnough(c);
     // A transparent look inside another (a ball in a glass) can ask to be sorted as if it were nearer.
     c.distance = glm::distance(glm::vec3(instances_[firstInstance].model[3]), cameraPos_) -
                  material.FindKey(kSortNearer).value_or(0.0f);
     commands_.push_back(c);
+}
+
+// Particles (drawn at least three pixels wide) and impostor balls have soft or per-pixel outlines, so
+// multisampling adds nothing to them once each ball spans a few pixels; a tiny ball (a speck of confetti)
+// keeps it, as its coverage would otherwise jump from pixel to pixel as it moves.
+bool GlRenderer::SoftEnough(const Command& c) const {
+    if (c.shader == ShaderKind::Particle && !c.impostor) return true;
+    if (!c.impostor) return false;
+    constexpr float kLeastPixels = 6.0f;
+    const float pixelsPerUnitAtOne = 0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height);
+    for (uint32_t i = c.firstInstance; i < c.firstInstance + c.count; ++i) {
+        const glm::mat4& m = instances_[i].model;
+        const float w = (viewProj_ * m[3]).w;
+        const float size = std::min(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])));
+        if (w <= 0.0f || size * pixelsPerUnitAtOne < kLeastPixels * w) return false;
+    }
+    return true;
 }
 
 // Lit, untextured builtin spheres with round (uniform) scale, seen from outside, are drawn as impostors.
@@ -330,6 +348,8 @@ void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame_.view));
     glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
+    glUniform1f(p.Uniform("uPixelScale"),
+                0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height));
     // Normalised once here rather than on every pixel.
     const float len = glm::length(l.direction);
     const glm::vec3 toLight = len > 0.0f ? -l.direction / len : glm::vec3(0.0f, 1.0f, 0.0f);
@@ -348,6 +368,19 @@ void GlRenderer::SetCull(bool on) {
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
+}
+
+// Draws whose outlines are soft already (particles and ribbons fade out before their quads end, sprites and
+// glyphs carry their own edge, impostor balls are cut per pixel) gain little from multisampled coverage, yet
+// a software or fill-bound GPU then tests and blends every sample of each pixel. On desktop GL they are
+// rasterised at the pixel centre and written to all samples; GLES keeps multisampling on throughout.
+void GlRenderer::SetMultisample(bool on) {
+    if (es_ || on == multisampleOn_) return;
+    multisampleOn_ = on;
+    if (on)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
 }
 
 void GlRenderer::DrawCommand(const Command& c) {
@@ -373,6 +406,7 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
     GlProgram& p = *program;
     UseWithFrameUniforms(p);
     SetCull(cull);
+    SetMultisample(!c.singleSample);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
@@ -535,6 +569,7 @@ void GlRenderer::EndFrame() {
     for (auto it = opaqueEnd; it != order_.end(); ++it) DrawCommand(commands_[*it]);
 
     SetCull(false);
+    SetMultisample(false);
     if (!lineIndices_.empty()) {
         UseWithFrameUniforms(*programs_.Get(GlProgramCache::Kind::Line, 0));
         glBindVertexArray(lineVao_);
@@ -554,6 +589,7 @@ void GlRenderer::EndFrame() {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    SetMultisample(true);
     glBindVertexArray(0);
 }
 

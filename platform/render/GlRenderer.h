@@ -61,11 +61,13 @@ private:
         uint32_t firstInstance, count;
         float distance;
         int drawOrder;
+        bool singleSample;  // soft-edged and no instance too small on screen: drawn without multisampling
     };
 
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool Hidden(const GlMesh& mesh, const Material& material, const glm::mat4& model) const;
     bool CanCutLiquid(MeshHandle mesh, const glm::vec4& liquid) const;
+    bool SoftEnough(const Command& c) const;
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
     GlProgram* ProgramFor(const Command& c, uint32_t features);
     void UseWithFrameUniforms(GlProgram& program);
@@ -75,6 +77,7 @@ private:
     void DrawUi(const glm::mat4& screen);
     bool ClearRim(const Sprite& sprite);
     void SetCull(bool on);
+    void SetMultisample(bool on);
 
     bool es_;
     bool ready_ = false;
@@ -88,6 +91,7 @@ private:
     uint64_t frameNumber_ = 0;
     bool inFrame_ = false;
     bool cullOn_ = true;
+    bool multisampleOn_ = true;
 
     std::vector<Instance> instances_;
     std::vector<Command> commands_;

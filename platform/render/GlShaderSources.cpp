@@ -274,12 +274,18 @@ layout(location = 7) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uView;
 uniform vec4 uUvRect;
+uniform float uPixelScale;  // pixels per world unit at clip w = 1
 out vec2 vUv;
 out vec2 vLocal;
 flat out vec4 vColor;
 void main() {
     vec3 centre = aModel3.xyz;
     vec2 size = vec2(length(aModel0.xyz), length(aModel1.xyz));
+    // A particle under three pixels is drawn three pixels wide with its alpha spread over the larger area, so
+    // a speck keeps its weight on screen without flickering between the pixel centres it covers.
+    float pixels = min(size.x, size.y) * uPixelScale / max((uViewProj * vec4(centre, 1.0)).w, 1e-6);
+    float grow = max(1.0, 3.0 / max(pixels, 1e-3));
+    size *= grow;
     float spin = atan(aModel0.y, aModel0.x);
     vec3 right = vec3(uView[0][0], uView[1][0], uView[2][0]);
     vec3 up = vec3(uView[0][1], uView[1][1], uView[2][1]);
@@ -288,7 +294,7 @@ void main() {
     vec2 r = vec2(c * q.x - s * q.y, s * q.x + c * q.y);
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vLocal = aPos.xy * 2.0;
-    vColor = aColor;
+    vColor = vec4(aColor.rgb, aColor.a / (grow * grow));
     gl_Position = uViewProj * vec4(centre + right * r.x + up * r.y, 1.0);
 }
 )";

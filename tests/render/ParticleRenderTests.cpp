@@ -3,6 +3,7 @@
 #include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderMath.h"
 #include "platform/render/RenderSystem.h"
 #include "tests/render/GlTestContext.h"
 
@@ -60,6 +61,50 @@ TEST(ParticleRender, BillboardsAndSpheresAppearAtTheirEmitters) {
     const glm::u8vec4 gap = at({-1.5f, 0, 0});
     EXPECT_GT(gap.b, 150);
     EXPECT_GT(gap.g, 150);
+}
+
+// A particle smaller than a pixel or two still puts its weight on screen, whatever fraction of a pixel it
+// stands at: it neither vanishes between pixel centres nor flickers as it moves.
+TEST(ParticleRender, ASpeckKeepsItsWeightAtEverySubPixelPosition) {
+    constexpr int kW = 64, kH = 64;
+    test::GlTestContext gl;
+    RC_OPEN_GL_OR_SKIP(gl, kW, kH);
+    GlRenderer& r = *gl.renderer;
+    FrameParams f;
+    f.viewport = {0, 0, kW, kH};
+    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
+    f.projection = RenderMath::Perspective(60.0f, 1.0f, 0.3f, 100.0f);
+    f.gradient = false;
+    f.backgroundTop = {0, 0, 0, 1};
+    const float pixelsPerUnit = 0.5f * f.projection[1][1] * float(kH) / 10.0f;
+    const Material white("speck", ShaderKind::Particle, {1, 1, 1, 1});
+    // Sum of the particle's brightness over the whole image.
+    auto weight = [&](float sizePixels, float dx) {
+        const glm::mat4 m =
+            glm::scale(glm::translate(glm::mat4(1), {dx / pixelsPerUnit, 0.3f / pixelsPerUnit, 0}),
+                       glm::vec3(sizePixels / pixelsPerUnit));
+        r.BeginFrame(f);
+        r.DrawInstanced(r.FindMesh("quad"), white, std::span<const glm::mat4>(&m, 1));
+        r.EndFrame();
+        Image img;
+        EXPECT_TRUE(r.ReadPixels(img));
+        double sum = 0.0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) sum += img.At(x, y).r / 255.0;
+        return sum;
+    };
+    const double large = weight(8.0f, 0.0f);
+    ASSERT_GT(large, 20.0);
+    double least = 1e9, most = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        const double w = weight(1.5f, k / 8.0f);
+        least = std::min(least, w);
+        most = std::max(most, w);
+    }
+    const double expected = large * (1.5 * 1.5) / (8.0 * 8.0);
+    EXPECT_GT(least, 0.6 * expected) << "a speck all but vanishes at some positions";
+    EXPECT_LT(most, 1.6 * expected) << "a speck outweighs its size";
+    EXPECT_LT(most, 1.35 * least) << "a speck flickers as it moves across a pixel";
 }
 
 }  // namespace
