@@ -363,6 +363,12 @@ void GlRenderer::SetMultisample(bool on) {
         glDisable(GL_MULTISAMPLE);
 }
 
+// The glass shell and the cut liquid fade their own outlines into alpha (both are blended), so they too are
+// rasterised at one sample on desktop GL.
+bool GlRenderer::SoftOutline(const Command& c) {
+    return c.features & (GlProgramCache::kShell | GlProgramCache::kCut);
+}
+
 void GlRenderer::DrawCommand(const Command& c) {
     const GlMesh* m = store_.Mesh(c.impostor ? impostorQuad_ : c.mesh);
     if (!m || m->indexCount == 0) return;
@@ -386,13 +392,14 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
     GlProgram& p = *program;
     UseWithFrameUniforms(p);
     SetCull(cull);
-    SetMultisample(!c.impostor && c.shader != ShaderKind::Particle);
+    SetMultisample(!c.impostor && c.shader != ShaderKind::Particle && !SoftOutline(c));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glUniform4fv(p.Uniform("uUvRect"), 1, glm::value_ptr(c.uvRect));
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
     glUniform3fv(p.Uniform("uCentre"), 1, glm::value_ptr(m->centre));
+    glUniform3fv(p.Uniform("uHalfSize"), 1, glm::value_ptr(m->halfSize));
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);

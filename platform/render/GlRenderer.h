@@ -76,6 +76,7 @@ private:
     bool ClearRim(const Sprite& sprite);
     void SetCull(bool on);
     void SetMultisample(bool on);
+    static bool SoftOutline(const Command& c);
 
     bool es_;
     bool ready_ = false;
