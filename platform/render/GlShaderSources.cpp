@@ -23,9 +23,6 @@ out vec3 vLocalPos;
 out vec2 vUv;
 flat out vec4 vColor;  // the instance's: no need to interpolate it
 flat out float vInner;
-#ifdef CUT
-flat out float vCap;
-#endif
 #if defined(SHELL) || defined(CUT)
 uniform vec3 uCameraPos;
 uniform vec3 uHalfSize;  // the mesh's half extent (object space), with uCentre its bounds
@@ -46,7 +43,6 @@ void main() {
     // vertex above the surface is moved down onto it. The surface plane meets a vertical side in a straight
     // line, so the walls end where the cut would be, and the top cap becomes the surface.
     pos.y = min(pos.y, uLiquid.z + uLiquid.x * pos.x + uLiquid.y * pos.z);
-    vCap = aNormal.y > 0.5 ? 1.0 : 0.0;
 #endif
     vec4 world = model * vec4(pos, 1.0);
     vWorldPos = world.xyz;
@@ -222,17 +218,15 @@ void main() {
 // Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
 // faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
 // Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls. CUT: the builtin
-// cylinder cut by the vertex shader, drawn in one pass by its front faces: the top cap lying on the surface
-// and the walls, each wall pixel blended here over the surface the first pass would have put behind it.
+// cylinder cut by the vertex shader, drawn by its front faces: the walls and floor, each wall pixel blended
+// here over the surface the first pass would have put behind it, and (CUT and SURFACE) the top cap lying on
+// the surface, by itself, so its pixels skip the lighting.
 const char* const GlShaderSources::kLiquidFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
 flat in vec4 vColor;
-#ifdef CUT
-flat in float vCap;
-#endif
 uniform vec4 uLiquid;  // wobble x, wobble z, fill level (object y), foam width
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -240,14 +234,17 @@ void main() {
     float below = surface - vLocalPos.y;
 #ifdef CUT
     vec4 top = vec4(mix(vColor.rgb, vec3(1.0), 0.28), vColor.a);
+#ifdef SURFACE
+    fragColor = vec4(top.rgb, top.a * OutlineCoverage());
+#else
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
     float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
     c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
     float a = vColor.a + (1.0 - vColor.a) * top.a;
     vec4 wall = vec4((vColor.a * c + (1.0 - vColor.a) * top.a * top.rgb) / a, a);
-    fragColor = vCap > 0.5 ? top : wall;
-    fragColor.a *= OutlineCoverage();
+    fragColor = vec4(wall.rgb, wall.a * OutlineCoverage());
+#endif
 #else
     if (below < 0.0) discard;
 #ifdef SURFACE
