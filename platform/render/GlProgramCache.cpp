@@ -65,6 +65,7 @@ GlProgram* GlProgramCache::Get(Kind kind, uint32_t features) {
     const Source s = SourceOf(kind);
     const std::string defines = Defines(features);
     const std::string fragment = defines + (s.lighting ? GlShaderSources::kLighting : "") +
+                                 (s.lighting ? GlShaderSources::kOutline : "") +
                                  (s.pattern ? GlShaderSources::kPattern : "") + s.fs;
     GlProgram p;
     if (Status built = p.Build(s.name, defines + s.vs, fragment, es_); !built) {

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/render/BuiltinMeshes.h"
 #include "platform/render/MeshFactory.h"
 #include "platform/render/RenderMath.h"
 
@@ -56,6 +57,7 @@ Status GlRenderer::Init() {
         {K::Liquid, 0},
         {K::Liquid, GlProgramCache::kSurface},
         {K::Liquid, GlProgramCache::kCut},
+        {K::Liquid, GlProgramCache::kCut | GlProgramCache::kSurface},
         {K::Sphere, 0},
         {K::Particle, 0},
         {K::Line, 0},
@@ -115,6 +117,7 @@ Status GlRenderer::Init() {
     impostorQuad_ = store_.CreateMesh(MeshFactory::Quad(), MeshUsage::Static);
     builtinSphere_ = FindMesh("sphere");
     builtinCylinder_ = FindMesh("cylinder");
+    cylinderCapFirst_ = CapFirstIndex(*BuiltinMeshes::Find("cylinder"));
     ready_ = glGetError() == GL_NO_ERROR;
     if (!ready_) return Fail("GL error while creating renderer resources");
     return {};
@@ -206,6 +209,8 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
 // keeps it, as its coverage would otherwise jump from pixel to pixel as it moves.
 bool GlRenderer::SoftEnough(const Command& c) const {
     if (c.shader == ShaderKind::Particle && !c.impostor) return true;
+    // The glass shell and the cut liquid fade their own outlines into alpha (both are blended).
+    if (c.features & (GlProgramCache::kShell | GlProgramCache::kCut)) return true;
     if (!c.impostor) return false;
     constexpr float kLeastPixels = 6.0f;
     const float pixelsPerUnitAtOne = 0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height);
@@ -231,6 +236,15 @@ bool GlRenderer::CanUseImpostors(MeshHandle mesh, const Material& material, uint
         if (glm::distance(glm::vec3(m[3]), cameraPos_) < a * 0.5f * 1.5f) return false;
     }
     return true;
+}
+
+// Where a cylinder's top cap starts in its index list: its triangles, each with every vertex facing up, come
+// last.
+uint32_t GlRenderer::CapFirstIndex(const MeshData& cylinder) {
+    size_t first = cylinder.indices.size();
+    auto up = [&](size_t i) { return cylinder.normals[cylinder.indices[i]].y > 0.5f; };
+    while (first >= 3 && up(first - 1) && up(first - 2) && up(first - 3)) first -= 3;
+    return uint32_t(first);
 }
 
 // A liquid in the builtin cylinder is cut at its surface by the vertex shader when the surface plane runs
@@ -388,8 +402,13 @@ void GlRenderer::DrawCommand(const Command& c) {
     if (!m || m->indexCount == 0) return;
     if (c.shader == ShaderKind::Liquid && !c.impostor) {
         // The back faces (the surface seen through the cut) and then the walls over them, each pass with only
-        // its own half of the shader.
-        if (c.features & GlProgramCache::kCut) return DrawPass(c, *m, GlProgramCache::kCut, true);
+        // its own half of the shader. Cut at its vertices: the walls and floor, then the top cap on its own.
+        if (c.features & GlProgramCache::kCut) {
+            DrawPass(c, *m, GlProgramCache::kCut, true, 0, cylinderCapFirst_);
+            DrawPass(c, *m, GlProgramCache::kCut | GlProgramCache::kSurface, true, cylinderCapFirst_,
+                     m->indexCount - GLsizei(cylinderCapFirst_));
+            return;
+        }
         glCullFace(GL_FRONT);
         DrawPass(c, *m, GlProgramCache::kSurface, true);
         glCullFace(GL_BACK);
@@ -399,7 +418,10 @@ void GlRenderer::DrawCommand(const Command& c) {
     DrawPass(c, *m, c.features, !c.doubleSided && !c.impostor);
 }
 
-void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t features, bool cull) {
+void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t features, bool cull, uint32_t first,
+                          GLsizei count) {
+    if (count < 0) count = mesh.indexCount;
+    if (count <= 0) return;
     const GlMesh* m = &mesh;
     GlProgram* program = ProgramFor(c, features);
     if (!program) return;
@@ -413,6 +435,7 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
     glUniform4fv(p.Uniform("uLiquid"), 1, glm::value_ptr(c.liquid));
     glUniform4fv(p.Uniform("uPattern"), 1, glm::value_ptr(c.pattern));
     glUniform3fv(p.Uniform("uCentre"), 1, glm::value_ptr(m->centre));
+    glUniform3fv(p.Uniform("uHalfSize"), 1, glm::value_ptr(m->halfSize));
     glBindVertexArray(m->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t base = size_t(c.firstInstance) * sizeof(Instance);
@@ -420,10 +443,11 @@ void GlRenderer::DrawPass(const Command& c, const GlMesh& mesh, uint32_t feature
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + 16 * i));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           Offset(base + offsetof(Instance, color)));
-    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, Offset(first * sizeof(uint32_t)),
+                            GLsizei(c.count));
     ++stats_.drawCalls;
     stats_.instances += c.count;
-    stats_.triangles += uint32_t(m->indexCount / 3) * c.count;
+    stats_.triangles += uint32_t(count / 3) * c.count;
 }
 
 // Runs of sprite quads and of text quads are drawn apart, each by a program with only its own half; a batch

@@ -72,7 +72,10 @@ private:
     GlProgram* ProgramFor(const Command& c, uint32_t features);
     void UseWithFrameUniforms(GlProgram& program);
     void DrawCommand(const Command& c);
-    void DrawPass(const Command& c, const GlMesh& m, uint32_t features, bool cull);
+    // Draws count indices from first (the whole mesh for a negative count).
+    void DrawPass(const Command& c, const GlMesh& m, uint32_t features, bool cull, uint32_t first = 0,
+                  GLsizei count = -1);
+    static uint32_t CapFirstIndex(const MeshData& cylinder);
     void DrawBatch(const SpriteBatch& batch, const glm::mat4& matrix);
     void DrawUi(const glm::mat4& screen);
     bool ClearRim(const Sprite& sprite);
@@ -88,6 +91,7 @@ private:
     GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
     TextureHandle spriteTexture_, fontTexture_;
     MeshHandle impostorQuad_, builtinSphere_, builtinCylinder_;
+    uint32_t cylinderCapFirst_ = 0;  // the builtin cylinder's top cap: its indices from here to the end
     uint64_t frameNumber_ = 0;
     bool inFrame_ = false;
     bool cullOn_ = true;

@@ -23,8 +23,17 @@ out vec3 vLocalPos;
 out vec2 vUv;
 flat out vec4 vColor;  // the instance's: no need to interpolate it
 flat out float vInner;
-#ifdef CUT
-flat out float vCap;
+#if defined(SHELL) || defined(CUT)
+uniform vec3 uCameraPos;
+uniform vec3 uHalfSize;  // the mesh's half extent (object space), with uCentre its bounds
+out vec3 vEdge;  // 0 on vertices where the faces drawn end (about the axis, on the floor, on the top), else 1
+// The builtin cup and cylinder have 24 sides: the faces either side of a vertex turn this far (pi / 24) from
+// its normal about the axis.
+const vec2 kHalfSide = vec2(0.9914449, 0.1305262);
+// Whether one of two faces (object space normals a and b) turns to the camera and the other not.
+bool Turns(vec3 a, vec3 b, mat3 m3, vec3 scale, vec3 toEye) {
+    return (dot(m3 * (a * scale), toEye) > 0.0) != (dot(m3 * (b * scale), toEye) > 0.0);
+}
 #endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -34,7 +43,6 @@ void main() {
     // vertex above the surface is moved down onto it. The surface plane meets a vertical side in a straight
     // line, so the walls end where the cut would be, and the top cap becomes the surface.
     pos.y = min(pos.y, uLiquid.z + uLiquid.x * pos.x + uLiquid.y * pos.z);
-    vCap = aNormal.y > 0.5 ? 1.0 : 0.0;
 #endif
     vec4 world = model * vec4(pos, 1.0);
     vWorldPos = world.xyz;
@@ -46,6 +54,36 @@ void main() {
     vUv = uUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * uUvRect.zw;
     vColor = aColor;
     vInner = dot(aNormal, aPos - uCentre) < 0.0 ? 1.0 : 0.0;
+#if defined(SHELL) || defined(CUT)
+    {
+        // The faces drawn end where one of two faces meeting at a vertex turns from the camera and the other
+        // does not: about the axis (the side silhouettes), and at the rings on the bounds' floor and top (a
+        // round mesh's bottom edge, the glass's rim crown, the liquid's surface edge). Their coverage fades to
+        // those vertices (vEdge 0); each kind apart, so a face with corners on two fades to each edge.
+        vec3 scale = 1.0 / vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+        vec3 toEye = uCameraPos - world.xyz;
+        float r = length(aPos.xz);
+        vec3 radial = vec3(aPos.x, 0.0, aPos.z) / max(r, 1e-6);
+        vec3 across = vec3(-radial.z, 0.0, radial.x);
+        vec3 up = vec3(0.0, 1.0, 0.0);
+        float outward = dot(aNormal, radial);
+        vec3 a = aNormal.y * up + outward * (kHalfSide.x * radial + kHalfSide.y * across);
+        vec3 b = aNormal.y * up + outward * (kHalfSide.x * radial - kHalfSide.y * across);
+#ifdef CUT
+        vec3 c = radial, d = vec3(-uLiquid.x, 1.0, -uLiquid.y);
+#else
+        // The glass's half-round rim meets its crown between faces at 45 degrees out and in.
+        vec3 c = radial + up, d = up - radial;
+#endif
+        float eps = 1e-3 * uHalfSize.y;
+        bool ring = r > 1e-3 * uHalfSize.x;
+        bool onFloor = ring && aPos.y < uCentre.y - uHalfSize.y + eps;
+        bool top = ring && aPos.y > uCentre.y + uHalfSize.y - eps;
+        vEdge = vec3(Turns(a, b, m3, scale, toEye) ? 0.0 : 1.0,
+                     onFloor && Turns(radial, -up, m3, scale, toEye) ? 0.0 : 1.0,
+                     top && Turns(c, d, m3, scale, toEye) ? 0.0 : 1.0);
+    }
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -72,6 +110,19 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v) {
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), uRimParams.y) * uRimParams.x;
     return color + uLightColor * spec + uRimColor * rim * (0.35 + 0.65 * wrap);
 }
+)";
+
+// Coverage of the glass and the liquid at their outlines, worked out per pixel because both are drawn with
+// one sample per pixel. Pixels whose centre is outside the faces are not drawn, so the fade runs over the
+// last pixel inside the vertices the vertex shader marks as an outline (vEdge 0).
+const char* const GlShaderSources::kOutline = R"(
+#if defined(SHELL) || defined(CUT)
+in vec3 vEdge;
+float OutlineCoverage() {
+    vec3 inside = clamp(vEdge / max(fwidth(vEdge), vec3(1e-6)), 0.0, 1.0);
+    return inside.x * inside.y * inside.z;
+}
+#endif
 )";
 
 // Surface marks drawn by the material's own floats (uPattern; 0 turns a mark off):
@@ -129,6 +180,7 @@ void main() {
         // each wall the same share of the colour: far a + a(1-a)^3, near a(1-a)(2-a) under it.
         float t = 1.0 - alpha;
         alpha = vInner > 0.5 ? alpha + alpha * t * t * t : alpha * (2.0 - alpha) / (1.0 - alpha * t * t);
+        alpha *= OutlineCoverage();
     }
 #endif
     fragColor = vec4(Shade(albedo.rgb, n, v), alpha);
@@ -166,17 +218,15 @@ void main() {
 // Liquid: everything above a fill plane tilted by the wobble amounts (object space) is cut away; the back
 // faces seen through the cut are painted as the flat liquid surface, with a light foam band at the edge.
 // Drawn in two passes: the back faces (SURFACE) and then the front faces, the walls. CUT: the builtin
-// cylinder cut by the vertex shader, drawn in one pass by its front faces: the top cap lying on the surface
-// and the walls, each wall pixel blended here over the surface the first pass would have put behind it.
+// cylinder cut by the vertex shader, drawn by its front faces: the walls and floor, each wall pixel blended
+// here over the surface the first pass would have put behind it, and (CUT and SURFACE) the top cap lying on
+// the surface, by itself, so its pixels skip the lighting.
 const char* const GlShaderSources::kLiquidFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vLocalPos;
 in vec2 vUv;
 flat in vec4 vColor;
-#ifdef CUT
-flat in float vCap;
-#endif
 uniform vec4 uLiquid;  // wobble x, wobble z, fill level (object y), foam width
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -184,13 +234,17 @@ void main() {
     float below = surface - vLocalPos.y;
 #ifdef CUT
     vec4 top = vec4(mix(vColor.rgb, vec3(1.0), 0.28), vColor.a);
+#ifdef SURFACE
+    fragColor = vec4(top.rgb, top.a * OutlineCoverage());
+#else
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 c = Shade(vColor.rgb, normalize(vNormal), v);
     float foam = 1.0 - smoothstep(uLiquid.w * 0.6, uLiquid.w, below);
     c = mix(c, mix(vColor.rgb, vec3(1.0), 0.55), foam * 0.85);
     float a = vColor.a + (1.0 - vColor.a) * top.a;
     vec4 wall = vec4((vColor.a * c + (1.0 - vColor.a) * top.a * top.rgb) / a, a);
-    fragColor = vCap > 0.5 ? top : wall;
+    fragColor = vec4(wall.rgb, wall.a * OutlineCoverage());
+#endif
 #else
     if (below < 0.0) discard;
 #ifdef SURFACE

@@ -9,6 +9,9 @@ namespace rc {
 struct GlShaderSources {
     /// Shared lighting function Shade(albedo, normal, toViewer), placed before the lit and liquid bodies.
     static const char* const kLighting;
+    /// Outline coverage OutlineCoverage() of the shell and cut liquid forms, placed after the
+    /// lighting.
+    static const char* const kOutline;
     /// Stripe and chevron marks (uPattern), placed before the lit and unlit bodies.
     static const char* const kPattern;
     static const char* const kMeshVertex;

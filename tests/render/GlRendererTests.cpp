@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -259,9 +260,10 @@ TEST_F(GlRendererTest, LiquidIsCutAtItsTiltedSurface) {
 }
 
 // The builtin cylinder's liquid has its walls moved down to the surface by the vertex shader; a copy of the
-// same mesh is cut by its pixels only. Both show the same liquid but for the edge pixels along the cut line,
-// seen from above through the cut: a level surface, tilted ones, one dipping under the floor on one side, an
-// empty cylinder and a nearly full one whose top cap shows in part.
+// same mesh is cut by its pixels only. Both show the same liquid but for the edge pixels along the cut line
+// (and the outline, which the cut one fades over its last pixel), seen from above through the cut: a level
+// surface, tilted ones, one dipping under the floor on one side, an empty cylinder and a nearly full one
+// whose top cap shows in part.
 TEST_F(GlRendererTest, LiquidCutAtItsVerticesLooksAsTheOneCutByItsPixels) {
     const FrameParams f = Frame();
     const MeshHandle copy = r().CreateMesh(MeshFactory::Cylinder(0.5f, 2.0f, 24));
@@ -284,12 +286,20 @@ TEST_F(GlRendererTest, LiquidCutAtItsVerticesLooksAsTheOneCutByItsPixels) {
             return Capture();
         };
         const Image cut = frame(r().FindMesh("cylinder")), plain = frame(copy);
+        auto outline = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (Near(plain.At(std::clamp(x + dx, 0, kW - 1), std::clamp(y + dy, 0, kH - 1)),
+                             kBackground, 2))
+                        return true;
+            return false;
+        };
         int shown = 0, differ = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const glm::ivec4 a(cut.At(x, y)), b(plain.At(x, y));
                 if (!Near(plain.At(x, y), kBackground, 2)) ++shown;
-                if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(16)))) ++differ;
+                if (!outline(x, y) && glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(16)))) ++differ;
             }
         SCOPED_TRACE(testing::Message() << "fill " << k.fill << " wobble " << k.wobbleX << ", " << k.wobbleZ);
         EXPECT_LE(differ, 120) << "of " << shown << " liquid pixels";
