@@ -9,6 +9,8 @@ namespace {
 // The game's cups, liquids and funnels stand at most a few hundred pixels across, where the smooth normals
 // keep these many sides round; each side is a row of small triangles to set up. The counts are multiples of
 // four, so the bounds stay those of the round shape. The cup's rim is a few pixels wide: two pieces round it.
+// The glass and liquid shaders find their side outlines from the turn between neighbouring sides (kHalfSide
+// in GlShaderSources.cpp): change both together.
 constexpr int kCupSides = 24;
 constexpr int kFunnelSides = 24;
 
