@@ -15,15 +15,8 @@ namespace {
 constexpr int kW = 160, kH = 240;
 const glm::vec4 kBackground{0.2f, 0.3f, 0.4f, 1.0f};
 
-// Camera at (0, 0, -10) looking along +z over a plain background.
 FrameParams Frame(int w = kW, int h = kH) {
-    FrameParams f;
-    f.viewport = {0, 0, w, h};
-    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
-    f.projection = RenderMath::Perspective(60.0f, f.viewport.Aspect(), 0.3f, 100.0f);
-    f.gradient = false;
-    f.backgroundTop = kBackground;
-    return f;
+    return test::FrontCameraFrame(w, h, kBackground);
 }
 
 glm::ivec2 Project(const FrameParams& f, glm::vec3 p) {

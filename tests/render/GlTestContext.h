@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/GlRenderer.h"
+#include "platform/render/RenderMath.h"
 #include "platform/render/RenderWindow.h"
 
 namespace rc::test {
@@ -17,6 +18,17 @@ struct Box {
     int x0, y0, x1, y1;
     int Area() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
 };
+
+/// A frame seen by a camera at (0, 0, -10) looking along +z (60 degrees high) over a plain background.
+inline FrameParams FrontCameraFrame(int w, int h, const glm::vec4& background) {
+    FrameParams f;
+    f.viewport = {0, 0, w, h};
+    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
+    f.projection = RenderMath::Perspective(60.0f, f.viewport.Aspect(), 0.3f, 100.0f);
+    f.gradient = false;
+    f.backgroundTop = background;
+    return f;
+}
 
 /// Keep one tiny GL window for the life of the process, so the GL driver stays loaded between tests and
 /// its own allocations stay reachable (the leak checker would otherwise see the unloaded driver's memory).

@@ -3,7 +3,6 @@
 #include "platform/app/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/RenderMath.h"
 #include "platform/render/RenderSystem.h"
 #include "tests/render/GlTestContext.h"
 
@@ -70,12 +69,7 @@ TEST(ParticleRender, ASpeckKeepsItsWeightAtEverySubPixelPosition) {
     test::GlTestContext gl;
     RC_OPEN_GL_OR_SKIP(gl, kW, kH);
     GlRenderer& r = *gl.renderer;
-    FrameParams f;
-    f.viewport = {0, 0, kW, kH};
-    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
-    f.projection = RenderMath::Perspective(60.0f, 1.0f, 0.3f, 100.0f);
-    f.gradient = false;
-    f.backgroundTop = {0, 0, 0, 1};
+    const FrameParams f = test::FrontCameraFrame(kW, kH, {0, 0, 0, 1});
     const float pixelsPerUnit = 0.5f * f.projection[1][1] * float(kH) / 10.0f;
     const Material white("speck", ShaderKind::Particle, {1, 1, 1, 1});
     // Sum of the particle's brightness over the whole image.

@@ -7,7 +7,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/RenderMath.h"
 #include "tests/render/GlTestContext.h"
 
 namespace rc::outline {
@@ -17,13 +16,7 @@ constexpr int kW = 160, kH = 240;
 const glm::vec4 kBackground{0.2f, 0.3f, 0.4f, 1.0f};
 
 FrameParams Frame() {
-    FrameParams f;
-    f.viewport = {0, 0, kW, kH};
-    f.view = RenderMath::ViewFromPose({0, 0, -10}, glm::quat(1, 0, 0, 0));
-    f.projection = RenderMath::Perspective(60.0f, f.viewport.Aspect(), 0.3f, 100.0f);
-    f.gradient = false;
-    f.backgroundTop = kBackground;
-    return f;
+    return test::FrontCameraFrame(kW, kH, kBackground);
 }
 
 // How far a pixel is from the background, by its most changed channel.
