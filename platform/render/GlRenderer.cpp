@@ -389,12 +389,16 @@ void GlRenderer::SetCull(bool on) {
 // a software or fill-bound GPU then tests and blends every sample of each pixel. On desktop GL they are
 // rasterised at the pixel centre and written to all samples; GLES keeps multisampling on throughout.
 void GlRenderer::SetMultisample(bool on) {
+#ifdef __EMSCRIPTEN__
+    multisampleOn_ = on;  // WebGL has no switch for it: multisampling stays on
+#else
     if (es_ || on == multisampleOn_) return;
     multisampleOn_ = on;
     if (on)
         glEnable(GL_MULTISAMPLE);
     else
         glDisable(GL_MULTISAMPLE);
+#endif
 }
 
 void GlRenderer::DrawCommand(const Command& c) {
