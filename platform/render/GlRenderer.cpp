@@ -204,6 +204,11 @@ void GlRenderer::Record(MeshHandle mesh, const Material& material, uint32_t firs
     commands_.push_back(c);
 }
 
+// Pixels across the screen per world unit at clip w = 1.
+float GlRenderer::PixelScale() const {
+    return 0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height);
+}
+
 // Particles (drawn at least three pixels wide) and impostor balls have soft or per-pixel outlines, so
 // multisampling adds nothing to them once each ball spans a few pixels; a tiny ball (a speck of confetti)
 // keeps it, as its coverage would otherwise jump from pixel to pixel as it moves.
@@ -213,7 +218,7 @@ bool GlRenderer::SoftEnough(const Command& c) const {
     if (c.features & (GlProgramCache::kShell | GlProgramCache::kCut)) return true;
     if (!c.impostor) return false;
     constexpr float kLeastPixels = 6.0f;
-    const float pixelsPerUnitAtOne = 0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height);
+    const float pixelsPerUnitAtOne = PixelScale();
     for (uint32_t i = c.firstInstance; i < c.firstInstance + c.count; ++i) {
         const glm::mat4& m = instances_[i].model;
         const float w = (viewProj_ * m[3]).w;
@@ -362,8 +367,7 @@ void GlRenderer::UseWithFrameUniforms(GlProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(frame_.view));
     glUniform3fv(p.Uniform("uCameraPos"), 1, glm::value_ptr(cameraPos_));
-    glUniform1f(p.Uniform("uPixelScale"),
-                0.5f * std::abs(frame_.projection[1][1]) * float(frame_.viewport.height));
+    glUniform1f(p.Uniform("uPixelScale"), PixelScale());
     // Normalised once here rather than on every pixel.
     const float len = glm::length(l.direction);
     const glm::vec3 toLight = len > 0.0f ? -l.direction / len : glm::vec3(0.0f, 1.0f, 0.0f);

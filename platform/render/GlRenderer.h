@@ -67,6 +67,7 @@ private:
     void Record(MeshHandle mesh, const Material& material, uint32_t firstInstance, uint32_t count);
     bool Hidden(const GlMesh& mesh, const Material& material, const glm::mat4& model) const;
     bool CanCutLiquid(MeshHandle mesh, const glm::vec4& liquid) const;
+    float PixelScale() const;
     bool SoftEnough(const Command& c) const;
     bool CanUseImpostors(MeshHandle mesh, const Material& material, uint32_t first, uint32_t count) const;
     GlProgram* ProgramFor(const Command& c, uint32_t features);
